@@ -1,0 +1,51 @@
+// ads_connection.h - TAdsConnection: the connection to the table engine through which tables
+// are opened. Local server only, no login.
+#ifndef VELLAMOR_DATASET_ADS_CONNECTION_H
+#define VELLAMOR_DATASET_ADS_CONNECTION_H
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "ace.h"
+
+enum class TAdsServerType { stADS_LOCAL, stADS_REMOTE, stADS_AIS };
+enum class TAdsCompressionType { ccAdsCompressionNotSet, ccAdsCompressInternet, ccAdsCompress,
+                                 ccAdsNoCompress };
+enum class TAdsCommunicationType { ctAdsDefault, ctAdsUDPIP, ctAdsIPX, ctAdsTCPIP };
+
+class TAdsConnection {
+ public:
+  TAdsConnection() = default;
+  ~TAdsConnection();  // disconnects; tables opened through it must be closed before
+  TAdsConnection(const TAdsConnection&) = delete;
+  TAdsConnection& operator=(const TAdsConnection&) = delete;
+
+  const std::string& ConnectPath() const { return connectPath_; }
+  // Stores the text unchanged. While connected this is refused with EDatabaseError "The
+  // TAdsConnection.ConnectPath may not be changed when IsConnected is TRUE", whatever the text.
+  void SetConnectPath(const std::string& path);
+
+  bool IsConnected() const { return handle_ != 0; }
+  void SetIsConnected(bool connected);  // true: Connect, false: Disconnect
+
+  // Nothing when connected. Otherwise AdsConnect60 with at most the first 254 bytes of the path
+  // in ANSI, server types from AdsServerTypes, empty user and password, options 0. A failure
+  // raises EAdsDatabaseError with the engine's text alone; the connection stays unconnected.
+  void Connect();
+  void Disconnect();  // nothing when not connected
+
+  ADSHANDLE Handle() const { return handle_; }  // 0 when not connected
+
+  std::set<TAdsServerType> AdsServerTypes{TAdsServerType::stADS_REMOTE};
+  bool LoginPrompt = true;
+  TAdsCompressionType Compression = TAdsCompressionType::ccAdsCompressionNotSet;
+  TAdsCommunicationType CommunicationType = TAdsCommunicationType::ctAdsDefault;
+  bool ReadOnly = false;
+
+ private:
+  std::string connectPath_;
+  ADSHANDLE handle_ = 0;
+};
+
+#endif

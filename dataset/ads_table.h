@@ -1,0 +1,161 @@
+// ads_table.h - TAdsTable: one DBF table opened through a TAdsConnection, with the data set's
+// state machine, its current record, its fields and the events its data sources receive.
+//
+// States: dsInactive (closed) -> Open -> dsBrowse; dsBrowse -> Edit -> dsEdit; dsBrowse ->
+// Insert/Append -> dsInsert; dsEdit/dsInsert -> Post or Cancel -> dsBrowse; any -> Close ->
+// dsInactive. Moving (First, Last, Next, Prior, MoveBy, SetRecNo), Refresh and Close first
+// leave edit or insert mode as CheckBrowseMode does: a modified record is posted, an unmodified
+// one cancelled.
+//
+// The end-of-table flag Eof() is set while the table is closed, when the open table has no
+// record, after Next from the last record (which stays current) and after Last. It is cleared
+// when a record becomes current any other way: a step that reaches a record, First, the opening
+// of a table that has records, Post, Refresh.
+//
+// Errors raised by table operations are EDatabaseError (EAdsDatabaseError for engine failures)
+// whose message is "<Name>: <the error's own text>".
+#ifndef VELLAMOR_DATASET_ADS_TABLE_H
+#define VELLAMOR_DATASET_ADS_TABLE_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ace.h"
+#include "data_source.h"
+#include "field.h"
+
+class TAdsConnection;
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+enum class TAdsTableType { ttAdsNTX, ttAdsCDX, ttAdsADT };
+enum class TAdsLockType { Compatible, Proprietary };
+enum class TAdsCharType { ANSI, OEM };
+enum class TAdsRecordLockingMode { lmPessimistic, lmOptimistic };
+
+struct TAdsTableOptions {
+  TAdsLockType AdsLockType = TAdsLockType::Proprietary;
+  TAdsCharType AdsCharType = TAdsCharType::ANSI;
+  bool AdsFreshRecordCount = false;
+  bool AdsRightsCheck = true;
+  TAdsRecordLockingMode AdsRecordLockingMode = TAdsRecordLockingMode::lmPessimistic;
+};
+
+class TAdsTable {
+ public:
+  explicit TAdsTable(std::string name);  // the component's name, in front of its errors
+  ~TAdsTable();                          // closes; detaches its data sources
+  TAdsTable(const TAdsTable&) = delete;
+  TAdsTable& operator=(const TAdsTable&) = delete;
+
+  const std::string& Name() const { return name_; }
+
+  // Settings; they take effect at the next Open.
+  TAdsConnection* AdsConnection = nullptr;
+  std::string DatabaseName;
+  std::string TableName;
+  TAdsTableType TableType = TAdsTableType::ttAdsADT;
+  TAdsTableOptions AdsTableOptions;
+  bool Exclusive = false;
+  bool ReadOnly = false;
+  std::vector<std::string> IndexFiles;
+  std::string IndexName;
+  bool StoreActive = true;
+
+  // The path handed to AdsOpenTable: the connection's path with one final "\" or "/" removed
+  // (unless it is the path's only character), then "\", then TableName.
+  std::string TablePath() const;
+
+  bool Active() const { return state_ != TDataSetState::dsInactive; }
+  void SetActive(bool active);  // Open or Close
+  // Nothing when open. Opens the table through the connection (which must be connected),
+  // creates the fields from the header and makes the first record current. Any failure closes
+  // the table again and raises.
+  void Open();
+  void Close();  // nothing when closed; drops a pending edit or insert
+
+  TDataSetState State() const { return state_; }
+  bool Eof() const { return eof_; }
+  bool Bof() const { return bof_; }
+  // True while a field was set in the pending edit or insert.
+  bool Modified() const { return modified_; }
+
+  void First();
+  void Last();
+  void Next();
+  void Prior();
+  int MoveBy(int distance);  // the distance actually moved
+
+  // The current record's number: from 1; in insert mode the row at which the grid shows the new
+  // record (one past the records of the file); 0 when closed or empty.
+  std::uint32_t RecNo() const { return recNo_; }
+  // Makes record recno current (1 .. RecordCount()); Eof and Bof cleared.
+  void SetRecNo(std::uint32_t recno);
+  // The records of the file, taken fresh from the engine.
+  std::uint32_t RecordCount() const;
+
+  int FieldCount() const { return static_cast<int>(fields_.size()); }
+  TField* Field(int index) const;  // from 0, header order
+  // Case-insensitive. FieldByName raises "Das Feld '<name>' wurde nicht gefunden" for a field
+  // the table lacks; FindField returns null.
+  TField* FieldByName(std::string_view name) const;
+  TField* FindField(std::string_view name) const;
+
+  // Pessimistic: locks the current record (AdsLockRecord) and reads it again (AdsGetRecord).
+  // Nothing when already in edit or insert mode. A refused lock raises the engine's text and
+  // the table stays browsing. Closed table: "Operation bei geschlossener Datenmenge nicht
+  // ausführbar".
+  void Edit();
+  // A new blank record, current, shown after the last one; it reaches the file at Post.
+  void Insert();
+  void Append();
+  // Writes the changed fields of the pending edit: AdsGotoRecord, AdsSetField for each changed
+  // field (AdsSetEmpty when its bytes are all blanks), AdsWriteRecord, AdsUnlockRecord; for an
+  // insert AdsAppendRecord instead of AdsGotoRecord. Back to browsing on the same record, Eof
+  // cleared. Nothing when browsing. On failure the table stays in edit or insert mode.
+  void Post();
+  // Drops the pending edit (releasing the lock) or insert; back to browsing.
+  void Cancel();
+  // Posts a pending edit, then marks the current record deleted under its lock; it stays
+  // visible and current.
+  void Delete();
+  bool IsDeleted() const;  // the current record's deletion mark
+  // Needs an open table; leaves edit mode like a move; reads the current record again
+  // (AdsRefreshRecord, 5068 ignored), drops the grid's buffers, keeps the current record,
+  // clears Eof, tells the data sources deDataSetChanged.
+  void Refresh();
+  void CheckBrowseMode();
+  // Puts what was written through this table on stable storage (AdsFlushFileBuffers).
+  void FlushFileBuffers();
+
+  // Random access for data-aware controls, without moving the current record and without reading
+  // more than a bounded window of records around those asked for. recno from 1; RecNo() in edit
+  // or insert mode gives the pending record. A record that no longer exists reads as empty.
+  std::string DisplayTextAt(std::uint32_t recno, const TField& field);
+  bool IsDeletedAt(std::uint32_t recno);
+
+  // Used by TField and TDataSource.
+  std::string_view CurrentRecordBytes() const;  // the edit buffer while editing or inserting
+  void SetFieldBytes(const TField& field, std::string_view ansiBytes);  // edit buffer, marks it
+  bool IsOemTable() const { return AdsTableOptions.AdsCharType == TAdsCharType::OEM; }
+  void AddDataSource(TDataSource* source);
+  void RemoveDataSource(TDataSource* source);
+  [[noreturn]] void RaiseError(const std::string& ownText) const;  // "<Name>: <ownText>"
+
+ private:
+  struct Impl;
+  std::string name_;
+  TDataSetState state_ = TDataSetState::dsInactive;
+  bool eof_ = true;
+  bool bof_ = true;
+  bool modified_ = false;
+  std::uint32_t recNo_ = 0;
+  ADSHANDLE handle_ = 0;
+  std::vector<std::unique_ptr<TField>> fields_;
+  std::vector<TDataSource*> sources_;
+  std::unique_ptr<Impl> impl_;  // record buffers, the grid's window
+};
+
+#endif

@@ -1,0 +1,43 @@
+// exceptions.h - the failures of the data-set layer, of the platform kind: every failure is an
+// exception derived from Exception, whose Message() is the text the error box shows (UTF-8).
+#ifndef VELLAMOR_DATASET_EXCEPTIONS_H
+#define VELLAMOR_DATASET_EXCEPTIONS_H
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message);
+  const std::string& Message() const noexcept { return message_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
+// A silent abort: the error box shows nothing.
+class EAbort : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class EDatabaseError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A failure code of the engine; Message() is the engine's text, with "<table>: " in front when
+// it arose in a table operation.
+class EAdsDatabaseError : public EDatabaseError {
+ public:
+  EAdsDatabaseError(std::string message, std::uint32_t aceErrorCode)
+      : EDatabaseError(std::move(message)), aceErrorCode_(aceErrorCode) {}
+  std::uint32_t ACEErrorCode() const noexcept { return aceErrorCode_; }
+
+ private:
+  std::uint32_t aceErrorCode_;
+};
+
+#endif

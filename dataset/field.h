@@ -1,0 +1,74 @@
+// field.h - TField: one field of an open table, made from the table's header when it opens and
+// destroyed when it closes. Text is UTF-8 here; the field converts to and from the ANSI form in
+// which the engine passes it, and its width counts bytes of that form.
+#ifndef VELLAMOR_DATASET_FIELD_H
+#define VELLAMOR_DATASET_FIELD_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class TAdsTable;
+
+enum class TFieldType {
+  ftString,   // C
+  ftFloat,    // N and F
+  ftDate,     // D, stored as YYYYMMDD
+  ftBoolean,  // L
+  ftMemo,     // M: a block number in the memo file; shown, not written
+  ftBytes,    // any other type: shown as stored, not written
+};
+
+// The width, decimals and place of a field as the engine reports them.
+struct TFieldDef {
+  std::string name;       // as in the header
+  char typeLetter = 'C';  // the DBF type letter
+  std::uint16_t fieldNo = 0;     // from 1, header order
+  std::uint32_t width = 0;       // bytes
+  std::uint16_t decimals = 0;
+  std::uint32_t offset = 0;      // first byte in the record buffer
+};
+
+class TField {
+ public:
+  TField(TAdsTable& table, TFieldDef def);
+  virtual ~TField() = default;
+  TField(const TField&) = delete;
+  TField& operator=(const TField&) = delete;
+
+  const std::string& FieldName() const { return def_.name; }
+  int FieldNo() const { return def_.fieldNo; }
+  TFieldType DataType() const;
+  std::uint32_t Size() const { return def_.width; }
+  std::uint16_t Decimals() const { return def_.decimals; }
+  const TFieldDef& Def() const { return def_; }
+  // Characters the grid sizes the column to: the width, at least the length of the name.
+  int DisplayWidth() const;
+  // False for memo and raw fields, which the grid shows but does not let the user change.
+  bool CanModify() const;
+
+  // The current record's text (the edit buffer while editing or inserting), without trailing
+  // blanks; a field of blanks only, or of zero bytes, reads as empty.
+  std::string AsString() const;
+  // Stores text into the record being edited and marks this field changed; nothing reaches the
+  // file before Post. Needs edit or insert mode. A text longer than the width in ANSI bytes, or
+  // one holding a character that the table's code page cannot store, is refused with an
+  // EDatabaseError naming the field, its width and the text's length (or the character), and
+  // nothing is stored. Number, date and logical fields check the value and refuse what does not
+  // fit the field. Shorter texts are padded with blanks to the width.
+  void SetAsString(std::string_view text);
+
+  // The text the grid shows for the current record.
+  std::string DisplayText() const;
+  // The text the grid shows for a record's raw ANSI bytes (as AdsGetRecord gives them). Memo
+  // fields show "(MEMO)" when they hold a block number and "(memo)" when empty.
+  std::string DisplayTextOf(std::string_view recordBytes) const;
+  // The text of the field in a record's raw bytes, as AsString reads it.
+  std::string TextOf(std::string_view recordBytes) const;
+
+ private:
+  TAdsTable& table_;
+  TFieldDef def_;
+};
+
+#endif

@@ -1,0 +1,145 @@
+/*
+ * ace.h - the C API of the table engine libace32.
+ *
+ * Conventions of every call:
+ *  - Every call returns 0 (AE_SUCCESS) on success, else an error code; AdsGetLastError then gives
+ *    the code and a German text ("Fehler 7041: ...") that names the file and the cause.
+ *    Nothing throws across this API, whatever the input.
+ *  - Handles are opaque; 0 is never a valid handle. A connection handle owns nothing; a table
+ *    handle owns its open file until AdsCloseTable. Closing a connection closes its tables.
+ *  - Text (paths, field names, field contents) is passed in the ANSI code page (Windows 1252).
+ *    A table of character type ADS_OEM stores its character fields in OEM code page 850; the
+ *    engine converts each field when it is read or written.
+ *  - Field numbers count from 1 in header order; record numbers count from 1 in file order.
+ *  - A (text, length) pair: on input *length is the room of the buffer in bytes, on output the
+ *    bytes used. Names and error texts are NUL-terminated when room allows; field contents are not.
+ *  - Record locks are those of Clipper-compatible programs (see engine/README.md for the table).
+ */
+#ifndef VELLAMOR_ACE_H
+#define VELLAMOR_ACE_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define ACE_API __attribute__((visibility("default")))
+#else
+#define ACE_API
+#endif
+
+typedef uint8_t UNSIGNED8;
+typedef uint16_t UNSIGNED16;
+typedef uint32_t UNSIGNED32;
+typedef int32_t SIGNED32;
+typedef uintptr_t ADSHANDLE; /* opaque; 0 is never a valid handle */
+
+/* Values of the arguments. */
+#define ADS_LOCAL_SERVER 1     /* AdsConnect60 serverTypes: the only server there is */
+#define ADS_NTX 1              /* AdsOpenTable tableType: DBF data file of the NTX kind */
+#define ADS_ANSI 1             /* charType: character fields stored in ANSI 1252 */
+#define ADS_OEM 2              /* charType: character fields stored in OEM 850 */
+#define ADS_COMPATIBLE_LOCKING 0 /* lockType: the locks that Clipper-compatible programs honour */
+#define ADS_CHECKRIGHTS 1      /* rightsCheck: refuse a file the user may not read and write */
+#define ADS_IGNORERIGHTS 2
+#define ADS_EXCLUSIVE 0x1u     /* AdsOpenTable options: open exclusively */
+#define ADS_READONLY 0x2u      /* AdsOpenTable options: open for reading only */
+
+/* Error codes. */
+#define AE_SUCCESS 0
+#define AE_INVALID_ARGUMENT 5004      /* a NULL pointer, a bad value of an argument */
+#define AE_INVALID_HANDLE 5018        /* not a handle of this engine, or already closed */
+#define AE_INVALID_PATH 5020          /* the connect path names no directory */
+#define AE_DICTIONARY_UNSUPPORTED 5021 /* a data dictionary (.ADD) path */
+#define AE_INVALID_FIELD 5024         /* no field of that number */
+#define AE_INVALID_RECORD 5026        /* no record of that number */
+#define AE_VALUE_TOO_LONG 5030        /* more bytes than the field's width */
+#define AE_LOCK_FAILED 5035           /* the lock is held by another program or handle */
+#define AE_NOT_LOCKED 5036            /* unlock of a lock this handle does not hold */
+#define AE_FIELD_NOT_WRITABLE 5040    /* a field of a type the engine shows but does not write */
+#define AE_READ_ONLY 5044             /* a write through a handle opened read-only */
+#define AE_WRITE_WITHOUT_LOCK 5062    /* a record write without the record's lock */
+#define AE_NO_CURRENT_RECORD 5068     /* at end of table, or no record */
+#define AE_UNREPRESENTABLE 5072       /* a character the table's code page cannot hold */
+#define AE_TABLE_CHANGED 5080         /* the file shrank or was replaced while open */
+#define AE_IO_ERROR 6101              /* the system refused a read, write or flush */
+#define AE_DISK_FULL 6102             /* no room left on the device */
+#define AE_CANNOT_OPEN 7008           /* no rights, open exclusively elsewhere, not a valid table */
+#define AE_FILE_NOT_FOUND 7041        /* no table file of that name */
+
+ACE_API UNSIGNED32 AdsConnect60(const char *serverPath, UNSIGNED16 serverTypes,
+                                const char *userName, const char *password, UNSIGNED32 options,
+                                ADSHANDLE *connection);
+ACE_API UNSIGNED32 AdsDisconnect(ADSHANDLE connection);
+
+/* tablePath: directory, a separator ("\" or "/"), the table name; ".dbf" is added when the name
+ * has no extension, and a name that differs only in letter case is found. Nothing is written. */
+ACE_API UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char *tablePath, const char *alias,
+                                UNSIGNED16 tableType, UNSIGNED16 charType, UNSIGNED16 lockType,
+                                UNSIGNED16 rightsCheck, UNSIGNED32 options, ADSHANDLE *table);
+ACE_API UNSIGNED32 AdsCloseTable(ADSHANDLE table);
+
+/* The code and text of the last failure of the calling thread; *length in = room, out = used. */
+ACE_API UNSIGNED32 AdsGetLastError(UNSIGNED32 *code, char *text, UNSIGNED16 *length);
+
+/* Structure. */
+ACE_API UNSIGNED32 AdsGetNumFields(ADSHANDLE table, UNSIGNED16 *count);
+ACE_API UNSIGNED32 AdsGetFieldName(ADSHANDLE table, UNSIGNED16 field, char *name,
+                                   UNSIGNED16 *length);
+ACE_API UNSIGNED32 AdsGetFieldType(ADSHANDLE table, UNSIGNED16 field,
+                                   UNSIGNED16 *type); /* the DBF type letter, e.g. 'C' */
+ACE_API UNSIGNED32 AdsGetFieldLength(ADSHANDLE table, UNSIGNED16 field, UNSIGNED32 *width);
+ACE_API UNSIGNED32 AdsGetFieldDecimals(ADSHANDLE table, UNSIGNED16 field, UNSIGNED16 *decimals);
+/* The field's first byte within the record buffer of AdsGetRecord (byte 0 is the deletion flag). */
+ACE_API UNSIGNED32 AdsGetFieldOffset(ADSHANDLE table, UNSIGNED16 field, UNSIGNED32 *offset);
+ACE_API UNSIGNED32 AdsGetRecordLength(ADSHANDLE table, UNSIGNED32 *length);
+/* Records in the file, taken fresh from the header and capped at the whole records it holds. */
+ACE_API UNSIGNED32 AdsGetRecordCount(ADSHANDLE table, UNSIGNED32 *count);
+
+/* Moving. Each move reads the record it reaches from the file. Moving past the last record sets
+ * the end-of-table state (AdsAtEOF); moving before the first sets AdsAtBOF and stays on it. */
+ACE_API UNSIGNED32 AdsGotoTop(ADSHANDLE table);
+ACE_API UNSIGNED32 AdsGotoBottom(ADSHANDLE table);
+ACE_API UNSIGNED32 AdsSkip(ADSHANDLE table, SIGNED32 rows);
+ACE_API UNSIGNED32 AdsGotoRecord(ADSHANDLE table, UNSIGNED32 recno);
+ACE_API UNSIGNED32 AdsAtEOF(ADSHANDLE table, UNSIGNED16 *atEof);
+ACE_API UNSIGNED32 AdsAtBOF(ADSHANDLE table, UNSIGNED16 *atBof);
+ACE_API UNSIGNED32 AdsGetRecordNum(ADSHANDLE table, UNSIGNED32 *recno);
+
+/* Reading the current record: the whole record as stored (deletion flag first), character fields
+ * converted to ANSI. */
+ACE_API UNSIGNED32 AdsGetRecord(ADSHANDLE table, UNSIGNED8 *buffer, UNSIGNED32 *length);
+ACE_API UNSIGNED32 AdsGetField(ADSHANDLE table, UNSIGNED16 field, UNSIGNED8 *buffer,
+                               UNSIGNED32 *length);
+ACE_API UNSIGNED32 AdsIsRecordDeleted(ADSHANDLE table, UNSIGNED16 *deleted);
+
+/* Locks. AdsLockRecord locks record recno for this handle (non-blocking: AE_LOCK_FAILED when
+ * another program or handle holds it) and, when recno is the current record, reads it again. */
+ACE_API UNSIGNED32 AdsLockRecord(ADSHANDLE table, UNSIGNED32 recno);
+ACE_API UNSIGNED32 AdsUnlockRecord(ADSHANDLE table, UNSIGNED32 recno);
+
+/* Writing. AdsSetField and AdsSetEmpty change the engine's copy of the current record only;
+ * AdsSetField takes at most the field's width in ANSI bytes (AE_VALUE_TOO_LONG otherwise, nothing
+ * changed) and pads a shorter value with blanks. AdsWriteRecord needs the current record's lock
+ * and writes the whole record with one positioned write. */
+ACE_API UNSIGNED32 AdsSetField(ADSHANDLE table, UNSIGNED16 field, const UNSIGNED8 *bytes,
+                               UNSIGNED32 length);
+ACE_API UNSIGNED32 AdsSetEmpty(ADSHANDLE table, UNSIGNED16 field);
+ACE_API UNSIGNED32 AdsWriteRecord(ADSHANDLE table);
+/* Reads the current record again from the file; AE_NO_CURRENT_RECORD at end of table. */
+ACE_API UNSIGNED32 AdsRefreshRecord(ADSHANDLE table);
+/* Appends a blank record under the header lock; it becomes current and locked by this handle. */
+ACE_API UNSIGNED32 AdsAppendRecord(ADSHANDLE table);
+/* Mark and unmark the current record as deleted; both need the record's lock. */
+ACE_API UNSIGNED32 AdsDeleteRecord(ADSHANDLE table);
+ACE_API UNSIGNED32 AdsRecallRecord(ADSHANDLE table);
+/* Puts what this handle wrote on stable storage. */
+ACE_API UNSIGNED32 AdsFlushFileBuffers(ADSHANDLE table);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VELLAMOR_ACE_H */

@@ -1,0 +1,39 @@
+// code_pages.h - the system's two code pages, kept in this one place: ANSI (Windows 1252) and
+// OEM (code page 850), as on a German Windows system.
+//
+// Built as the small static library `code_pages`, used by the engine (OEM <-> ANSI for the
+// fields of OEM tables) and by the data-set layer (ANSI <-> Unicode for the user interface).
+//
+// OEM <-> ANSI is a bijection, so that every stored byte comes back unchanged through the ANSI
+// API: characters that both pages hold map to each other; the 31 characters of 850 that 1252
+// lacks (box drawing, blocks, dotless i, double low line) travel in the 31 bytes 0x80-0x9F of
+// 1252 other than 0x83 (f-hook, which 850 holds), in code order. Text of an OEM table therefore
+// means a CP850 character in every byte: decode and encode it with AnsiTextToUnicode and
+// UnicodeToAnsiText (oemTable = true), which go through that pairing, never the plain 1252 table.
+#ifndef VELLAMOR_ENGINE_CODE_PAGES_H
+#define VELLAMOR_ENGINE_CODE_PAGES_H
+
+#include <cstdint>
+#include <optional>
+
+namespace code_pages {
+
+// Exact tables. Bytes that 1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1
+// control of the same value, as Windows does, so that both tables are total on bytes.
+char16_t Cp1252ToUnicode(std::uint8_t byte);
+std::optional<std::uint8_t> UnicodeToCp1252(char16_t ch);
+char16_t Cp850ToUnicode(std::uint8_t byte);
+std::optional<std::uint8_t> UnicodeToCp850(char16_t ch);
+
+// The bijection described above; AnsiToOem(OemToAnsi(b)) == b for every byte.
+std::uint8_t OemToAnsi(std::uint8_t oem);
+std::uint8_t AnsiToOem(std::uint8_t ansi);
+
+// The meaning of one byte of ANSI text at the engine API, for a table of the given kind.
+char16_t AnsiTextToUnicode(std::uint8_t ansi, bool oemTable);
+// The ANSI byte for a character, or nothing when the table's code page cannot store it.
+std::optional<std::uint8_t> UnicodeToAnsiText(char16_t ch, bool oemTable);
+
+}  // namespace code_pages
+
+#endif

@@ -1,0 +1,126 @@
+// path_rewrite.cpp - the rewrite run behind "Starten".
+#include "path_rewrite.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <optional>
+#include <string>
+
+#include "ads_table.h"
+#include "code_pages.h"
+#include "exceptions.h"
+#include "field.h"
+
+namespace {
+
+constexpr const char* kPathField = "datei";
+
+// Shows the busy cursor from construction until Restore() or destruction, whichever comes first,
+// so that every way out of the run gives the pointer back.
+class BusyCursor {
+ public:
+  BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { Restore(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+  void Restore() {
+    if (active_) QGuiApplication::restoreOverrideCursor();
+    active_ = false;
+  }
+
+ private:
+  bool active_ = true;
+};
+
+// The first character of `text` that the table's code page cannot store, as a whole code point.
+std::optional<char32_t> FirstUnstorableCharacter(const QString& text, bool oemTable) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar unit = text[i];
+    if (code_pages::UnicodeToAnsiText(unit.unicode(), oemTable)) continue;
+    if (unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      return QChar::surrogateToUcs4(unit, text[i + 1]);
+    }
+    return unit.unicode();
+  }
+  return std::nullopt;
+}
+
+// Why the field refused `result`, in words that let the user find and fix the record.
+std::string RefusalText(const TAdsTable& table, const TField& field, const QString& result) {
+  const std::string record = "Datensatz " + std::to_string(table.RecNo()) + ": ";
+  if (const auto character = FirstUnstorableCharacter(result, table.IsOemTable())) {
+    const QString shown = QString::fromUcs4(&*character, 1);
+    const QString code = QStringLiteral("U+%1")
+                             .arg(static_cast<uint>(*character), 4, 16, QLatin1Char('0'))
+                             .toUpper();
+    return record + "der neue Pfad enthält das Zeichen '" + shown.toStdString() + "' (" +
+           code.toStdString() + "), das die Codepage der Tabelle nicht speichern kann";
+  }
+  // Every character the code page stores takes one byte.
+  return record + "der neue Pfad braucht " + std::to_string(result.size()) + " Bytes, das Feld '" +
+         field.FieldName() + "' fasst " + std::to_string(field.Size()) + " Bytes";
+}
+
+bool IsEditing(const TAdsTable& table) {
+  return table.State() == TDataSetState::dsEdit || table.State() == TDataSetState::dsInsert;
+}
+
+// Locks and rereads the current record (unless an edit of the user's is pending), replaces in its
+// path and saves it. On failure the record is left as stored: an edit the run began is cancelled,
+// a pending edit of the user's goes on with its path as it was.
+void RewriteCurrentRecord(TAdsTable& table, const std::function<QString()>& readNewText,
+                          const std::function<QString()>& readOldText) {
+  const bool userEditPending = IsEditing(table);
+  table.Edit();
+  const QString stored = QString::fromStdString(table.FieldByName(kPathField)->AsString());
+  const QString newText = readNewText();
+  const QString oldText = readOldText();
+  const QString result = ReplaceFirstOccurrence(stored, oldText, newText);
+
+  TField* field = table.FieldByName(kPathField);
+  try {
+    field->SetAsString(result.toStdString());
+  } catch (const EDatabaseError&) {
+    if (!userEditPending) table.Cancel();
+    table.RaiseError(RefusalText(table, *field, result));
+  }
+  try {
+    table.Post();
+  } catch (const Exception&) {
+    if (userEditPending) {
+      field->SetAsString(stored.toStdString());
+    } else {
+      table.Cancel();
+    }
+    throw;
+  }
+}
+
+}  // namespace
+
+QString ReplaceFirstOccurrence(const QString& stored, const QString& oldText,
+                               const QString& newText) {
+  if (oldText.isEmpty()) return stored;
+  const qsizetype at = stored.indexOf(oldText, 0, Qt::CaseSensitive);
+  if (at < 0) return stored;
+  QString result = stored;
+  return result.replace(at, oldText.size(), newText);
+}
+
+void RunPathRewrite(TAdsTable& table, const std::function<QString()>& readNewText,
+                    const std::function<QString()>& readOldText,
+                    const std::function<void()>& reportFinished) {
+  BusyCursor busy;
+  while (!table.Eof()) {
+    RewriteCurrentRecord(table, readNewText, readOldText);
+    table.Next();
+  }
+  table.Refresh();
+  // Refresh clears the end-of-table flag; standing at the end again keeps a second click from
+  // rewriting the last record once more.
+  table.Last();
+  // "fertig" promises that the paths are saved, so they must be on disk before it shows.
+  table.FlushFileBuffers();
+  busy.Restore();
+  reportFinished();
+}

@@ -48,7 +48,7 @@ void TForm::showEvent(QShowEvent* event) {
   shownBefore_ = true;
   if (borderStyle_ == TFormBorderStyle::bsSingle) setFixedSize(size());
   if (position_ == TPosition::poScreenCenter && screen() != nullptr) {
-    QRect placed = geometry();
+    QRect placed = frameGeometry();  // move() places the frame
     placed.moveCenter(screen()->availableGeometry().center());
     move(placed.topLeft());
   }

@@ -1,0 +1,364 @@
+#include "db_grid.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "ads_table.h"
+#include "data_source.h"
+#include "db_grid_delegate.h"
+#include "db_grid_indicator.h"
+#include "db_grid_model.h"
+#include "field.h"
+#include "message_box.h"
+
+TDBGrid::TDBGrid(QWidget* parent)
+    : QTableView(parent),
+      model_(new DbGridModel(this)),
+      recordBar_(new QScrollBar(Qt::Vertical, this)) {
+  setVerticalHeader(new DbGridIndicatorHeader(this));
+  setItemDelegate(new DbGridDelegate(this));
+  setModel(model_);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                  QAbstractItemView::AnyKeyPressed);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
+  horizontalHeader()->setSectionsClickable(false);
+  horizontalHeader()->setSectionsMovable(false);
+  horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+  // Qt's own vertical bar scrolls the few rows the model holds, which always fit; the bar the
+  // user sees scrolls the model's window over the records.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  verticalScrollBar()->hide();
+  addScrollBarWidget(recordBar_, Qt::AlignTop);
+  recordBar_->setRange(0, 0);
+  connect(recordBar_, &QScrollBar::valueChanged, this,
+          [this](int value) { model_->ScrollTo(static_cast<std::uint32_t>(value)); });
+
+  connect(model_, &DbGridModel::ColumnsReset, this, &TDBGrid::SizeColumns);
+  connect(model_, &DbGridModel::WindowMoved, this, &TDBGrid::FollowWindow);
+  connect(qApp, &QApplication::focusChanged, this, &TDBGrid::FocusChanged);
+  ApplyFontMetrics();
+}
+
+TDBGrid::~TDBGrid() = default;
+
+void TDBGrid::SetDataSource(TDataSource* source) { model_->SetDataSource(source); }
+
+TDataSource* TDBGrid::DataSource() const { return model_->DataSource(); }
+
+TAdsTable* TDBGrid::Table() const { return model_->Table(); }
+
+bool TDBGrid::CanChangeRecords() const {
+  const TAdsTable* table = Table();
+  return table != nullptr && !table->ReadOnly;
+}
+
+bool TDBGrid::Holds(const QWidget* widget) const {
+  return widget != nullptr && (widget == this || isAncestorOf(widget));
+}
+
+void TDBGrid::ApplyFontMetrics() {
+  const QFontMetrics metrics(font());
+  const int rowHeight = metrics.height() + 4;
+  verticalHeader()->setMinimumSectionSize(rowHeight);
+  verticalHeader()->setDefaultSectionSize(rowHeight);
+  horizontalHeader()->setFixedHeight(rowHeight);
+  SizeColumns();
+  UpdatePageRows();
+}
+
+void TDBGrid::UpdatePageRows() {
+  model_->SetPageRows(viewport()->height() / verticalHeader()->defaultSectionSize());
+}
+
+void TDBGrid::SizeColumns() {
+  const QFontMetrics metrics(font());
+  for (int column = 0; column < model_->columnCount(); ++column) {
+    const TField* field = model_->FieldOfColumn(column);
+    const int cells = metrics.averageCharWidth() * field->DisplayWidth();
+    const int title = metrics.horizontalAdvance(QString::fromStdString(field->FieldName()));
+    setColumnWidth(column, std::max(cells, title) + 4);
+  }
+}
+
+void TDBGrid::FollowWindow() {
+  {
+    const QSignalBlocker quiet(recordBar_);
+    const std::uint32_t total = model_->RowsTotal();
+    const auto rows = static_cast<std::uint32_t>(model_->rowCount());
+    if (total == 0) {
+      recordBar_->setRange(0, 0);
+    } else {
+      recordBar_->setRange(1, static_cast<int>(total - rows + 1));
+      recordBar_->setPageStep(static_cast<int>(rows));
+      recordBar_->setValue(static_cast<int>(model_->TopRecord()));
+    }
+  }
+  ShowCurrentCell();
+}
+
+void TDBGrid::ShowCurrentCell() {
+  const QScopedValueRollback<bool> guard(syncing_, true);
+  const int row = model_->CurrentRow();
+  const int columns = model_->columnCount();
+  if (row < 0 || columns == 0) {
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+    return;
+  }
+  column_ = std::clamp(column_, 0, columns - 1);
+  selectionModel()->setCurrentIndex(model_->index(row, column_),
+                                    QItemSelectionModel::ClearAndSelect);
+}
+
+void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  if (syncing_ || !current.isValid()) return;
+  column_ = current.column();
+  // The row is always the table's current record; Qt's own moves may only change the column.
+  if (current.row() != model_->CurrentRow()) ShowCurrentCell();
+}
+
+void TDBGrid::CommitEditor() {
+  if (state() != QAbstractItemView::EditingState) return;
+  QWidget* editor = indexWidget(currentIndex());
+  if (editor == nullptr) return;
+  commitData(editor);  // a refused text raises here and the editor stays open
+  closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+bool TDBGrid::BeginRecordEdit(const QModelIndex& index) {
+  TAdsTable* table = Table();
+  if (table == nullptr || !index.isValid() || index.row() != model_->CurrentRow() ||
+      !(model_->flags(index) & Qt::ItemIsEditable)) {
+    return false;
+  }
+  if (table->State() == TDataSetState::dsBrowse) DataSource()->Edit();
+  return table->State() == TDataSetState::dsEdit || table->State() == TDataSetState::dsInsert;
+}
+
+bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  const bool byUser =
+      trigger == QAbstractItemView::AllEditTriggers || editTriggers().testFlag(trigger);
+  if (byUser && state() != QAbstractItemView::EditingState && !BeginRecordEdit(index)) {
+    return false;
+  }
+  return QTableView::edit(index, trigger, event);
+}
+
+void TDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  switch (hint) {
+    case QAbstractItemDelegate::EditNextItem:
+    case QAbstractItemDelegate::EditPreviousItem:
+      QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+      MoveCell(hint == QAbstractItemDelegate::EditNextItem ? 1 : -1);
+      break;
+    case QAbstractItemDelegate::RevertModelCache:  // Escape in the editor
+      QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+      CancelRecordEdit();
+      break;
+    default:
+      QTableView::closeEditor(editor, hint);
+  }
+}
+
+void TDBGrid::StepUp() {
+  TAdsTable* table = Table();
+  if (table->State() == TDataSetState::dsInsert && !table->Modified()) {
+    table->Cancel();
+    return;
+  }
+  table->Prior();
+}
+
+void TDBGrid::StepDown() {
+  TAdsTable* table = Table();
+  if (table->State() == TDataSetState::dsInsert && !table->Modified()) return;
+  table->Next();
+  if (table->Eof() && CanChangeRecords()) table->Append();
+}
+
+void TDBGrid::MoveCell(int step) {
+  TAdsTable* table = Table();
+  const int columns = model_->columnCount();
+  if (table == nullptr || columns == 0) return;
+  CommitEditor();
+  const int column = column_ + step;
+  if (column >= columns) {
+    if (table->MoveBy(1) == 1) column_ = 0;
+  } else if (column < 0) {
+    if (table->MoveBy(-1) == -1) column_ = columns - 1;
+  } else {
+    column_ = column;
+  }
+  ShowCurrentCell();
+}
+
+void TDBGrid::SetColumn(int column) {
+  column_ = column;
+  ShowCurrentCell();
+}
+
+void TDBGrid::InsertRecord() {
+  if (!CanChangeRecords()) return;
+  TAdsTable* table = Table();
+  table->CheckBrowseMode();
+  table->Insert();
+}
+
+void TDBGrid::CancelRecordEdit() {
+  TAdsTable* table = Table();
+  if (table == nullptr) return;
+  if (table->State() == TDataSetState::dsEdit || table->State() == TDataSetState::dsInsert) {
+    table->Cancel();
+  }
+}
+
+void TDBGrid::ConfirmDelete() {
+  TAdsTable* table = Table();
+  const bool inserting = table->State() == TDataSetState::dsInsert;
+  if (!CanChangeRecords() || (!inserting && table->RecNo() == 0)) return;
+  if (MessageDlg(this, QStringLiteral("Bestätigen"), QStringLiteral("Datensatz löschen?"),
+                 TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel},
+                 TMsgDlgBtn::mbOK) != TModalResult::mrOk) {
+    return;
+  }
+  if (inserting) {
+    table->Cancel();
+  } else {
+    table->Delete();
+  }
+}
+
+void TDBGrid::FocusChanged(QWidget* old, QWidget* now) {
+  // Only a move to another control of the window leaves the grid; a message box or another
+  // window taking the focus does not.
+  if (!Holds(old) || Holds(now) || now == nullptr || now->window() != window()) return;
+  TAdsTable* table = Table();
+  if (table != nullptr && table->State() == TDataSetState::dsInsert && !table->Modified()) {
+    table->Cancel();
+  }
+}
+
+bool TDBGrid::event(QEvent* event) {
+  // Tab moves between cells here instead of leaving the grid.
+  if (event->type() == QEvent::KeyPress && Table() != nullptr) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+      MoveCell(key->key() == Qt::Key_Tab ? 1 : -1);
+      return true;
+    }
+  }
+  return QTableView::event(event);
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent* event) {
+  TAdsTable* table = Table();
+  if (table == nullptr) {
+    QTableView::keyPressEvent(event);
+    return;
+  }
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  const bool ctrl = modifiers == Qt::ControlModifier;
+  const bool plain = modifiers == Qt::NoModifier;
+  const int lastColumn = model_->columnCount() - 1;
+  switch (event->key()) {
+    case Qt::Key_Up:
+      CommitEditor();
+      StepUp();
+      return;
+    case Qt::Key_Down:
+      CommitEditor();
+      StepDown();
+      return;
+    case Qt::Key_PageUp:
+      CommitEditor();
+      table->MoveBy(-model_->PageRows());
+      return;
+    case Qt::Key_PageDown:
+      CommitEditor();
+      table->MoveBy(model_->PageRows());
+      return;
+    case Qt::Key_Home:
+      CommitEditor();
+      if (ctrl) table->First();
+      SetColumn(0);
+      return;
+    case Qt::Key_End:
+      CommitEditor();
+      if (ctrl) table->Last();
+      SetColumn(lastColumn);
+      return;
+    case Qt::Key_Left:
+      SetColumn(std::max(column_ - 1, 0));
+      return;
+    case Qt::Key_Right:
+      SetColumn(std::min(column_ + 1, lastColumn));
+      return;
+    case Qt::Key_Insert:
+      if (!plain) break;
+      CommitEditor();
+      InsertRecord();
+      return;
+    case Qt::Key_Delete:
+      if (!ctrl) break;
+      ConfirmDelete();
+      return;
+    case Qt::Key_Escape:
+      CancelRecordEdit();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return;  // the grid's own key: it must not reach a default button
+    default:
+      if (!event->text().isEmpty() && event->text().at(0).isPrint() && !ctrl) {
+        // Typing opens the editor; it never searches rows as Qt's views do.
+        edit(currentIndex(), QAbstractItemView::AnyKeyPressed, event);
+        return;
+      }
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void TDBGrid::mousePressEvent(QMouseEvent* event) {
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (index.isValid()) {
+    CommitEditor();
+    TAdsTable* table = Table();
+    const std::uint32_t record = model_->RecordOfRow(index.row());
+    if (table != nullptr && record != table->RecNo()) table->SetRecNo(record);
+    column_ = index.column();
+  }
+  QTableView::mousePressEvent(event);
+}
+
+void TDBGrid::wheelEvent(QWheelEvent* event) {
+  const QPoint delta = event->angleDelta();
+  if (std::abs(delta.y()) >= std::abs(delta.x())) {
+    QCoreApplication::sendEvent(recordBar_, event);
+  } else {
+    QTableView::wheelEvent(event);
+  }
+}
+
+void TDBGrid::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  UpdatePageRows();
+}
+
+void TDBGrid::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() == QEvent::FontChange) ApplyFontMetrics();
+}

@@ -1,0 +1,90 @@
+// db_grid.h - TDBGrid: the data grid. Shows the table behind a data source, one column per field
+// (titled with its name, sized from its display width in the grid's font), one row per record
+// with the current record marked in the indicator column, deleted records greyed and struck
+// through; nothing while the table is closed. Its fonts are the window's.
+//
+// It reads only the records it shows (see DbGridModel): the vertical scroll bar is the grid's
+// own and counts records; scrolling with it moves the view, not the current record.
+//
+// Input, with the table calls it makes (errors they raise reach the application's handler):
+//   click on a cell            SetRecNo of its record
+//   Up / Down                  Prior / Next; Down from the last record: Append. On a new record
+//                              left unchanged Up cancels it and Down does nothing
+//   PageUp / PageDown          MoveBy(-/+ the rows shown)
+//   Ctrl+Home / Ctrl+End       First / Last (which sets Eof)
+//   Tab / Shift+Tab            next / previous cell, on to the next / previous record
+//   typing, F2, double-click   TDataSource::Edit (honours AutoEdit), then the cell's editor,
+//                              limited to the field's width; fields that cannot be modified
+//                              do not open one
+//   leaving the editor         SetAsString of the field (an unchanged text sets nothing)
+//   Escape                     Cancel
+//   Insert                     Insert
+//   Ctrl+Delete                asks "Datensatz löschen?" (OK, Abbrechen); OK: Delete (a new
+//                              record is cancelled)
+//   focus to another control   a new record left unchanged is cancelled
+//   of the same window
+// Moving to another record posts a pending edit, as every move of the table does.
+#ifndef VELLAMOR_WIDGETS_DB_GRID_H
+#define VELLAMOR_WIDGETS_DB_GRID_H
+
+#include <QTableView>
+
+class DbGridModel;
+class QScrollBar;
+class TAdsTable;
+class TDataSource;
+
+class TDBGrid : public QTableView {
+  Q_OBJECT
+
+ public:
+  explicit TDBGrid(QWidget* parent = nullptr);
+  ~TDBGrid() override;
+
+  // Not owned; the source must outlive the grid or be unset (null) before it dies.
+  void SetDataSource(TDataSource* source);
+  TDataSource* DataSource() const;
+
+  DbGridModel* GridModel() const { return model_; }
+  QScrollBar* RecordScrollBar() const { return recordBar_; }
+
+  using QTableView::edit;
+
+ protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+ private:
+  TAdsTable* Table() const;
+  bool CanChangeRecords() const;
+  void ApplyFontMetrics();
+  void UpdatePageRows();
+  void SizeColumns();
+  void FollowWindow();
+  void ShowCurrentCell();
+  void CommitEditor();
+  bool BeginRecordEdit(const QModelIndex& index);
+  void StepUp();
+  void StepDown();
+  void MoveCell(int step);
+  void SetColumn(int column);
+  void InsertRecord();
+  void CancelRecordEdit();
+  void ConfirmDelete();
+  void FocusChanged(QWidget* old, QWidget* now);
+  bool Holds(const QWidget* widget) const;
+
+  DbGridModel* model_;
+  QScrollBar* recordBar_;
+  int column_ = 0;        // the current column; the current row is the table's
+  bool syncing_ = false;  // the grid itself is moving Qt's current index
+};
+
+#endif

@@ -1,0 +1,16 @@
+#include "db_grid_delegate.h"
+
+#include <QLineEdit>
+
+#include "db_grid_model.h"
+
+QWidget* DbGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const {
+  QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+  if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+    const QVariant width = index.data(DbGridModel::MaxLengthRole);
+    if (width.isValid()) line->setMaxLength(width.toInt());
+    line->setFrame(false);
+  }
+  return editor;
+}

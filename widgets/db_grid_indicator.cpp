@@ -1,0 +1,46 @@
+#include "db_grid_indicator.h"
+
+#include <QPainter>
+#include <QPolygon>
+
+#include "db_grid_model.h"
+
+namespace {
+constexpr int kIndicatorWidth = 12;
+}
+
+DbGridIndicatorHeader::DbGridIndicatorHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {
+  setFixedWidth(kIndicatorWidth);
+  setSectionResizeMode(QHeaderView::Fixed);
+  setSectionsClickable(false);
+  setHighlightSections(false);
+}
+
+void DbGridIndicatorHeader::paintSection(QPainter* painter, const QRect& rect,
+                                         int logicalIndex) const {
+  QHeaderView::paintSection(painter, rect, logicalIndex);
+  if (model() == nullptr) return;
+  const auto mark = static_cast<DbGridIndicator>(
+      model()->headerData(logicalIndex, Qt::Vertical, DbGridModel::IndicatorRole).toInt());
+  if (mark == DbGridIndicator::None) return;
+  const QPoint c = rect.center();
+  painter->save();
+  painter->setPen(palette().color(QPalette::ButtonText));
+  painter->setBrush(palette().color(QPalette::ButtonText));
+  switch (mark) {
+    case DbGridIndicator::Current:
+      painter->drawPolygon(QPolygon({c + QPoint(-2, -4), c + QPoint(2, 0), c + QPoint(-2, 4)}));
+      break;
+    case DbGridIndicator::Editing:
+      painter->drawLine(c + QPoint(0, -4), c + QPoint(0, 4));
+      painter->drawLine(c + QPoint(-2, -5), c + QPoint(2, -5));
+      painter->drawLine(c + QPoint(-2, 5), c + QPoint(2, 5));
+      break;
+    case DbGridIndicator::Inserting:
+      painter->drawText(rect, Qt::AlignCenter, QStringLiteral("*"));
+      break;
+    case DbGridIndicator::None:
+      break;
+  }
+  painter->restore();
+}

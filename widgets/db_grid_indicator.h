@@ -1,0 +1,19 @@
+// db_grid_indicator.h - DbGridIndicatorHeader: TDBGrid's indicator column, a vertical header
+// that marks the current record's row: a triangle while browsing, an I-beam while it is edited,
+// an asterisk while it is a new record (DbGridModel::IndicatorRole).
+#ifndef VELLAMOR_WIDGETS_DB_GRID_INDICATOR_H
+#define VELLAMOR_WIDGETS_DB_GRID_INDICATOR_H
+
+#include <QHeaderView>
+
+class DbGridIndicatorHeader : public QHeaderView {
+  Q_OBJECT
+
+ public:
+  explicit DbGridIndicatorHeader(QWidget* parent = nullptr);
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+};
+
+#endif

@@ -1,0 +1,101 @@
+// db_grid_model.h - DbGridModel: what TDBGrid shows of the table behind a data source.
+//
+// Columns: the fields of the open table, in header order, titled with the field names. Rows: a
+// window onto the table, not the whole table, because Qt's headers keep an entry per row and a
+// table of millions of records must cost no more to show than one of ten. Row 0 shows record
+// TopRecord(); there are min(PageRows(), RowsTotal()) rows. In insert mode the pending new record
+// counts as one record after the last. Nothing while the table is closed (or the source disabled).
+//
+// The model follows the table's events: the window moves so that the current record stays in
+// it, and every change the table reports reaches the view as a reset, rows inserted or removed at
+// the window's end, dataChanged or headerDataChanged. It keeps nothing the table owns except the
+// snapshot of the row total that Qt needs for consistency between those signals; every cell is
+// read from the table when it is asked for.
+#ifndef VELLAMOR_WIDGETS_DB_GRID_MODEL_H
+#define VELLAMOR_WIDGETS_DB_GRID_MODEL_H
+
+#include <QAbstractTableModel>
+#include <cstdint>
+
+#include "data_source.h"
+
+class TAdsTable;
+class TField;
+
+// What the indicator column shows beside a row.
+enum class DbGridIndicator { None, Current, Editing, Inserting };
+
+class DbGridModel : public QAbstractTableModel, private TDataLink {
+  Q_OBJECT
+
+ public:
+  // headerData(row, Qt::Vertical, IndicatorRole) gives the row's DbGridIndicator as an int;
+  // data(index, MaxLengthRole) the width of the cell's field in characters, for the editor.
+  static constexpr int IndicatorRole = Qt::UserRole + 1;
+  static constexpr int MaxLengthRole = Qt::UserRole + 2;
+
+  explicit DbGridModel(QObject* parent = nullptr);
+  ~DbGridModel() override;  // unlinks from the data source, which must still be alive
+
+  // Links to `source` (not owned; null unlinks). The source must outlive the model or be unset.
+  void SetDataSource(TDataSource* source);
+  TDataSource* DataSource() const { return source_; }
+  // The table shown: null when there is none, it is closed or the source is disabled.
+  TAdsTable* Table() const;
+
+  // The number of rows the view has room for (at least 1).
+  void SetPageRows(int rows);
+  int PageRows() const { return pageRows_; }
+  // Records shown or scrollable: the table's records, plus the pending new record in insert mode.
+  std::uint32_t RowsTotal() const { return total_; }
+  // The record in row 0; 0 when nothing is shown.
+  std::uint32_t TopRecord() const { return top_; }
+  // Moves the window so that row 0 shows `record` (clamped so that the window stays full); the
+  // current record stays as it is, even if it leaves the window.
+  void ScrollTo(std::uint32_t record);
+
+  std::uint32_t RecordOfRow(int row) const { return top_ + static_cast<std::uint32_t>(row); }
+  int RowOfRecord(std::uint32_t record) const;  // -1 outside the window
+  int CurrentRow() const;                       // the row of the table's current record, or -1
+  TField* FieldOfColumn(int column) const;      // null outside the columns
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // Sets the field of the current record's row to the text (EditRole), putting the record into
+  // edit mode through the data source first. An unchanged text sets nothing, so a new record
+  // stays unmodified. Other rows and modes that cannot be entered give false. A text the field
+  // refuses raises the field's EDatabaseError, which is left to the application's handler.
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+ signals:
+  // The columns were rebuilt (the table opened or closed): the view sizes them anew.
+  void ColumnsReset();
+  // The window, the row total or the current record moved.
+  void WindowMoved();
+
+ private:
+  void DataEvent(TDataEvent event, const TField* field) override;
+  void Reset();
+  // Takes the row total afresh, moves the window to the current record and tells the view.
+  // `allChanged`: every shown cell may differ.
+  void Follow(bool recount, bool allChanged);
+  void ApplyWindow(std::uint32_t total, std::uint32_t top, bool allChanged);
+  std::uint32_t CountRows() const;
+  std::uint32_t ClampTop(std::uint32_t top, std::uint32_t total) const;
+  bool IsCurrentRecord(std::uint32_t record) const;
+  void EmitRowChanged(int row);
+
+  TDataSource* source_ = nullptr;
+  int pageRows_ = 1;
+  int columns_ = 0;
+  int rows_ = 0;
+  std::uint32_t total_ = 0;
+  std::uint32_t top_ = 0;
+  int shownCurrentRow_ = -1;  // where the indicator was last drawn
+};
+
+#endif

@@ -1,0 +1,23 @@
+# widgets_grid: TDBGrid, the data grid over a data source, with its model, cell editor and
+# indicator column.
+add_library(widgets_grid STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/db_grid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/db_grid_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/db_grid_delegate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/db_grid_indicator.cpp
+)
+set_target_properties(widgets_grid PROPERTIES AUTOMOC ON)
+target_include_directories(widgets_grid PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(widgets_grid PUBLIC Qt6::Widgets dataset widgets_core)
+
+# GUI tests on tables made by the engine's test support, checked with the independent reader.
+if(TARGET dbf_test_support)
+  include(GoogleTest)
+  file(GLOB grid_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/grid_*.cpp)
+  add_executable(widgets_grid_tests ${grid_test_sources})
+  target_link_libraries(widgets_grid_tests PRIVATE
+    widgets_grid qt_test_main dbf_test_support Qt6::Test GTest::gtest)
+  gtest_discover_tests(widgets_grid_tests
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
+    DISCOVERY_MODE PRE_TEST)
+endif()

@@ -49,7 +49,9 @@ typedef uintptr_t ADSHANDLE; /* opaque; 0 is never a valid handle */
 
 /* Error codes. */
 #define AE_SUCCESS 0
+#define AE_INTERNAL_ERROR 5000        /* out of memory, or a state the engine cannot handle */
 #define AE_INVALID_ARGUMENT 5004      /* a NULL pointer, a bad value of an argument */
+#define AE_BUFFER_TOO_SMALL 5005      /* *length is too small; it then holds the room needed */
 #define AE_INVALID_HANDLE 5018        /* not a handle of this engine, or already closed */
 #define AE_INVALID_PATH 5020          /* the connect path names no directory */
 #define AE_DICTIONARY_UNSUPPORTED 5021 /* a data dictionary (.ADD) path */

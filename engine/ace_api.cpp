@@ -1,0 +1,426 @@
+// The C boundary: handles, argument checks, and the turn of error values into the thread's last
+// error text (ANSI). Nothing throws past this file.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+#include "ace.h"
+#include "connection.h"
+#include "table.h"
+#include "text_encoding.h"
+
+namespace {
+
+using ace::Error;
+using ace::MakeError;
+using ace::Status;
+using ace::Table;
+
+struct LastError {
+  UNSIGNED32 code = AE_SUCCESS;
+  std::string text;  // ANSI
+};
+thread_local LastError lastError;
+
+struct Registry {
+  std::mutex mutex;
+  ADSHANDLE next = 0x1000;
+  std::unordered_map<ADSHANDLE, std::vector<ADSHANDLE>> connections;  // -> its open tables
+  struct OpenTable {
+    std::shared_ptr<Table> table;
+    ADSHANDLE connection;
+  };
+  std::unordered_map<ADSHANDLE, OpenTable> tables;
+};
+
+Registry& TheRegistry() {
+  static Registry registry;
+  return registry;
+}
+
+UNSIGNED32 Finish(const Status& status) {
+  if (status.ok()) return AE_SUCCESS;
+  lastError.code = status.code();
+  lastError.text = ace::Utf8ToAnsiForDisplay(ace::Render(status.error()));
+  return status.code();
+}
+
+template <typename Body>
+UNSIGNED32 Guarded(Body&& body) noexcept {
+  try {
+    return Finish(body());
+  } catch (const std::bad_alloc&) {
+    return Finish(MakeError(AE_INTERNAL_ERROR, "Zu wenig Arbeitsspeicher"));
+  } catch (...) {
+    return Finish(MakeError(AE_INTERNAL_ERROR, "Interner Fehler der Tabellen-Engine"));
+  }
+}
+
+Status NeedPointer(const void* pointer, const char* argument) {
+  if (pointer != nullptr) return Status::Ok();
+  return MakeError(AE_INVALID_ARGUMENT, ace::Format("Das Argument %s ist NULL", argument));
+}
+
+Error BadValue(const char* argument, unsigned value, const char* allowed) {
+  return MakeError(AE_INVALID_ARGUMENT, ace::Format("Das Argument %s hat den Wert ", argument) +
+                                            std::to_string(value) + "; erlaubt: " + allowed);
+}
+
+Error InvalidHandle(ADSHANDLE handle, const char* what) {
+  return MakeError(AE_INVALID_HANDLE, ace::Format("%s ", what) + std::to_string(handle) +
+                                          " ist ungültig oder schon geschlossen");
+}
+
+Status FindTable(ADSHANDLE handle, std::shared_ptr<Table>* table) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  const auto found = r.tables.find(handle);
+  if (found == r.tables.end()) return InvalidHandle(handle, "Das Tabellen-Handle");
+  *table = found->second.table;
+  return Status::Ok();
+}
+
+template <typename Body>
+UNSIGNED32 WithTable(ADSHANDLE handle, Body&& body) noexcept {
+  return Guarded([&]() -> Status {
+    std::shared_ptr<Table> table;
+    ACE_RETURN_IF_ERROR(FindTable(handle, &table));
+    return body(*table);
+  });
+}
+
+// Copies text NUL-terminated; AE_BUFFER_TOO_SMALL with the room needed in *length.
+Status CopyName(const std::string& text, char* out, UNSIGNED16* length) {
+  ACE_RETURN_IF_ERROR(NeedPointer(out, "name"));
+  ACE_RETURN_IF_ERROR(NeedPointer(length, "length"));
+  if (*length < text.size() + 1) {
+    *length = static_cast<UNSIGNED16>(text.size() + 1);
+    return MakeError(AE_BUFFER_TOO_SMALL, "Der Puffer für den Namen ist zu klein");
+  }
+  std::memcpy(out, text.c_str(), text.size() + 1);
+  *length = static_cast<UNSIGNED16>(text.size());
+  return Status::Ok();
+}
+
+Status NeedRoom(UNSIGNED32* length, UNSIGNED32 needed) {
+  if (*length >= needed) return Status::Ok();
+  *length = needed;
+  return MakeError(AE_BUFFER_TOO_SMALL,
+                   "Der Puffer ist kleiner als " + std::to_string(needed) + " Bytes");
+}
+
+Status CloseTableEntry(Registry::OpenTable entry) { return entry.table->Close(); }
+
+}  // namespace
+
+extern "C" {
+
+UNSIGNED32 AdsConnect60(const char* serverPath, UNSIGNED16 serverTypes, const char* userName,
+                        const char* password, UNSIGNED32 /*options*/, ADSHANDLE* connection) {
+  return Guarded([&]() -> Status {
+    ACE_RETURN_IF_ERROR(NeedPointer(serverPath, "serverPath"));
+    ACE_RETURN_IF_ERROR(NeedPointer(connection, "connection"));
+    if ((serverTypes & ADS_LOCAL_SERVER) == 0) {
+      return BadValue("serverTypes", serverTypes, "1 (nur der lokale Server)");
+    }
+    if ((userName != nullptr && *userName != '\0') || (password != nullptr && *password != '\0')) {
+      return MakeError(AE_INVALID_ARGUMENT,
+                       "Der lokale Server kennt keine Anmeldung: Benutzername und Kennwort "
+                       "müssen leer sein");
+    }
+    ACE_RETURN_IF_ERROR(
+        ace::CheckConnectPath(ace::EngineFileSystem(), ace::AnsiToUtf8(serverPath)));
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    const ADSHANDLE handle = r.next++;
+    r.connections[handle];
+    *connection = handle;
+    return Status::Ok();
+  });
+}
+
+UNSIGNED32 AdsDisconnect(ADSHANDLE connection) {
+  return Guarded([&]() -> Status {
+    std::vector<Registry::OpenTable> closing;
+    {
+      Registry& r = TheRegistry();
+      std::lock_guard<std::mutex> guard(r.mutex);
+      const auto found = r.connections.find(connection);
+      if (found == r.connections.end()) return InvalidHandle(connection, "Das Verbindungs-Handle");
+      for (ADSHANDLE t : found->second) {
+        closing.push_back(r.tables.at(t));
+        r.tables.erase(t);
+      }
+      r.connections.erase(found);
+    }
+    Status first;
+    for (auto& entry : closing) {
+      Status closed = CloseTableEntry(entry);
+      if (first.ok() && !closed.ok()) first = closed;
+    }
+    return first;
+  });
+}
+
+UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* tablePath, const char* /*alias*/,
+                        UNSIGNED16 tableType, UNSIGNED16 charType, UNSIGNED16 lockType,
+                        UNSIGNED16 rightsCheck, UNSIGNED32 options, ADSHANDLE* table) {
+  return Guarded([&]() -> Status {
+    ACE_RETURN_IF_ERROR(NeedPointer(tablePath, "tablePath"));
+    ACE_RETURN_IF_ERROR(NeedPointer(table, "table"));
+    if (tableType != ADS_NTX) return BadValue("tableType", tableType, "1 (NTX)");
+    if (charType != ADS_ANSI && charType != ADS_OEM) {
+      return BadValue("charType", charType, "1 (ANSI), 2 (OEM)");
+    }
+    if (lockType != ADS_COMPATIBLE_LOCKING) return BadValue("lockType", lockType, "0 (kompatibel)");
+    if (rightsCheck != ADS_CHECKRIGHTS && rightsCheck != ADS_IGNORERIGHTS) {
+      return BadValue("rightsCheck", rightsCheck, "1, 2");
+    }
+    if ((options & ~(ADS_EXCLUSIVE | ADS_READONLY)) != 0) {
+      return BadValue("options", options, "0, 1 (exklusiv), 2 (nur lesen)");
+    }
+    {
+      Registry& r = TheRegistry();
+      std::lock_guard<std::mutex> guard(r.mutex);
+      if (r.connections.count(connection) == 0) {
+        return InvalidHandle(connection, "Das Verbindungs-Handle");
+      }
+    }
+    ace::OpenOptions open;
+    open.oem = charType == ADS_OEM;
+    open.exclusive = (options & ADS_EXCLUSIVE) != 0;
+    open.readOnly = (options & ADS_READONLY) != 0;
+    open.checkRights = rightsCheck == ADS_CHECKRIGHTS;
+    std::unique_ptr<Table> opened;
+    ACE_RETURN_IF_ERROR(
+        Table::Open(ace::EngineFileSystem(), ace::AnsiToUtf8(tablePath), open, &opened));
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    const auto owner = r.connections.find(connection);
+    if (owner == r.connections.end()) return InvalidHandle(connection, "Das Verbindungs-Handle");
+    const ADSHANDLE handle = r.next++;
+    r.tables[handle] = Registry::OpenTable{std::shared_ptr<Table>(std::move(opened)), connection};
+    owner->second.push_back(handle);
+    *table = handle;
+    return Status::Ok();
+  });
+}
+
+UNSIGNED32 AdsCloseTable(ADSHANDLE table) {
+  return Guarded([&]() -> Status {
+    Registry::OpenTable entry;
+    {
+      Registry& r = TheRegistry();
+      std::lock_guard<std::mutex> guard(r.mutex);
+      const auto found = r.tables.find(table);
+      if (found == r.tables.end()) return InvalidHandle(table, "Das Tabellen-Handle");
+      entry = found->second;
+      r.tables.erase(found);
+      auto& owned = r.connections[entry.connection];
+      owned.erase(std::remove(owned.begin(), owned.end(), table), owned.end());
+    }
+    return CloseTableEntry(entry);
+  });
+}
+
+UNSIGNED32 AdsGetLastError(UNSIGNED32* code, char* text, UNSIGNED16* length) {
+  if (code == nullptr || text == nullptr || length == nullptr || *length == 0) {
+    return AE_INVALID_ARGUMENT;
+  }
+  *code = lastError.code;
+  const std::size_t used = std::min<std::size_t>(lastError.text.size(), *length - 1u);
+  std::memcpy(text, lastError.text.data(), used);
+  text[used] = '\0';
+  *length = static_cast<UNSIGNED16>(used);
+  return AE_SUCCESS;
+}
+
+UNSIGNED32 AdsGetNumFields(ADSHANDLE table, UNSIGNED16* count) {
+  return WithTable(table, [&](Table& t) -> Status {
+    ACE_RETURN_IF_ERROR(NeedPointer(count, "count"));
+    *count = static_cast<UNSIGNED16>(t.Layout().fields.size());
+    return Status::Ok();
+  });
+}
+
+UNSIGNED32 AdsGetFieldName(ADSHANDLE table, UNSIGNED16 field, char* name, UNSIGNED16* length) {
+  return WithTable(table, [&](Table& t) -> Status {
+    const ace::FieldInfo* info = nullptr;
+    ACE_RETURN_IF_ERROR(t.Field(field, &info));
+    return CopyName(t.FieldName(*info), name, length);
+  });
+}
+
+UNSIGNED32 AdsGetFieldType(ADSHANDLE table, UNSIGNED16 field, UNSIGNED16* type) {
+  return WithTable(table, [&](Table& t) -> Status {
+    ACE_RETURN_IF_ERROR(NeedPointer(type, "type"));
+    const ace::FieldInfo* info = nullptr;
+    ACE_RETURN_IF_ERROR(t.Field(field, &info));
+    *type = static_cast<UNSIGNED16>(static_cast<unsigned char>(info->type));
+    return Status::Ok();
+  });
+}
+
+UNSIGNED32 AdsGetFieldLength(ADSHANDLE table, UNSIGNED16 field, UNSIGNED32* width) {
+  return WithTable(table, [&](Table& t) -> Status {
+    ACE_RETURN_IF_ERROR(NeedPointer(width, "width"));
+    const ace::FieldInfo* info = nullptr;
+    ACE_RETURN_IF_ERROR(t.Field(field, &info));
+    *width = info->width;
+    return Status::Ok();
+  });
+}
+
+UNSIGNED32 AdsGetFieldDecimals(ADSHANDLE table, UNSIGNED16 field, UNSIGNED16* decimals) {
+  return WithTable(table, [&](Table& t) -> Status {
+    ACE_RETURN_IF_ERROR(NeedPointer(decimals, "decimals"));
+    const ace::FieldInfo* info = nullptr;
+    ACE_RETURN_IF_ERROR(t.Field(field, &info));
+    *decimals = info->decimals;
+    return Status::Ok();
+  });
+}
+
+UNSIGNED32 AdsGetFieldOffset(ADSHANDLE table, UNSIGNED16 field, UNSIGNED32* offset) {
+  return WithTable(table, [&](Table& t) -> Status {
+    ACE_RETURN_IF_ERROR(NeedPointer(offset, "offset"));
+    const ace::FieldInfo* info = nullptr;
+    ACE_RETURN_IF_ERROR(t.Field(field, &info));
+    *offset = info->offset;
+    return Status::Ok();
+  });
+}
+
+UNSIGNED32 AdsGetRecordLength(ADSHANDLE table, UNSIGNED32* length) {
+  return WithTable(table, [&](Table& t) -> Status {
+    ACE_RETURN_IF_ERROR(NeedPointer(length, "length"));
+    *length = t.Layout().recordLength;
+    return Status::Ok();
+  });
+}
+
+UNSIGNED32 AdsGetRecordCount(ADSHANDLE table, UNSIGNED32* count) {
+  return WithTable(table, [&](Table& t) -> Status {
+    ACE_RETURN_IF_ERROR(NeedPointer(count, "count"));
+    return t.RecordCount(count);
+  });
+}
+
+UNSIGNED32 AdsGotoTop(ADSHANDLE table) {
+  return WithTable(table, [&](Table& t) { return t.GotoTop(); });
+}
+
+UNSIGNED32 AdsGotoBottom(ADSHANDLE table) {
+  return WithTable(table, [&](Table& t) { return t.GotoBottom(); });
+}
+
+UNSIGNED32 AdsSkip(ADSHANDLE table, SIGNED32 rows) {
+  return WithTable(table, [&](Table& t) { return t.Skip(rows); });
+}
+
+UNSIGNED32 AdsGotoRecord(ADSHANDLE table, UNSIGNED32 recno) {
+  return WithTable(table, [&](Table& t) { return t.GotoRecord(recno); });
+}
+
+UNSIGNED32 AdsAtEOF(ADSHANDLE table, UNSIGNED16* atEof) {
+  return WithTable(table, [&](Table& t) -> Status {
+    ACE_RETURN_IF_ERROR(NeedPointer(atEof, "atEof"));
+    *atEof = t.AtEof() ? 1 : 0;
+    return Status::Ok();
+  });
+}
+
+UNSIGNED32 AdsAtBOF(ADSHANDLE table, UNSIGNED16* atBof) {
+  return WithTable(table, [&](Table& t) -> Status {
+    ACE_RETURN_IF_ERROR(NeedPointer(atBof, "atBof"));
+    *atBof = t.AtBof() ? 1 : 0;
+    return Status::Ok();
+  });
+}
+
+UNSIGNED32 AdsGetRecordNum(ADSHANDLE table, UNSIGNED32* recno) {
+  return WithTable(table, [&](Table& t) -> Status {
+    ACE_RETURN_IF_ERROR(NeedPointer(recno, "recno"));
+    return t.RecordNumber(recno);
+  });
+}
+
+UNSIGNED32 AdsGetRecord(ADSHANDLE table, UNSIGNED8* buffer, UNSIGNED32* length) {
+  return WithTable(table, [&](Table& t) -> Status {
+    ACE_RETURN_IF_ERROR(NeedPointer(buffer, "buffer"));
+    ACE_RETURN_IF_ERROR(NeedPointer(length, "length"));
+    ACE_RETURN_IF_ERROR(NeedRoom(length, t.Layout().recordLength));
+    return t.ReadRecord(buffer, length);
+  });
+}
+
+UNSIGNED32 AdsGetField(ADSHANDLE table, UNSIGNED16 field, UNSIGNED8* buffer, UNSIGNED32* length) {
+  return WithTable(table, [&](Table& t) -> Status {
+    ACE_RETURN_IF_ERROR(NeedPointer(buffer, "buffer"));
+    ACE_RETURN_IF_ERROR(NeedPointer(length, "length"));
+    const ace::FieldInfo* info = nullptr;
+    ACE_RETURN_IF_ERROR(t.Field(field, &info));
+    ACE_RETURN_IF_ERROR(NeedRoom(length, info->width));
+    return t.ReadField(field, buffer, length);
+  });
+}
+
+UNSIGNED32 AdsIsRecordDeleted(ADSHANDLE table, UNSIGNED16* deleted) {
+  return WithTable(table, [&](Table& t) -> Status {
+    ACE_RETURN_IF_ERROR(NeedPointer(deleted, "deleted"));
+    bool flag = false;
+    ACE_RETURN_IF_ERROR(t.IsDeleted(&flag));
+    *deleted = flag ? 1 : 0;
+    return Status::Ok();
+  });
+}
+
+UNSIGNED32 AdsLockRecord(ADSHANDLE table, UNSIGNED32 recno) {
+  return WithTable(table, [&](Table& t) { return t.LockRecord(recno); });
+}
+
+UNSIGNED32 AdsUnlockRecord(ADSHANDLE table, UNSIGNED32 recno) {
+  return WithTable(table, [&](Table& t) { return t.UnlockRecord(recno); });
+}
+
+UNSIGNED32 AdsSetField(ADSHANDLE table, UNSIGNED16 field, const UNSIGNED8* bytes,
+                       UNSIGNED32 length) {
+  return WithTable(table, [&](Table& t) -> Status {
+    if (length > 0) ACE_RETURN_IF_ERROR(NeedPointer(bytes, "bytes"));
+    return t.SetField(field, bytes, length);
+  });
+}
+
+UNSIGNED32 AdsSetEmpty(ADSHANDLE table, UNSIGNED16 field) {
+  return WithTable(table, [&](Table& t) { return t.SetEmpty(field); });
+}
+
+UNSIGNED32 AdsWriteRecord(ADSHANDLE table) {
+  return WithTable(table, [&](Table& t) { return t.WriteRecord(); });
+}
+
+UNSIGNED32 AdsRefreshRecord(ADSHANDLE table) {
+  return WithTable(table, [&](Table& t) { return t.RefreshRecord(); });
+}
+
+UNSIGNED32 AdsAppendRecord(ADSHANDLE table) {
+  return WithTable(table, [&](Table& t) { return t.AppendRecord(); });
+}
+
+UNSIGNED32 AdsDeleteRecord(ADSHANDLE table) {
+  return WithTable(table, [&](Table& t) { return t.SetDeleted(true); });
+}
+
+UNSIGNED32 AdsRecallRecord(ADSHANDLE table) {
+  return WithTable(table, [&](Table& t) { return t.SetDeleted(false); });
+}
+
+UNSIGNED32 AdsFlushFileBuffers(ADSHANDLE table) {
+  return WithTable(table, [&](Table& t) { return t.Flush(); });
+}
+
+}  // extern "C"

@@ -1,0 +1,34 @@
+/*
+ * ace_testing.h - fault injection for tests of every layer, exported by libace32.
+ *
+ * AceTestingFailAfter(operation, countdown, errnoValue): the next `countdown` calls of that
+ * operation (on any table of the process) succeed, every later one fails with errnoValue, as if
+ * the system had refused it (a write with ENOSPC or EIO, a flush with EIO, ...), until
+ * AceTestingClearFaults. A failing lock with EAGAIN looks like another program holding the
+ * range. Each operation has its own plan; arming one again replaces its plan.
+ */
+#ifndef VELLAMOR_ACE_TESTING_H
+#define VELLAMOR_ACE_TESTING_H
+
+#include "ace.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define ACE_TESTING_OPEN 1  /* opening a table file (and taking its share lock) */
+#define ACE_TESTING_READ 2  /* a positioned read, or asking a file's size */
+#define ACE_TESTING_WRITE 3 /* a positioned write */
+#define ACE_TESTING_SYNC 4  /* putting a file on stable storage (AdsFlushFileBuffers) */
+#define ACE_TESTING_LOCK 5  /* taking a record, file or header lock */
+
+/* AE_INVALID_ARGUMENT for an unknown operation or an errnoValue <= 0. */
+ACE_API UNSIGNED32 AceTestingFailAfter(UNSIGNED32 operation, UNSIGNED32 countdown,
+                                       SIGNED32 errnoValue);
+ACE_API UNSIGNED32 AceTestingClearFaults(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VELLAMOR_ACE_TESTING_H */

@@ -1,0 +1,112 @@
+#include "code_pages.h"
+
+#include <array>
+
+namespace code_pages {
+namespace {
+
+// Code page 850, bytes 0x80-0xFF; bytes below 0x80 are ASCII (controls included).
+constexpr std::array<char16_t, 128> kCp850High = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x00D7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x00AE, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x00C0, 0x00A9, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x00A2, 0x00A5, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4, 0x00F0, 0x00D0, 0x00CA, 0x00CB,
+    0x00C8, 0x0131, 0x00CD, 0x00CE, 0x00CF, 0x2518, 0x250C, 0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580,
+    0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE, 0x00DE, 0x00DA, 0x00DB, 0x00D9,
+    0x00FD, 0x00DD, 0x00AF, 0x00B4, 0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8,
+    0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// Windows 1252, bytes 0x80-0x9F; 0xA0-0xFF are Latin-1. The five undefined bytes keep their
+// C1 control, as Windows maps them.
+constexpr std::array<char16_t, 32> kCp1252C1 = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+constexpr std::uint8_t kAnsiFHook = 0x83;
+
+struct Bijection {
+  std::array<std::uint8_t, 256> oemToAnsi{};
+  std::array<std::uint8_t, 256> ansiToOem{};
+};
+
+// Shared characters pair up; the 850 characters without a 1252 byte take the free bytes
+// 0x80-0x9F (all but the f-hook's 0x83) in code order.
+constexpr Bijection MakeBijection() {
+  Bijection b;
+  std::uint8_t nextFree = 0x80;
+  for (int oem = 0; oem < 256; ++oem) {
+    std::uint8_t ansi = 0;
+    if (oem < 0x80) {
+      ansi = static_cast<std::uint8_t>(oem);
+    } else {
+      const char16_t ch = kCp850High[oem - 0x80];
+      if (ch >= 0xA0 && ch <= 0xFF) {
+        ansi = static_cast<std::uint8_t>(ch);
+      } else if (ch == 0x0192) {
+        ansi = kAnsiFHook;
+      } else {
+        if (nextFree == kAnsiFHook) ++nextFree;
+        ansi = nextFree++;
+      }
+    }
+    b.oemToAnsi[oem] = ansi;
+    b.ansiToOem[ansi] = static_cast<std::uint8_t>(oem);
+  }
+  return b;
+}
+
+constexpr Bijection kBijection = MakeBijection();
+
+template <std::size_t N>
+std::optional<std::uint8_t> FindInHighHalf(const std::array<char16_t, N>& table, char16_t ch,
+                                           std::uint8_t firstByte) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (table[i] == ch) return static_cast<std::uint8_t>(firstByte + i);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+char16_t Cp1252ToUnicode(std::uint8_t byte) {
+  if (byte >= 0x80 && byte < 0xA0) return kCp1252C1[byte - 0x80];
+  return byte;
+}
+
+std::optional<std::uint8_t> UnicodeToCp1252(char16_t ch) {
+  if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF)) return static_cast<std::uint8_t>(ch);
+  return FindInHighHalf(kCp1252C1, ch, 0x80);
+}
+
+char16_t Cp850ToUnicode(std::uint8_t byte) {
+  if (byte < 0x80) return byte;
+  return kCp850High[byte - 0x80];
+}
+
+std::optional<std::uint8_t> UnicodeToCp850(char16_t ch) {
+  if (ch < 0x80) return static_cast<std::uint8_t>(ch);
+  return FindInHighHalf(kCp850High, ch, 0x80);
+}
+
+std::uint8_t OemToAnsi(std::uint8_t oem) { return kBijection.oemToAnsi[oem]; }
+
+std::uint8_t AnsiToOem(std::uint8_t ansi) { return kBijection.ansiToOem[ansi]; }
+
+char16_t AnsiTextToUnicode(std::uint8_t ansi, bool oemTable) {
+  return oemTable ? Cp850ToUnicode(AnsiToOem(ansi)) : Cp1252ToUnicode(ansi);
+}
+
+std::optional<std::uint8_t> UnicodeToAnsiText(char16_t ch, bool oemTable) {
+  if (!oemTable) return UnicodeToCp1252(ch);
+  const auto oem = UnicodeToCp850(ch);
+  if (!oem) return std::nullopt;
+  return OemToAnsi(*oem);
+}
+
+}  // namespace code_pages

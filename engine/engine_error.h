@@ -1,0 +1,58 @@
+// engine_error.h - errors as values inside the engine.
+//
+// An Error carries its API code (the category a caller can act on), the file it concerns, the
+// system's errno when the system refused something, and the German sentence (UTF-8) that says
+// what failed. The numbered text ("Fehler 6101: ...") is made only at the C boundary (Render).
+#ifndef VELLAMOR_ENGINE_ENGINE_ERROR_H
+#define VELLAMOR_ENGINE_ENGINE_ERROR_H
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "ace.h"
+
+namespace ace {
+
+struct Error {
+  UNSIGNED32 code = AE_SUCCESS;
+  std::string message;  // UTF-8, names the file and the cause, without the number
+  std::string file;     // UTF-8 path, empty when no file is concerned
+  int sysErrno = 0;     // the system's reason, appended as strerror text when non-zero
+};
+
+class [[nodiscard]] Status {
+ public:
+  Status() = default;
+  Status(Error error) : error_(std::move(error)) {}  // NOLINT: an Error is a failed Status
+  static Status Ok() { return Status(); }
+
+  bool ok() const { return !error_.has_value(); }
+  const Error& error() const { return *error_; }
+  UNSIGNED32 code() const { return error_ ? error_->code : AE_SUCCESS; }
+
+ private:
+  std::optional<Error> error_;
+};
+
+#define ACE_RETURN_IF_ERROR(expr)      \
+  do {                                 \
+    ::ace::Status status_ = (expr);    \
+    if (!status_.ok()) return status_; \
+  } while (0)
+
+Error MakeError(UNSIGNED32 code, std::string message, std::string file = {}, int sysErrno = 0);
+
+// A failed system call on a file: AE_DISK_FULL for a full device or quota, else AE_IO_ERROR.
+// operation is the German phrase around the path, e.g. "Schreiben in %s".
+Error SystemError(const char* operationWithPath, const std::string& file, int sysErrno);
+
+// "Fehler <code>: <message>[: <strerror>]", UTF-8.
+std::string Render(const Error& error);
+
+// Replaces the first "%s" in pattern by value.
+std::string Format(const char* pattern, const std::string& value);
+
+}  // namespace ace
+
+#endif

@@ -1,0 +1,23 @@
+// fault_injection.h - the plan behind ace_testing.h, and the FileSystem wrapper that follows it.
+// Unarmed, each operation costs one relaxed atomic load.
+#ifndef VELLAMOR_ENGINE_FAULT_INJECTION_H
+#define VELLAMOR_ENGINE_FAULT_INJECTION_H
+
+#include <cstdint>
+
+#include "file_system.h"
+
+namespace ace {
+
+enum class FaultOperation { kOpen, kRead, kWrite, kSync, kLock };
+constexpr int kFaultOperationCount = 5;
+
+void ArmFault(FaultOperation operation, std::uint32_t countdown, int sysErrno);
+void ClearFaults();
+
+// Wraps base; it and every file it opens check the plan before each call.
+std::unique_ptr<FileSystem> MakeFaultInjectingFileSystem(FileSystem& base);
+
+}  // namespace ace
+
+#endif

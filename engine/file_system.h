@@ -1,0 +1,66 @@
+// file_system.h - the one door through which the engine reaches the operating system.
+//
+// Every read and write carries its offset; locks are exclusive byte ranges that belong to the
+// open file (two opens in one process conflict like two programs). Failures are Status values:
+// AE_LOCK_FAILED for a range another holder has (contention, not an I/O error), AE_IO_ERROR /
+// AE_DISK_FULL with the errno for a refused system call.
+#ifndef VELLAMOR_ENGINE_FILE_SYSTEM_H
+#define VELLAMOR_ENGINE_FILE_SYSTEM_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine_error.h"
+
+namespace ace {
+
+class File {
+ public:
+  virtual ~File() = default;
+  virtual const std::string& Path() const = 0;
+  virtual Status Size(std::uint64_t* size) = 0;
+  // Reads up to length bytes; *bytesRead < length only at the end of the file.
+  virtual Status ReadAt(std::uint64_t offset, void* buffer, std::size_t length,
+                        std::size_t* bytesRead) = 0;
+  // Writes all length bytes or fails.
+  virtual Status WriteAt(std::uint64_t offset, const void* buffer, std::size_t length) = 0;
+  virtual Status Sync() = 0;
+  // Exclusive, non-blocking lock of [offset, offset + length).
+  virtual Status Lock(std::uint64_t offset, std::uint64_t length) = 0;
+  virtual Status Unlock(std::uint64_t offset, std::uint64_t length) = 0;
+};
+
+enum class Access { kReadOnly, kReadWrite };
+// The whole-file share lock that every open holds: shared opens coexist, an exclusive open
+// excludes every other open.
+enum class Share { kShared, kExclusive };
+enum class PathKind { kMissing, kDirectory, kRegularFile, kOther };
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Opens an existing file and takes its share lock. AE_FILE_NOT_FOUND, AE_CANNOT_OPEN (no
+  // rights; held exclusively elsewhere, or shared elsewhere for an exclusive open).
+  virtual Status Open(const std::string& path, Access access, Share share,
+                      std::unique_ptr<File>* file) = 0;
+  virtual PathKind Kind(const std::string& path) = 0;
+  virtual Status ListDirectory(const std::string& directory, std::vector<std::string>* names) = 0;
+};
+
+// How a refused system call reads; shared by the real file system and the fault injection.
+Error OpenFailure(const std::string& path, Access access, Share share, int sysErrno);
+Error ReadFailure(const std::string& path, int sysErrno);
+Error WriteFailure(const std::string& path, int sysErrno);
+Error SyncFailure(const std::string& path, int sysErrno);
+// EAGAIN / EACCES mean another holder: AE_LOCK_FAILED; anything else is a system error.
+Error LockFailure(const std::string& path, int sysErrno, bool unlocking);
+
+// The engine's file system: POSIX behind the fault-injection hook of ace_testing.h.
+FileSystem& EngineFileSystem();
+
+}  // namespace ace
+
+#endif

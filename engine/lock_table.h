@@ -1,0 +1,35 @@
+// lock_table.h - the byte ranges that Clipper-compatible programs lock in a shared DBF file.
+// Part of the file format: every program that shares the table must lock the same bytes.
+// (README.md, "Locks", has the table.)
+#ifndef VELLAMOR_ENGINE_LOCK_TABLE_H
+#define VELLAMOR_ENGINE_LOCK_TABLE_H
+
+#include <cstdint>
+
+namespace ace {
+
+enum class LockKind { kHeader, kRecord, kFile };
+
+struct LockRange {
+  std::uint64_t offset;
+  std::uint64_t length;
+};
+
+constexpr std::uint64_t kLockBase = 1'000'000'000;
+
+// recno is used for kRecord only.
+constexpr LockRange LockRangeOf(LockKind kind, std::uint32_t recno = 0) {
+  switch (kind) {
+    case LockKind::kHeader:
+      return {kLockBase, 1};
+    case LockKind::kRecord:
+      return {kLockBase + recno, 1};
+    case LockKind::kFile:
+      return {kLockBase + 1, kLockBase};
+  }
+  return {kLockBase, 1};
+}
+
+}  // namespace ace
+
+#endif

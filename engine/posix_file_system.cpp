@@ -1,0 +1,135 @@
+#include "posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace ace {
+namespace {
+
+class PosixFile final : public File {
+ public:
+  PosixFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  ~PosixFile() override { ::close(fd_); }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  const std::string& Path() const override { return path_; }
+
+  Status Size(std::uint64_t* size) override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return ReadFailure(path_, errno);
+    *size = static_cast<std::uint64_t>(st.st_size);
+    return Status::Ok();
+  }
+
+  Status ReadAt(std::uint64_t offset, void* buffer, std::size_t length,
+                std::size_t* bytesRead) override {
+    std::size_t done = 0;
+    while (done < length) {
+      const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, length - done,
+                                static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return ReadFailure(path_, errno);
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    *bytesRead = done;
+    return Status::Ok();
+  }
+
+  Status WriteAt(std::uint64_t offset, const void* buffer, std::size_t length) override {
+    std::size_t done = 0;
+    while (done < length) {
+      const ssize_t n = ::pwrite(fd_, static_cast<const char*>(buffer) + done, length - done,
+                                 static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return WriteFailure(path_, errno);
+      done += static_cast<std::size_t>(n);
+    }
+    return Status::Ok();
+  }
+
+  Status Sync() override {
+    if (::fdatasync(fd_) != 0) return SyncFailure(path_, errno);
+    return Status::Ok();
+  }
+
+  Status Lock(std::uint64_t offset, std::uint64_t length) override {
+    return SetLock(F_WRLCK, offset, length);
+  }
+
+  Status Unlock(std::uint64_t offset, std::uint64_t length) override {
+    return SetLock(F_UNLCK, offset, length);
+  }
+
+ private:
+  Status SetLock(short type, std::uint64_t offset, std::uint64_t length) {
+    struct flock request {};
+    request.l_type = type;
+    request.l_whence = SEEK_SET;
+    request.l_start = static_cast<off_t>(offset);
+    request.l_len = static_cast<off_t>(length);
+    request.l_pid = 0;  // required by F_OFD_SETLK
+    while (::fcntl(fd_, F_OFD_SETLK, &request) != 0) {
+      if (errno == EINTR) continue;
+      return LockFailure(path_, errno, type == F_UNLCK);
+    }
+    return Status::Ok();
+  }
+
+  std::string path_;
+  int fd_;
+};
+
+class PosixFileSystemImpl final : public FileSystem {
+ public:
+  Status Open(const std::string& path, Access access, Share share,
+              std::unique_ptr<File>* file) override {
+    const int flags = (access == Access::kReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0) return OpenFailure(path, access, share, errno);
+    const int how = (share == Share::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    int rc;
+    do {
+      rc = ::flock(fd, how);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+      const int err = errno;
+      ::close(fd);
+      return OpenFailure(path, access, share, err);
+    }
+    *file = std::make_unique<PosixFile>(path, fd);
+    return Status::Ok();
+  }
+
+  PathKind Kind(const std::string& path) override {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return PathKind::kMissing;
+    if (S_ISDIR(st.st_mode)) return PathKind::kDirectory;
+    if (S_ISREG(st.st_mode)) return PathKind::kRegularFile;
+    return PathKind::kOther;
+  }
+
+  Status ListDirectory(const std::string& directory, std::vector<std::string>* names) override {
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) return ReadFailure(directory, errno);
+    names->clear();
+    while (const dirent* entry = ::readdir(dir)) names->emplace_back(entry->d_name);
+    ::closedir(dir);
+    return Status::Ok();
+  }
+};
+
+}  // namespace
+
+FileSystem& PosixFileSystem() {
+  static PosixFileSystemImpl instance;
+  return instance;
+}
+
+}  // namespace ace

@@ -1,0 +1,437 @@
+#include "table.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "code_pages.h"
+#include "lock_table.h"
+#include "table_path.h"
+
+namespace ace {
+namespace {
+
+constexpr auto kHeaderLockPatience = std::chrono::seconds(2);
+constexpr auto kHeaderLockRetryPause = std::chrono::milliseconds(10);
+
+std::string Num(std::uint64_t value) { return std::to_string(value); }
+
+bool IsRightAligned(char type) { return type == 'N' || type == 'F' || type == 'M'; }
+
+void PutLe32(std::uint8_t* p, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+Status ReadExactly(File& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t length,
+                   bool* complete) {
+  std::size_t got = 0;
+  ACE_RETURN_IF_ERROR(file.ReadAt(offset, buffer, length, &got));
+  *complete = got == length;
+  return Status::Ok();
+}
+
+}  // namespace
+
+Table::Table(std::unique_ptr<File> file, TableLayout layout, const OpenOptions& options)
+    : file_(std::move(file)), layout_(std::move(layout)), options_(options) {
+  record_.resize(layout_.recordLength);
+}
+
+Table::~Table() {
+  if (file_) (void)Close();
+}
+
+Status Table::Open(FileSystem& fs, const std::string& utf8Path, const OpenOptions& options,
+                   std::unique_ptr<Table>* table) {
+  std::string path;
+  ACE_RETURN_IF_ERROR(ResolveTableFile(fs, utf8Path, &path));
+  OpenOptions effective = options;
+  const Share share = options.exclusive ? Share::kExclusive : Share::kShared;
+  std::unique_ptr<File> file;
+  Status opened =
+      fs.Open(path, options.readOnly ? Access::kReadOnly : Access::kReadWrite, share, &file);
+  if (!opened.ok() && !options.checkRights && !options.readOnly &&
+      opened.code() == AE_CANNOT_OPEN && opened.error().sysErrno != 0) {
+    effective.readOnly = true;
+    opened = fs.Open(path, Access::kReadOnly, share, &file);
+  }
+  ACE_RETURN_IF_ERROR(opened);
+
+  std::uint64_t size = 0;
+  ACE_RETURN_IF_ERROR(file->Size(&size));
+  std::vector<std::uint8_t> header(kFixedHeaderSize);
+  bool complete = false;
+  ACE_RETURN_IF_ERROR(ReadExactly(*file, 0, header.data(), header.size(), &complete));
+  if (!complete) {
+    return MakeError(AE_CANNOT_OPEN,
+                     Format("Die Datei %s ist keine gültige Tabelle: ", path) + "sie ist mit " +
+                         Num(size) + " Bytes kürzer als ein Tabellenkopf (32 Bytes)",
+                     path);
+  }
+  ACE_RETURN_IF_ERROR(CheckFixedHeader(path, header.data(), size));
+  header.resize(HeaderLengthOf(header.data()));
+  ACE_RETURN_IF_ERROR(ReadExactly(*file, kFixedHeaderSize, header.data() + kFixedHeaderSize,
+                                  header.size() - kFixedHeaderSize, &complete));
+  TableLayout layout;
+  ACE_RETURN_IF_ERROR(ParseHeader(path, header, complete ? size : 0, &layout));
+
+  std::unique_ptr<Table> result(new Table(std::move(file), std::move(layout), effective));
+  result->count_ = result->layout_.CappedRecordCount(HeaderRecordCountOf(header.data()), size);
+  result->recno_ = result->count_ > 0 ? 1 : 0;
+  result->bof_ = result->count_ == 0;
+  *table = std::move(result);
+  return Status::Ok();
+}
+
+Status Table::Close() {
+  if (!file_) return Status::Ok();
+  Status status;
+  if (wrote_) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::uint8_t date[3] = {static_cast<std::uint8_t>(local.tm_year),
+                                  static_cast<std::uint8_t>(local.tm_mon + 1),
+                                  static_cast<std::uint8_t>(local.tm_mday)};
+    status = file_->WriteAt(kUpdateDateOffset, date, sizeof date);
+  }
+  // Closing the descriptor drops its record locks and its share lock.
+  file_.reset();
+  locks_.clear();
+  return status;
+}
+
+Error Table::Describe(UNSIGNED32 code, const std::string& what) const {
+  return MakeError(code, what, file_->Path());
+}
+
+Status Table::Field(std::uint16_t field, const FieldInfo** info) const {
+  if (field == 0 || field > layout_.fields.size()) {
+    return Describe(AE_INVALID_FIELD, "Die Tabelle " + file_->Path() + " hat kein Feld Nummer " +
+                                          Num(field) + " (sie hat " + Num(layout_.fields.size()) +
+                                          " Felder)");
+  }
+  *info = &layout_.fields[field - 1];
+  return Status::Ok();
+}
+
+std::string Table::FieldName(const FieldInfo& info) const {
+  std::string name = info.name;
+  if (options_.oem) {
+    for (char& c : name) c = static_cast<char>(code_pages::OemToAnsi(static_cast<std::uint8_t>(c)));
+  }
+  return name;
+}
+
+Status Table::RefreshCount() {
+  std::uint8_t fixed[12];
+  bool complete = false;
+  ACE_RETURN_IF_ERROR(ReadExactly(*file_, 0, fixed, sizeof fixed, &complete));
+  if (!complete || HeaderLengthOf(fixed) != layout_.headerLength ||
+      RecordLengthOf(fixed) != layout_.recordLength) {
+    return Describe(AE_TABLE_CHANGED, "Der Kopf der Tabellendatei " + file_->Path() +
+                                          " hat sich geändert, während sie geöffnet war");
+  }
+  std::uint64_t size = 0;
+  ACE_RETURN_IF_ERROR(file_->Size(&size));
+  count_ = layout_.CappedRecordCount(HeaderRecordCountOf(fixed), size);
+  return Status::Ok();
+}
+
+Status Table::RecordCount(std::uint32_t* count) {
+  ACE_RETURN_IF_ERROR(RefreshCount());
+  *count = count_;
+  return Status::Ok();
+}
+
+Status Table::CheckRecordNumber(std::uint32_t recno) {
+  if (recno >= 1 && recno <= count_) return Status::Ok();
+  if (recno >= 1) ACE_RETURN_IF_ERROR(RefreshCount());
+  if (recno >= 1 && recno <= count_) return Status::Ok();
+  return Describe(AE_INVALID_RECORD, "Die Tabelle " + file_->Path() + " hat keinen Satz " +
+                                         Num(recno) + " (sie hat " + Num(count_) + " Sätze)");
+}
+
+Status Table::GotoTop() {
+  ACE_RETURN_IF_ERROR(RefreshCount());
+  recno_ = count_ > 0 ? 1 : 0;
+  bof_ = count_ == 0;
+  loaded_ = false;
+  return Status::Ok();
+}
+
+Status Table::GotoBottom() {
+  ACE_RETURN_IF_ERROR(RefreshCount());
+  recno_ = count_;
+  bof_ = count_ == 0;
+  loaded_ = false;
+  return Status::Ok();
+}
+
+Status Table::Skip(std::int32_t rows) {
+  loaded_ = false;
+  if (rows == 0) return Status::Ok();
+  const std::int64_t from = recno_ == 0 ? std::int64_t{count_} + 1 : recno_;
+  std::int64_t target = from + rows;
+  if (target > count_) ACE_RETURN_IF_ERROR(RefreshCount());
+  bof_ = false;
+  if (target > count_) {
+    recno_ = 0;
+  } else if (target < 1) {
+    bof_ = true;
+    recno_ = count_ > 0 ? 1 : 0;
+  } else {
+    recno_ = static_cast<std::uint32_t>(target);
+  }
+  return Status::Ok();
+}
+
+Status Table::GotoRecord(std::uint32_t recno) {
+  ACE_RETURN_IF_ERROR(CheckRecordNumber(recno));
+  recno_ = recno;
+  bof_ = false;
+  loaded_ = false;
+  return Status::Ok();
+}
+
+Status Table::NeedCurrent() const {
+  if (recno_ != 0) return Status::Ok();
+  return Describe(AE_NO_CURRENT_RECORD, "Kein aktueller Satz in " + file_->Path() +
+                                            ": das Ende der Tabelle ist erreicht");
+}
+
+Status Table::RecordNumber(std::uint32_t* recno) const {
+  ACE_RETURN_IF_ERROR(NeedCurrent());
+  *recno = recno_;
+  return Status::Ok();
+}
+
+Status Table::ReadFromFile(std::uint32_t recno, std::vector<std::uint8_t>* bytes) {
+  bool complete = false;
+  ACE_RETURN_IF_ERROR(
+      ReadExactly(*file_, layout_.RecordOffset(recno), bytes->data(), bytes->size(), &complete));
+  if (!complete) {
+    return Describe(AE_TABLE_CHANGED, "Die Tabellendatei " + file_->Path() +
+                                          " ist kürzer geworden, während sie geöffnet war: Satz " +
+                                          Num(recno) + " fehlt");
+  }
+  return Status::Ok();
+}
+
+Status Table::LoadCurrent() {
+  ACE_RETURN_IF_ERROR(NeedCurrent());
+  if (loaded_) return Status::Ok();
+  ACE_RETURN_IF_ERROR(ReadFromFile(recno_, &record_));
+  loaded_ = true;
+  return Status::Ok();
+}
+
+void Table::ToAnsi(std::uint8_t* bytes, std::uint32_t from, std::uint32_t length) const {
+  if (!options_.oem) return;
+  for (const FieldInfo& f : layout_.fields) {
+    if (!f.IsCharacter()) continue;
+    const std::uint32_t begin = std::max(f.offset, from);
+    const std::uint32_t end = std::min(f.offset + f.width, from + length);
+    for (std::uint32_t i = begin; i < end; ++i) {
+      bytes[i - from] = code_pages::OemToAnsi(bytes[i - from]);
+    }
+  }
+}
+
+Status Table::ReadRecord(std::uint8_t* buffer, std::uint32_t* length) {
+  ACE_RETURN_IF_ERROR(LoadCurrent());
+  std::copy(record_.begin(), record_.end(), buffer);
+  ToAnsi(buffer, 0, layout_.recordLength);
+  *length = layout_.recordLength;
+  return Status::Ok();
+}
+
+Status Table::ReadField(std::uint16_t field, std::uint8_t* buffer, std::uint32_t* length) {
+  const FieldInfo* info = nullptr;
+  ACE_RETURN_IF_ERROR(Field(field, &info));
+  ACE_RETURN_IF_ERROR(LoadCurrent());
+  std::copy_n(record_.begin() + info->offset, info->width, buffer);
+  ToAnsi(buffer, info->offset, info->width);
+  *length = info->width;
+  return Status::Ok();
+}
+
+Status Table::IsDeleted(bool* deleted) {
+  ACE_RETURN_IF_ERROR(LoadCurrent());
+  *deleted = record_[0] == '*';
+  return Status::Ok();
+}
+
+bool Table::Holds(std::uint32_t recno) const {
+  return std::find(locks_.begin(), locks_.end(), recno) != locks_.end();
+}
+
+Status Table::NeedWritable() const {
+  if (!options_.readOnly) return Status::Ok();
+  return Describe(AE_READ_ONLY, "Die Tabelle " + file_->Path() + " ist nur zum Lesen geöffnet");
+}
+
+Status Table::LockRecord(std::uint32_t recno) {
+  ACE_RETURN_IF_ERROR(NeedWritable());
+  ACE_RETURN_IF_ERROR(CheckRecordNumber(recno));
+  const bool alreadyHeld = Holds(recno);
+  if (!alreadyHeld) {
+    const LockRange range = LockRangeOf(LockKind::kRecord, recno);
+    Status locked = file_->Lock(range.offset, range.length);
+    if (locked.code() == AE_LOCK_FAILED) {
+      return Describe(AE_LOCK_FAILED, "Satz " + Num(recno) + " der Tabelle " + file_->Path() +
+                                          " ist von einem anderen Programm oder Zugriff gesperrt");
+    }
+    ACE_RETURN_IF_ERROR(locked);
+    locks_.push_back(recno);
+  }
+  if (recno != recno_) return Status::Ok();
+  Status read = ReadFromFile(recno, &record_);
+  loaded_ = read.ok();
+  if (!read.ok() && !alreadyHeld) (void)UnlockRecord(recno);
+  return read;
+}
+
+Status Table::UnlockRecord(std::uint32_t recno) {
+  const auto held = std::find(locks_.begin(), locks_.end(), recno);
+  if (held == locks_.end()) {
+    return Describe(AE_NOT_LOCKED, "Satz " + Num(recno) + " der Tabelle " + file_->Path() +
+                                       " ist von diesem Zugriff nicht gesperrt");
+  }
+  const LockRange range = LockRangeOf(LockKind::kRecord, recno);
+  ACE_RETURN_IF_ERROR(file_->Unlock(range.offset, range.length));
+  locks_.erase(held);
+  return Status::Ok();
+}
+
+Status Table::WritableField(std::uint16_t field, const FieldInfo** info) const {
+  ACE_RETURN_IF_ERROR(Field(field, info));
+  if ((*info)->IsWritable()) return Status::Ok();
+  return Describe(AE_FIELD_NOT_WRITABLE, "Das Feld " + FieldName(**info) + " der Tabelle " +
+                                             file_->Path() + " hat den Typ " +
+                                             std::string(1, (*info)->type) +
+                                             ", den die Engine nur anzeigt, nicht schreibt");
+}
+
+Status Table::SetField(std::uint16_t field, const std::uint8_t* bytes, std::uint32_t length) {
+  const FieldInfo* info = nullptr;
+  ACE_RETURN_IF_ERROR(WritableField(field, &info));
+  if (length > info->width) {
+    return Describe(AE_VALUE_TOO_LONG, "Der Wert für das Feld " + FieldName(*info) + " ist mit " +
+                                           Num(length) + " Bytes länger als seine Breite " +
+                                           Num(info->width));
+  }
+  ACE_RETURN_IF_ERROR(LoadCurrent());
+  std::uint8_t* target = record_.data() + info->offset;
+  const std::uint32_t pad = info->width - length;
+  std::uint8_t* valueAt = IsRightAligned(info->type) ? target + pad : target;
+  std::fill_n(target, info->width, ' ');
+  for (std::uint32_t i = 0; i < length; ++i) {
+    valueAt[i] = options_.oem && info->IsCharacter() ? code_pages::AnsiToOem(bytes[i]) : bytes[i];
+  }
+  return Status::Ok();
+}
+
+Status Table::SetEmpty(std::uint16_t field) { return SetField(field, nullptr, 0); }
+
+Status Table::NeedCurrentLock() const {
+  if (Holds(recno_)) return Status::Ok();
+  return Describe(AE_WRITE_WITHOUT_LOCK,
+                  "Satz " + Num(recno_) + " der Tabelle " + file_->Path() +
+                      " ist nicht gesperrt; ohne Sperre wird er nicht geschrieben");
+}
+
+Status Table::WriteRecord() {
+  ACE_RETURN_IF_ERROR(LoadCurrent());
+  ACE_RETURN_IF_ERROR(NeedWritable());
+  ACE_RETURN_IF_ERROR(NeedCurrentLock());
+  ACE_RETURN_IF_ERROR(file_->WriteAt(layout_.RecordOffset(recno_), record_.data(), record_.size()));
+  wrote_ = true;
+  return Status::Ok();
+}
+
+Status Table::SetDeleted(bool deleted) {
+  ACE_RETURN_IF_ERROR(LoadCurrent());
+  ACE_RETURN_IF_ERROR(NeedWritable());
+  ACE_RETURN_IF_ERROR(NeedCurrentLock());
+  const std::uint8_t flag = deleted ? '*' : ' ';
+  ACE_RETURN_IF_ERROR(file_->WriteAt(layout_.RecordOffset(recno_), &flag, 1));
+  record_[0] = flag;
+  wrote_ = true;
+  return Status::Ok();
+}
+
+Status Table::RefreshRecord() {
+  ACE_RETURN_IF_ERROR(NeedCurrent());
+  ACE_RETURN_IF_ERROR(RefreshCount());
+  loaded_ = false;
+  return LoadCurrent();
+}
+
+Status Table::LockHeaderWaiting() {
+  const LockRange range = LockRangeOf(LockKind::kHeader);
+  const auto giveUp = std::chrono::steady_clock::now() + kHeaderLockPatience;
+  while (true) {
+    Status locked = file_->Lock(range.offset, range.length);
+    if (locked.code() != AE_LOCK_FAILED) return locked;
+    if (std::chrono::steady_clock::now() >= giveUp) {
+      return Describe(AE_LOCK_FAILED, "Der Kopf der Tabelle " + file_->Path() +
+                                          " ist von einem anderen Programm gesperrt; es kann "
+                                          "kein Satz angefügt werden");
+    }
+    std::this_thread::sleep_for(kHeaderLockRetryPause);
+  }
+}
+
+Status Table::AppendRecord() {
+  ACE_RETURN_IF_ERROR(NeedWritable());
+  ACE_RETURN_IF_ERROR(LockHeaderWaiting());
+  Status appended = AppendUnderHeaderLock();
+  const LockRange header = LockRangeOf(LockKind::kHeader);
+  Status unlocked = file_->Unlock(header.offset, header.length);
+  ACE_RETURN_IF_ERROR(appended);
+  return unlocked;
+}
+
+// The record and the end-of-file byte go first, the count after them: a process killed in
+// between leaves a record beyond the header's count, which the count's cap hides and the next
+// append overwrites.
+Status Table::AppendUnderHeaderLock() {
+  ACE_RETURN_IF_ERROR(RefreshCount());
+  if (count_ == UINT32_MAX) {
+    return Describe(AE_INVALID_RECORD, "Die Tabelle " + file_->Path() + " ist voll");
+  }
+  const std::uint32_t recno = count_ + 1;
+  const LockRange range = LockRangeOf(LockKind::kRecord, recno);
+  Status locked = file_->Lock(range.offset, range.length);
+  if (locked.code() == AE_LOCK_FAILED) {
+    return Describe(AE_LOCK_FAILED, "Der neue Satz " + Num(recno) + " der Tabelle " +
+                                        file_->Path() + " ist von einem anderen Programm gesperrt");
+  }
+  ACE_RETURN_IF_ERROR(locked);
+  std::vector<std::uint8_t> blank(layout_.recordLength + 1, ' ');
+  blank.back() = kEndOfFile;
+  Status written = file_->WriteAt(layout_.RecordOffset(recno), blank.data(), blank.size());
+  if (written.ok()) {
+    std::uint8_t count[4];
+    PutLe32(count, recno);
+    written = file_->WriteAt(kRecordCountOffset, count, sizeof count);
+  }
+  if (!written.ok()) {
+    (void)file_->Unlock(range.offset, range.length);
+    return written;
+  }
+  wrote_ = true;
+  locks_.push_back(recno);
+  count_ = recno;
+  recno_ = recno;
+  bof_ = false;
+  std::copy(blank.begin(), blank.end() - 1, record_.begin());
+  loaded_ = true;
+  return Status::Ok();
+}
+
+Status Table::Flush() { return file_->Sync(); }
+
+}  // namespace ace

@@ -1,0 +1,109 @@
+// table.h - one open DBF table: its checked layout, the cursor with the current record's
+// stored bytes, the record locks this handle holds, and the writes.
+//
+// Contract (what the C API promises, in one place):
+//  - Moves only set the position; the reached record is read from the file (one positioned
+//    read) when it is first looked at or locked, so a lock right after a move reads it once.
+//  - The record count is the header's count capped at the whole records the file holds; it is
+//    taken fresh on AdsGetRecordCount, on refresh, on GotoTop/GotoBottom, before an append, and
+//    when a move or record number goes beyond the count last seen.
+//  - Character fields are converted at ReadRecord/ReadField (stored -> ANSI) and SetField
+//    (ANSI -> stored) only; the buffer holds the bytes as stored.
+//  - A write needs this handle's lock on the current record; each write of a record is one
+//    positioned write. A handle that wrote sets the header's last-update date when it closes.
+//  - Not for concurrent use from several threads; one thread at a time per table.
+#ifndef VELLAMOR_ENGINE_TABLE_H
+#define VELLAMOR_ENGINE_TABLE_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbf_header.h"
+#include "engine_error.h"
+#include "file_system.h"
+
+namespace ace {
+
+struct OpenOptions {
+  bool oem = true;         // character fields stored in OEM 850
+  bool exclusive = false;  // flock(LOCK_EX) instead of LOCK_SH
+  bool readOnly = false;
+  bool checkRights = true;  // false: a file without write rights opens read-only
+};
+
+class Table {
+ public:
+  // utf8Path as the caller passed it (separators and extension are resolved here).
+  static Status Open(FileSystem& fs, const std::string& utf8Path, const OpenOptions& options,
+                     std::unique_ptr<Table>* table);
+  ~Table();
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  // Writes the update date if this handle wrote, then closes; the handle is unusable after.
+  Status Close();
+
+  const TableLayout& Layout() const { return layout_; }
+  bool IsOem() const { return options_.oem; }
+  Status Field(std::uint16_t field, const FieldInfo** info) const;  // AE_INVALID_FIELD
+  // The field's name in ANSI.
+  std::string FieldName(const FieldInfo& info) const;
+  Status RecordCount(std::uint32_t* count);
+
+  Status GotoTop();
+  Status GotoBottom();
+  Status Skip(std::int32_t rows);
+  Status GotoRecord(std::uint32_t recno);
+  bool AtEof() const { return recno_ == 0; }
+  bool AtBof() const { return bof_; }
+  Status RecordNumber(std::uint32_t* recno) const;  // AE_NO_CURRENT_RECORD at end of table
+
+  Status ReadRecord(std::uint8_t* buffer, std::uint32_t* length);
+  Status ReadField(std::uint16_t field, std::uint8_t* buffer, std::uint32_t* length);
+  Status IsDeleted(bool* deleted);
+
+  Status LockRecord(std::uint32_t recno);
+  Status UnlockRecord(std::uint32_t recno);
+
+  Status SetField(std::uint16_t field, const std::uint8_t* bytes, std::uint32_t length);
+  Status SetEmpty(std::uint16_t field);
+  Status WriteRecord();
+  Status RefreshRecord();
+  Status AppendRecord();
+  Status SetDeleted(bool deleted);
+  Status Flush();
+
+ private:
+  Table(std::unique_ptr<File> file, TableLayout layout, const OpenOptions& options);
+
+  Status RefreshCount();
+  Status CheckRecordNumber(std::uint32_t recno);
+  Status ReadFromFile(std::uint32_t recno, std::vector<std::uint8_t>* bytes);
+  Status LoadCurrent();
+  Status NeedCurrent() const;
+  Status NeedWritable() const;
+  Status NeedCurrentLock() const;
+  Status WritableField(std::uint16_t field, const FieldInfo** info) const;
+  Status LockHeaderWaiting();
+  Status AppendUnderHeaderLock();
+  bool Holds(std::uint32_t recno) const;
+  void ToAnsi(std::uint8_t* bytes, std::uint32_t from, std::uint32_t length) const;
+  Error Describe(UNSIGNED32 code, const std::string& what) const;
+
+  std::unique_ptr<File> file_;
+  TableLayout layout_;
+  OpenOptions options_;
+  std::uint32_t count_ = 0;
+  std::uint32_t recno_ = 0;  // the current record; 0 at end of table
+  bool bof_ = false;
+  bool loaded_ = false;  // record_ holds the current record's bytes
+  bool wrote_ = false;
+  std::vector<std::uint8_t> record_;
+  std::vector<std::uint32_t> locks_;  // records this handle has locked
+};
+
+}  // namespace ace
+
+#endif

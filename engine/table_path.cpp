@@ -1,0 +1,58 @@
+#include "table_path.h"
+
+#include <algorithm>
+
+#include "text_encoding.h"
+
+namespace ace {
+
+std::string NormalizeSeparators(const std::string& utf8Path) {
+  std::string path = utf8Path;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+Status ResolveTableFile(FileSystem& fs, const std::string& utf8TablePath, std::string* file) {
+  std::string path = NormalizeSeparators(utf8TablePath);
+  const auto slash = path.rfind('/');
+  const std::string directory =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty()) {
+    return MakeError(AE_INVALID_PATH,
+                     Format("Der Tabellenpfad %s nennt keinen Tabellennamen", utf8TablePath));
+  }
+  if (name.find('.') == std::string::npos) {
+    name += ".dbf";
+    path += ".dbf";
+  }
+  switch (fs.Kind(path)) {
+    case PathKind::kRegularFile:
+      *file = path;
+      return Status::Ok();
+    case PathKind::kDirectory:
+    case PathKind::kOther:
+      return MakeError(AE_CANNOT_OPEN, Format("%s ist keine Tabellendatei", path), path);
+    case PathKind::kMissing:
+      break;
+  }
+  const Error notFound =
+      MakeError(AE_FILE_NOT_FOUND, Format("Die Tabellendatei %s wurde nicht gefunden", path), path);
+  std::vector<std::string> names;
+  if (fs.Kind(directory) != PathKind::kDirectory || !fs.ListDirectory(directory, &names).ok()) {
+    return notFound;
+  }
+  std::sort(names.begin(), names.end());  // the same choice on every run
+  const std::string wanted = FoldCaseUtf8(name);
+  for (const std::string& candidate : names) {
+    if (FoldCaseUtf8(candidate) != wanted) continue;
+    const std::string found = (directory == "/" ? "" : directory) + "/" + candidate;
+    if (fs.Kind(found) == PathKind::kRegularFile) {
+      *file = found;
+      return Status::Ok();
+    }
+  }
+  return notFound;
+}
+
+}  // namespace ace

@@ -1,0 +1,215 @@
+#include "dbf_test_support.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "code_pages.h"
+
+namespace dbf_test {
+namespace {
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+std::u32string DecodeUtf8(const std::string& text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    char32_t cp = extra == 0 ? lead : lead & (0x7F >> (extra + 1));
+    for (int k = 1; k <= extra; ++k) {
+      if (i + k >= text.size()) throw std::runtime_error("truncated UTF-8 in test text");
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    out += cp;
+    i += 1 + extra;
+  }
+  return out;
+}
+
+template <typename Encode>
+std::string EncodeWith(const std::string& utf8, Encode encode, const char* page) {
+  std::string out;
+  for (char32_t cp : DecodeUtf8(utf8)) {
+    const auto byte = cp <= 0xFFFF ? encode(static_cast<char16_t>(cp)) : std::nullopt;
+    if (!byte) {
+      throw std::runtime_error("character U+" + std::to_string(cp) + " has no byte in " + page);
+    }
+    out += static_cast<char>(*byte);
+  }
+  return out;
+}
+
+std::string StoredValue(const FieldDef& field, const std::string& value, TextEncoding encoding) {
+  std::string bytes = value;
+  if (field.type == 'C' && encoding == TextEncoding::kOem850) bytes = EncodeOem850(value);
+  if (field.type == 'C' && encoding == TextEncoding::kAnsi1252) bytes = EncodeAnsi1252(value);
+  if (bytes.size() > field.width) {
+    throw std::runtime_error("value '" + value + "' is wider than field " + field.name);
+  }
+  const std::string pad(field.width - bytes.size(), ' ');
+  const bool rightAligned = field.type == 'N' || field.type == 'F';
+  return rightAligned ? pad + bytes : bytes + pad;
+}
+
+void PutLe(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::string Unhex(const std::string& hex) {
+  if (hex == ".") return {};
+  std::string out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  }
+  return out;
+}
+
+std::string ShellQuote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+}  // namespace
+
+std::string EncodeOem850(const std::string& utf8) {
+  return EncodeWith(utf8, code_pages::UnicodeToCp850, "CP850");
+}
+
+std::string EncodeAnsi1252(const std::string& utf8) {
+  return EncodeWith(utf8, code_pages::UnicodeToCp1252, "CP1252");
+}
+
+std::string BuildDbf(const TableDef& table) {
+  const bool visualFoxPro = table.version >= 0x30 && table.version <= 0x32;
+  const std::uint32_t headerLength =
+      32 + 32 * static_cast<std::uint32_t>(table.fields.size()) + 1 + (visualFoxPro ? 263 : 0);
+  std::uint32_t recordLength = 1;
+  for (const FieldDef& f : table.fields) recordLength += f.width;
+
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::string out;
+  out += static_cast<char>(table.version);
+  out += static_cast<char>(local.tm_year);
+  out += static_cast<char>(local.tm_mon + 1);
+  out += static_cast<char>(local.tm_mday);
+  PutLe(out, static_cast<std::uint32_t>(table.records.size()), 4);
+  PutLe(out, headerLength, 2);
+  PutLe(out, recordLength, 2);
+  out.append(20, '\0');
+  std::uint32_t displacement = 1;
+  for (const FieldDef& f : table.fields) {
+    if (f.name.empty() || f.name.size() > 10) throw std::runtime_error("bad field name " + f.name);
+    std::string descriptor = f.name;
+    descriptor.resize(11, '\0');
+    descriptor += f.type;
+    PutLe(descriptor, visualFoxPro ? displacement : 0, 4);
+    const bool longCharacter = f.type == 'C' && f.width > 255;
+    descriptor += static_cast<char>(f.width & 0xFF);
+    descriptor += static_cast<char>(longCharacter ? f.width >> 8 : f.decimals);
+    descriptor.resize(32, '\0');
+    out += descriptor;
+    displacement += f.width;
+  }
+  out += '\x0D';
+  if (visualFoxPro) out.append(263, '\0');
+  for (const RecordDef& r : table.records) {
+    if (r.values.size() != table.fields.size()) {
+      throw std::runtime_error("record has " + std::to_string(r.values.size()) + " values for " +
+                               std::to_string(table.fields.size()) + " fields");
+    }
+    out += r.deleted ? '*' : ' ';
+    for (std::size_t i = 0; i < table.fields.size(); ++i) {
+      out += StoredValue(table.fields[i], r.values[i], table.encoding);
+    }
+  }
+  out += '\x1A';
+  return out;
+}
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/dbf_test_XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed: " + pattern);
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string WriteDbf(const TempDir& dir, const std::string& fileName, const TableDef& table) {
+  const std::string path = dir.File(fileName);
+  WriteFileBytes(path, BuildDbf(table));
+  return path;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+ReadTable ReadWithIndependentReader(const std::string& path) {
+  const std::string command = std::string(kPython) + " " +
+                              ShellQuote(DBF_INDEPENDENT_READER_SCRIPT) + " " + ShellQuote(path) +
+                              " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) throw std::runtime_error("cannot start " + command);
+  std::string output;
+  char chunk[4096];
+  while (std::size_t n = fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, n);
+  const int status = pclose(pipe);
+  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("independent reader failed on " + path + ":\n" + output);
+  }
+  ReadTable table;
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string kind;
+    words >> kind;
+    if (kind == "count") {
+      words >> table.headerRecordCount;
+    } else if (kind == "field") {
+      std::string name;
+      std::string type;
+      unsigned width = 0;
+      words >> name >> type >> width;
+      table.fieldNames.push_back(Unhex(name));
+      table.fieldWidths.push_back(width);
+    } else if (kind == "record") {
+      std::string flag;
+      words >> flag;
+      ReadRecord record;
+      record.flag = static_cast<std::uint8_t>(Unhex(flag).at(0));
+      for (std::string value; words >> value;) record.fields.push_back(Unhex(value));
+      table.records.push_back(std::move(record));
+    } else {
+      throw std::runtime_error("independent reader said: " + output);
+    }
+  }
+  return table;
+}
+
+}  // namespace dbf_test

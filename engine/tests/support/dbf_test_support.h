@@ -1,0 +1,87 @@
+// dbf_test_support.h - for the tests of every layer: make DBF files as a Clipper program writes
+// them, and read files back with an independent reader (Debian's dbfread, run by
+// /usr/bin/python3), so that a test can assert exactly which bytes a write changed.
+//
+// Errors in the test's own input (a value wider than its field, a reader that fails) throw
+// std::runtime_error with the reason; they are faults of the test, not of the code under test.
+#ifndef VELLAMOR_ENGINE_TESTS_SUPPORT_DBF_TEST_SUPPORT_H
+#define VELLAMOR_ENGINE_TESTS_SUPPORT_DBF_TEST_SUPPORT_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dbf_test {
+
+struct FieldDef {
+  std::string name;  // ASCII, at most 10 characters
+  char type = 'C';
+  unsigned width = 1;  // a character field wider than 255 is stored the Clipper way
+  unsigned decimals = 0;
+};
+
+struct RecordDef {
+  std::vector<std::string> values;  // one per field; shorter values are padded (see below)
+  bool deleted = false;
+};
+
+enum class TextEncoding {
+  kOem850,    // character values are UTF-8 and stored in code page 850 (as a Clipper table)
+  kAnsi1252,  // character values are UTF-8 and stored in Windows 1252
+  kRaw,       // values are the stored bytes as they are
+};
+
+struct TableDef {
+  std::vector<FieldDef> fields;
+  std::vector<RecordDef> records;
+  std::uint8_t version = 0x03;
+  TextEncoding encoding = TextEncoding::kOem850;
+};
+
+// The file's bytes: header with today's date and the record count, descriptors, 0x0D, the
+// records (numeric fields N/F right-aligned, others left-aligned, padded with blanks), 0x1A.
+// Visual FoxPro versions (0x30-0x32) get the 263-byte backlink area after the terminator.
+std::string BuildDbf(const TableDef& table);
+
+// A fresh directory under $TMPDIR (or /tmp), removed with its contents on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Writes BuildDbf(table) to dir/fileName and returns the full path.
+std::string WriteDbf(const TempDir& dir, const std::string& fileName, const TableDef& table);
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// Text conversions of the fixtures: UTF-8 to the stored bytes of either code page; throws for a
+// character the page cannot hold.
+std::string EncodeOem850(const std::string& utf8);
+std::string EncodeAnsi1252(const std::string& utf8);
+
+// What the independent reader sees.
+struct ReadRecord {
+  std::uint8_t flag = ' ';  // the deletion-flag byte as stored
+  bool Deleted() const { return flag == '*'; }
+  std::vector<std::string> fields;  // raw bytes of each field
+};
+struct ReadTable {
+  std::uint32_t headerRecordCount = 0;
+  std::vector<std::string> fieldNames;
+  std::vector<unsigned> fieldWidths;
+  std::vector<ReadRecord> records;  // in file order, up to the 0x1A byte or the file's end
+};
+ReadTable ReadWithIndependentReader(const std::string& path);
+
+}  // namespace dbf_test
+
+#endif

@@ -1,0 +1,8 @@
+# Engine tests. Included from engine/CMakeLists.txt.
+include(GoogleTest)
+set(ENGINE_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+add_executable(engine_tests
+  ${ENGINE_TEST_DIR}/api_path_test.cpp)
+target_link_libraries(engine_tests PRIVATE ace32 dbf_test_support GTest::gtest_main)
+gtest_discover_tests(engine_tests DISCOVERY_TIMEOUT 30)

@@ -10,8 +10,12 @@
 #include "ace.h"
 
 enum class TAdsServerType { stADS_LOCAL, stADS_REMOTE, stADS_AIS };
-enum class TAdsCompressionType { ccAdsCompressionNotSet, ccAdsCompressInternet, ccAdsCompress,
-                                 ccAdsNoCompress };
+enum class TAdsCompressionType {
+  ccAdsCompressionNotSet,
+  ccAdsCompressInternet,
+  ccAdsCompress,
+  ccAdsNoCompress
+};
 enum class TAdsCommunicationType { ctAdsDefault, ctAdsUDPIP, ctAdsIPX, ctAdsTCPIP };
 
 class TAdsConnection {

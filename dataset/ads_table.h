@@ -146,6 +146,19 @@ class TAdsTable {
 
  private:
   struct Impl;
+  void CheckActive() const;                 // raises the closed-table error
+  void CheckEngine(UNSIGNED32 code) const;  // raises "<Name>: <engine text>" for a failure
+  void OpenThroughEngine();
+  void CreateFields();
+  std::string GetEngineRecord();                        // the engine's copy of its current record
+  std::string ReadRecord(std::uint32_t recno);          // moves the engine's cursor, not RecNo()
+  void MakeCurrent(std::uint32_t recno);                // reads it; 0: the table has no record
+  std::string_view RecordBytesAt(std::uint32_t recno);  // through the grid's window
+  void PostEdit();
+  void PostInsert();
+  void WriteChangedFields();             // into the engine's current record, then to the file
+  void EndEditing(std::uint32_t recno);  // back to browsing on recno, edit buffer dropped
+  void NotifySources(TDataEvent event, const TField* field = nullptr);
   std::string name_;
   TDataSetState state_ = TDataSetState::dsInactive;
   bool eof_ = true;

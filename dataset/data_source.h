@@ -44,7 +44,7 @@ class TDataSource {
   // Puts the table into edit mode when AutoEdit is set and the table is browsing; nothing else.
   void Edit();
 
-  void AddLink(TDataLink* link);     // not owned; must be removed before it dies
+  void AddLink(TDataLink* link);  // not owned; must be removed before it dies
   void RemoveLink(TDataLink* link);
 
   // Called by the table.

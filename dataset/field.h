@@ -21,12 +21,12 @@ enum class TFieldType {
 
 // The width, decimals and place of a field as the engine reports them.
 struct TFieldDef {
-  std::string name;       // as in the header
-  char typeLetter = 'C';  // the DBF type letter
-  std::uint16_t fieldNo = 0;     // from 1, header order
-  std::uint32_t width = 0;       // bytes
+  std::string name;           // as in the header
+  char typeLetter = 'C';      // the DBF type letter
+  std::uint16_t fieldNo = 0;  // from 1, header order
+  std::uint32_t width = 0;    // bytes
   std::uint16_t decimals = 0;
-  std::uint32_t offset = 0;      // first byte in the record buffer
+  std::uint32_t offset = 0;  // first byte in the record buffer
 };
 
 class TField {

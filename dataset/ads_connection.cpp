@@ -1,0 +1,61 @@
+// ads_connection.cpp - TAdsConnection: the local server's connection.
+#include "ads_connection.h"
+
+#include "ansi_text.h"
+#include "engine_failure.h"
+#include "exceptions.h"
+
+namespace {
+// The engine's connect call takes at most this many bytes of the path.
+constexpr std::size_t kConnectPathLimit = 254;
+}  // namespace
+
+TAdsConnection::~TAdsConnection() {
+  try {
+    Disconnect();
+  } catch (const Exception&) {
+    // A destructor cannot report; the engine drops the handle with the process anyway.
+  }
+}
+
+void TAdsConnection::SetConnectPath(const std::string& path) {
+  if (IsConnected()) {
+    throw EDatabaseError(
+        "The TAdsConnection.ConnectPath may not be changed when IsConnected is TRUE");
+  }
+  connectPath_ = path;
+}
+
+void TAdsConnection::SetIsConnected(bool connected) {
+  if (connected) {
+    Connect();
+  } else {
+    Disconnect();
+  }
+}
+
+void TAdsConnection::Connect() {
+  if (IsConnected()) return;
+  // There is no remote or Internet server: the local one is the only server to be had.
+  if (!AdsServerTypes.contains(TAdsServerType::stADS_LOCAL)) {
+    throw EDatabaseError(
+        "Kein Server erreichbar: nur der lokale Server (stADS_LOCAL) steht zur Verfügung");
+  }
+  const ansi_text::Encoded path = ansi_text::FromUtf8(connectPath_, false);
+  if (path.unstorable) {
+    throw EDatabaseError("Der Verbindungspfad enthält das Zeichen " +
+                         ansi_text::DescribeCharacter(*path.unstorable) +
+                         ", das im ANSI-Zeichensatz nicht darstellbar ist: " + connectPath_);
+  }
+  const std::string serverPath = path.bytes.substr(0, kConnectPathLimit);
+  ADSHANDLE handle = 0;
+  CheckEngine(AdsConnect60(serverPath.c_str(), ADS_LOCAL_SERVER, "", "", 0, &handle), "");
+  handle_ = handle;
+}
+
+void TAdsConnection::Disconnect() {
+  if (!IsConnected()) return;
+  const ADSHANDLE handle = handle_;
+  handle_ = 0;
+  CheckEngine(AdsDisconnect(handle), "");
+}

@@ -1,0 +1,202 @@
+// ads_table_editing.cpp - TAdsTable: edit, insert, post, cancel, delete and refresh, with the
+// engine calls in the order that other programs sharing the file can rely on.
+#include <optional>
+
+#include "ads_table.h"
+#include "ads_table_impl.h"
+#include "engine_failure.h"
+
+namespace {
+
+bool AllBlanks(std::string_view bytes) {
+  return bytes.find_first_not_of(' ') == std::string_view::npos;
+}
+
+}  // namespace
+
+void TAdsTable::Edit() {
+  CheckActive();
+  if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return;
+  // An empty table has no record to edit: typing into it starts a new one.
+  if (recNo_ == 0) {
+    Insert();
+    return;
+  }
+  CheckEngine(AdsGotoRecord(handle_, recNo_));
+  CheckEngine(AdsLockRecord(handle_, recNo_));
+  std::string fresh;
+  try {
+    // Read again under the lock: what another program stored before it is what we edit.
+    fresh = GetEngineRecord();
+  } catch (...) {
+    AdsUnlockRecord(handle_, recNo_);
+    throw;
+  }
+  impl_->current = fresh;
+  impl_->editBuffer = std::move(fresh);
+  impl_->changed.assign(fields_.size(), false);
+  impl_->window.Drop(recNo_);
+  modified_ = false;
+  state_ = TDataSetState::dsEdit;
+  NotifySources(TDataEvent::deUpdateState);
+  NotifySources(TDataEvent::deRecordChanged);
+}
+
+void TAdsTable::Append() { Insert(); }
+
+// Without an index a new record can only go to the end of the file, wherever it was begun.
+void TAdsTable::Insert() {
+  CheckBrowseMode();
+  impl_->recNoBeforeInsert = recNo_;
+  impl_->appendedRecNo = 0;
+  impl_->editBuffer.assign(impl_->recordLength, ' ');
+  impl_->changed.assign(fields_.size(), false);
+  modified_ = false;
+  recNo_ = RecordCount() + 1;
+  state_ = TDataSetState::dsInsert;
+  eof_ = bof_ = false;
+  NotifySources(TDataEvent::deDataSetChanged);
+  NotifySources(TDataEvent::deUpdateState);
+}
+
+void TAdsTable::SetFieldBytes(const TField& field, std::string_view ansiBytes) {
+  if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) {
+    RaiseError("Datenmenge befindet sich nicht im Bearbeitungs- oder Einfügemodus");
+  }
+  const auto index = static_cast<std::size_t>(field.FieldNo() - 1);
+  if (index >= fields_.size() || fields_[index].get() != &field) {
+    RaiseError("Das Feld '" + field.FieldName() + "' gehört nicht zu dieser Tabelle");
+  }
+  if (ansiBytes.size() > field.Size()) {
+    RaiseError("Der Text für Feld '" + field.FieldName() + "' ist " +
+               std::to_string(ansiBytes.size()) + " Bytes lang, das Feld fasst " +
+               std::to_string(field.Size()) + " Bytes");
+  }
+  std::string padded(ansiBytes);
+  padded.resize(field.Size(), ' ');
+  impl_->editBuffer.replace(field.Def().offset, field.Size(), padded);
+  impl_->changed[index] = true;
+  modified_ = true;
+  NotifySources(TDataEvent::deRecordChanged, &field);
+}
+
+void TAdsTable::Post() {
+  CheckActive();
+  if (state_ == TDataSetState::dsEdit) {
+    PostEdit();
+  } else if (state_ == TDataSetState::dsInsert) {
+    PostInsert();
+  }
+}
+
+void TAdsTable::PostEdit() {
+  CheckEngine(AdsGotoRecord(handle_, recNo_));
+  WriteChangedFields();
+  CheckEngine(AdsUnlockRecord(handle_, recNo_));
+  impl_->current = std::move(impl_->editBuffer);
+  EndEditing(recNo_);
+  eof_ = false;
+  NotifySources(TDataEvent::deUpdateState);
+  NotifySources(TDataEvent::deRecordChanged);
+}
+
+void TAdsTable::PostInsert() {
+  if (impl_->appendedRecNo == 0) {
+    CheckEngine(AdsAppendRecord(handle_));
+    UNSIGNED32 appended = 0;
+    CheckEngine(AdsGetRecordNum(handle_, &appended));
+    impl_->appendedRecNo = appended;
+  } else {
+    CheckEngine(AdsGotoRecord(handle_, impl_->appendedRecNo));
+  }
+  WriteChangedFields();
+  CheckEngine(AdsUnlockRecord(handle_, impl_->appendedRecNo));
+  impl_->current = std::move(impl_->editBuffer);
+  EndEditing(impl_->appendedRecNo);
+  eof_ = bof_ = false;
+  NotifySources(TDataEvent::deDataSetChanged);
+  NotifySources(TDataEvent::deUpdateState);
+}
+
+// Only the fields set in this edit are written; the others keep what the engine read under the
+// lock, so changes that another program made to them before it survive.
+void TAdsTable::WriteChangedFields() {
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (!impl_->changed[i]) continue;
+    const TField& field = *fields_[i];
+    const std::string_view bytes =
+        std::string_view(impl_->editBuffer).substr(field.Def().offset, field.Size());
+    const auto fieldNo = static_cast<UNSIGNED16>(field.FieldNo());
+    if (AllBlanks(bytes)) {
+      CheckEngine(AdsSetEmpty(handle_, fieldNo));
+    } else {
+      CheckEngine(AdsSetField(handle_, fieldNo, reinterpret_cast<const UNSIGNED8*>(bytes.data()),
+                              static_cast<UNSIGNED32>(bytes.size())));
+    }
+  }
+  CheckEngine(AdsWriteRecord(handle_));
+}
+
+void TAdsTable::EndEditing(std::uint32_t recno) {
+  impl_->editBuffer.clear();
+  impl_->changed.clear();
+  impl_->appendedRecNo = 0;
+  impl_->window.Clear();
+  modified_ = false;
+  recNo_ = recno;
+  state_ = TDataSetState::dsBrowse;
+}
+
+void TAdsTable::Cancel() {
+  if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
+  const bool inserting = state_ == TDataSetState::dsInsert;
+  // An insert whose Post appended the record but failed later holds that record's lock; the
+  // blank record stays in the file.
+  const std::uint32_t locked = inserting ? impl_->appendedRecNo : recNo_;
+  const bool appended = inserting && locked != 0;
+  std::optional<EAdsDatabaseError> failure;
+  if (locked != 0) {
+    const UNSIGNED32 unlocked = AdsUnlockRecord(handle_, locked);
+    if (unlocked != AE_SUCCESS) failure = EngineError(unlocked, name_ + ": ");
+  }
+  EndEditing(inserting ? impl_->recNoBeforeInsert : recNo_);
+  if (appended) MakeCurrent(recNo_);
+  eof_ = eof_ || recNo_ == 0;
+  bof_ = bof_ || recNo_ == 0;
+  NotifySources(inserting ? TDataEvent::deDataSetChanged : TDataEvent::deRecordChanged);
+  NotifySources(TDataEvent::deUpdateState);
+  if (failure) throw *failure;
+}
+
+void TAdsTable::Delete() {
+  CheckActive();
+  if (state_ == TDataSetState::dsInsert) {
+    Cancel();
+    return;
+  }
+  Post();
+  if (recNo_ == 0) RaiseError("Operation für leere Datenmenge nicht ausführbar");
+  CheckEngine(AdsGotoRecord(handle_, recNo_));
+  CheckEngine(AdsLockRecord(handle_, recNo_));
+  const UNSIGNED32 deleted = AdsDeleteRecord(handle_);
+  std::optional<EAdsDatabaseError> failure;
+  if (deleted != AE_SUCCESS) failure = EngineError(deleted, name_ + ": ");
+  const UNSIGNED32 unlocked = AdsUnlockRecord(handle_, recNo_);
+  if (!failure && unlocked != AE_SUCCESS) failure = EngineError(unlocked, name_ + ": ");
+  if (failure) throw *failure;
+  impl_->current = GetEngineRecord();
+  NotifySources(TDataEvent::deDataSetChanged);
+}
+
+void TAdsTable::Refresh() {
+  CheckBrowseMode();
+  // Records that another program appended to an empty table appear now.
+  if (recNo_ == 0 && RecordCount() > 0) recNo_ = 1;
+  if (recNo_ != 0) CheckEngine(AdsGotoRecord(handle_, recNo_));
+  const UNSIGNED32 refreshed = AdsRefreshRecord(handle_);
+  if (refreshed != AE_NO_CURRENT_RECORD) CheckEngine(refreshed);
+  impl_->current = recNo_ == 0 ? std::string() : GetEngineRecord();
+  eof_ = recNo_ == 0;
+  bof_ = recNo_ == 0;
+  NotifySources(TDataEvent::deDataSetChanged);
+}

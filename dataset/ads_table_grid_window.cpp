@@ -1,0 +1,29 @@
+// ads_table_grid_window.cpp - TAdsTable: random access for the grid through a bounded window of
+// record buffers; the current record stays where it is.
+#include "ads_table.h"
+#include "ads_table_impl.h"
+#include "exceptions.h"
+
+std::string_view TAdsTable::RecordBytesAt(std::uint32_t recno) {
+  if (!Active() || recno == 0) return {};
+  if (recno == recNo_) return CurrentRecordBytes();
+  if (const std::string* buffered = impl_->window.Find(recno)) return *buffered;
+  try {
+    return impl_->window.Store(recno, ReadRecord(recno));
+  } catch (const EAdsDatabaseError& error) {
+    // The row the grid asks for may be gone: the file shrank, or the count is out of date.
+    if (error.ACEErrorCode() == AE_INVALID_RECORD || error.ACEErrorCode() == AE_NO_CURRENT_RECORD) {
+      return {};
+    }
+    throw;
+  }
+}
+
+std::string TAdsTable::DisplayTextAt(std::uint32_t recno, const TField& field) {
+  return field.DisplayTextOf(RecordBytesAt(recno));
+}
+
+bool TAdsTable::IsDeletedAt(std::uint32_t recno) {
+  const std::string_view bytes = RecordBytesAt(recno);
+  return !bytes.empty() && bytes.front() == '*';
+}

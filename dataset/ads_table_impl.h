@@ -1,0 +1,32 @@
+// ads_table_impl.h - the private record buffers of TAdsTable, shared by its implementation files
+// (ads_table_*.cpp).
+#ifndef VELLAMOR_DATASET_ADS_TABLE_IMPL_H
+#define VELLAMOR_DATASET_ADS_TABLE_IMPL_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ads_table.h"
+#include "record_window.h"
+
+struct TAdsTable::Impl {
+  // Enough rows for any screen of the grid and its scrolling, a small fraction of memory even
+  // for the longest records.
+  static constexpr std::size_t kWindowRecords = 512;
+
+  std::uint32_t recordLength = 0;  // bytes of a record buffer, deletion flag included
+  // The current record's raw ANSI bytes as AdsGetRecord gives them; empty when there is none.
+  std::string current;
+  // While editing or inserting: the record being edited and which fields were set in it.
+  std::string editBuffer;
+  std::vector<bool> changed;
+  // Insert mode: the record that was current before, for Cancel.
+  std::uint32_t recNoBeforeInsert = 0;
+  // Insert mode after a Post that appended the record but failed later: the appended record,
+  // still locked, which the next Post writes instead of appending another one.
+  std::uint32_t appendedRecNo = 0;
+  RecordWindow window{kWindowRecords};
+};
+
+#endif

@@ -1,0 +1,138 @@
+// ads_table_state.cpp - TAdsTable: life, errors, events, the fields and the current record's
+// buffer; the state transitions out of edit mode that every move shares.
+#include <algorithm>
+
+#include "ads_table.h"
+#include "ads_table_impl.h"
+#include "engine_failure.h"
+#include "exceptions.h"
+
+namespace {
+
+// Case folding for field names: ASCII letters and the Latin-1 capitals À-Þ (UTF-8 C3 80-9E,
+// except the multiplication sign), which is all that DBF field names can hold.
+std::string FoldCase(std::string_view name) {
+  std::string folded(name);
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    auto& c = reinterpret_cast<unsigned char&>(folded[i]);
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<unsigned char>(c + 0x20);
+    } else if (i > 0 && static_cast<unsigned char>(folded[i - 1]) == 0xC3 && c >= 0x80 &&
+               c <= 0x9E && c != 0x97) {
+      c = static_cast<unsigned char>(c + 0x20);
+    }
+  }
+  return folded;
+}
+
+}  // namespace
+
+TAdsTable::TAdsTable(std::string name) : name_(std::move(name)), impl_(std::make_unique<Impl>()) {}
+
+TAdsTable::~TAdsTable() {
+  try {
+    Close();
+  } catch (const Exception&) {
+    // A destructor cannot report; the handle is gone either way.
+  }
+  const std::vector<TDataSource*> sources = sources_;
+  for (TDataSource* source : sources) source->SetDataSet(nullptr);
+}
+
+void TAdsTable::RaiseError(const std::string& ownText) const {
+  throw EDatabaseError(name_ + ": " + ownText);
+}
+
+void TAdsTable::CheckActive() const {
+  if (!Active()) RaiseError("Operation bei geschlossener Datenmenge nicht ausführbar");
+}
+
+void TAdsTable::CheckEngine(UNSIGNED32 code) const { ::CheckEngine(code, name_ + ": "); }
+
+void TAdsTable::CheckBrowseMode() {
+  CheckActive();
+  if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
+  if (modified_) {
+    Post();
+  } else {
+    Cancel();
+  }
+}
+
+void TAdsTable::FlushFileBuffers() {
+  CheckActive();
+  CheckEngine(AdsFlushFileBuffers(handle_));
+}
+
+TField* TAdsTable::Field(int index) const {
+  if (index < 0 || index >= FieldCount()) {
+    RaiseError("Feldnummer " + std::to_string(index) + " außerhalb des Bereichs 0 bis " +
+               std::to_string(FieldCount() - 1));
+  }
+  return fields_[static_cast<std::size_t>(index)].get();
+}
+
+TField* TAdsTable::FindField(std::string_view name) const {
+  const std::string wanted = FoldCase(name);
+  for (const auto& field : fields_) {
+    if (FoldCase(field->FieldName()) == wanted) return field.get();
+  }
+  return nullptr;
+}
+
+TField* TAdsTable::FieldByName(std::string_view name) const {
+  TField* field = FindField(name);
+  if (field == nullptr) RaiseError("Das Feld '" + std::string(name) + "' wurde nicht gefunden");
+  return field;
+}
+
+std::string_view TAdsTable::CurrentRecordBytes() const {
+  const bool editing = state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert;
+  return editing ? impl_->editBuffer : impl_->current;
+}
+
+bool TAdsTable::IsDeleted() const {
+  const std::string_view bytes = CurrentRecordBytes();
+  return !bytes.empty() && bytes.front() == '*';
+}
+
+std::string TAdsTable::ReadRecord(std::uint32_t recno) {
+  CheckEngine(AdsGotoRecord(handle_, recno));
+  return GetEngineRecord();
+}
+
+std::string TAdsTable::GetEngineRecord() {
+  std::string bytes(impl_->recordLength, ' ');
+  UNSIGNED32 length = impl_->recordLength;
+  CheckEngine(AdsGetRecord(handle_, reinterpret_cast<UNSIGNED8*>(bytes.data()), &length));
+  bytes.resize(std::min<UNSIGNED32>(length, impl_->recordLength));
+  return bytes;
+}
+
+void TAdsTable::MakeCurrent(std::uint32_t recno) {
+  impl_->current = recno == 0 ? std::string() : ReadRecord(recno);
+  recNo_ = recno;
+}
+
+void TAdsTable::AddDataSource(TDataSource* source) {
+  if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) {
+    sources_.push_back(source);
+  }
+}
+
+void TAdsTable::RemoveDataSource(TDataSource* source) {
+  sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
+}
+
+void TAdsTable::NotifySources(TDataEvent event, const TField* field) {
+  // Whatever the grid buffered may now be stale.
+  if (event == TDataEvent::deDataSetChanged || event == TDataEvent::deActiveChanged) {
+    impl_->window.Clear();
+  }
+  const std::vector<TDataSource*> sources = sources_;
+  for (TDataSource* source : sources) {
+    if (std::find(sources_.begin(), sources_.end(), source) != sources_.end()) {
+      source->Notify(event, field);
+    }
+  }
+}

@@ -1,0 +1,29 @@
+// ansi_text.h - conversion between the data set's UTF-8 text and the ANSI bytes in which the
+// engine passes text, for a table of either character type (see code_pages.h: an OEM table's
+// bytes mean CP850 characters through the OEM bijection).
+#ifndef VELLAMOR_DATASET_ANSI_TEXT_H
+#define VELLAMOR_DATASET_ANSI_TEXT_H
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ansi_text {
+
+// The UTF-8 text of ANSI bytes; every byte is one character.
+std::string ToUtf8(std::string_view ansi, bool oemTable);
+
+// The result of encoding UTF-8 text: the ANSI bytes, or the first character that cannot be
+// stored (U+FFFD for a byte sequence that is not UTF-8).
+struct Encoded {
+  std::string bytes;
+  std::optional<char32_t> unstorable;
+};
+Encoded FromUtf8(std::string_view utf8, bool oemTable);
+
+// "'€' (U+20AC)": a character as an error message names it.
+std::string DescribeCharacter(char32_t ch);
+
+}  // namespace ansi_text
+
+#endif

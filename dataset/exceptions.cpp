@@ -1,0 +1,6 @@
+// exceptions.cpp - the platform's exception base.
+#include "exceptions.h"
+
+#include <utility>
+
+Exception::Exception(std::string message) : message_(std::move(message)) {}

@@ -1,0 +1,126 @@
+// field.cpp - TField: reading and writing one field of the current record.
+#include "field.h"
+
+#include <algorithm>
+
+#include "ads_table.h"
+#include "ansi_text.h"
+#include "field_values.h"
+
+namespace {
+
+constexpr int kDateDisplayWidth = 10;  // TT.MM.JJJJ
+
+std::string_view TrimEnd(std::string_view bytes) {
+  const auto last = bytes.find_last_not_of(std::string_view(" \0", 2));
+  return last == std::string_view::npos ? std::string_view{} : bytes.substr(0, last + 1);
+}
+
+std::string_view TrimStart(std::string_view bytes) {
+  const auto first = bytes.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string_view{} : bytes.substr(first);
+}
+
+std::size_t CodePointCount(std::string_view utf8) {
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+}  // namespace
+
+TField::TField(TAdsTable& table, TFieldDef def) : table_(table), def_(std::move(def)) {}
+
+TFieldType TField::DataType() const {
+  switch (def_.typeLetter) {
+    case 'C':
+      return TFieldType::ftString;
+    case 'N':
+    case 'F':
+      return TFieldType::ftFloat;
+    case 'D':
+      return TFieldType::ftDate;
+    case 'L':
+      return TFieldType::ftBoolean;
+    case 'M':
+      return TFieldType::ftMemo;
+    default:
+      return TFieldType::ftBytes;
+  }
+}
+
+int TField::DisplayWidth() const {
+  const std::size_t valueWidth = DataType() == TFieldType::ftDate
+                                     ? std::max<std::size_t>(def_.width, kDateDisplayWidth)
+                                     : def_.width;
+  return static_cast<int>(std::max(valueWidth, CodePointCount(def_.name)));
+}
+
+bool TField::CanModify() const {
+  return DataType() != TFieldType::ftMemo && DataType() != TFieldType::ftBytes;
+}
+
+std::string TField::AsString() const { return TextOf(table_.CurrentRecordBytes()); }
+
+std::string TField::DisplayText() const { return DisplayTextOf(table_.CurrentRecordBytes()); }
+
+std::string TField::TextOf(std::string_view recordBytes) const {
+  const std::string_view stored = def_.offset < recordBytes.size()
+                                      ? recordBytes.substr(def_.offset, def_.width)
+                                      : std::string_view{};
+  std::string_view text = TrimEnd(stored);
+  // Numbers stand right-aligned; only text keeps its leading blanks.
+  if (DataType() != TFieldType::ftString) text = TrimStart(text);
+  return ansi_text::ToUtf8(text, table_.IsOemTable());
+}
+
+std::string TField::DisplayTextOf(std::string_view recordBytes) const {
+  switch (DataType()) {
+    case TFieldType::ftMemo:
+      return field_values::MemoHoldsBlock(TextOf(recordBytes)) ? "(MEMO)" : "(memo)";
+    case TFieldType::ftDate:
+      return field_values::DateForDisplay(TextOf(recordBytes));
+    default:
+      return TextOf(recordBytes);
+  }
+}
+
+void TField::SetAsString(std::string_view text) {
+  if (table_.State() != TDataSetState::dsEdit && table_.State() != TDataSetState::dsInsert) {
+    table_.RaiseError("Datenmenge befindet sich nicht im Bearbeitungs- oder Einfügemodus");
+  }
+  field_values::Stored stored;
+  switch (DataType()) {
+    case TFieldType::ftString: {
+      const ansi_text::Encoded encoded = ansi_text::FromUtf8(text, table_.IsOemTable());
+      if (encoded.unstorable) {
+        stored.refusal = "Das Zeichen " + ansi_text::DescribeCharacter(*encoded.unstorable) +
+                         " kann im Feld '" + def_.name + "' nicht gespeichert werden";
+      } else if (encoded.bytes.size() > def_.width) {
+        stored.refusal = "Der Text für Feld '" + def_.name + "' ist " +
+                         std::to_string(encoded.bytes.size()) + " Bytes lang, das Feld fasst " +
+                         std::to_string(def_.width) + " Bytes";
+      } else {
+        stored.bytes = encoded.bytes;
+      }
+      break;
+    }
+    case TFieldType::ftFloat:
+      stored = field_values::Number(text, def_);
+      break;
+    case TFieldType::ftDate:
+      stored = field_values::Date(text, def_);
+      break;
+    case TFieldType::ftBoolean:
+      stored = field_values::Logical(text, def_);
+      break;
+    case TFieldType::ftMemo:
+    case TFieldType::ftBytes:
+      stored.refusal = "Das Feld '" + def_.name +
+                       "' kann nicht geändert werden: Memo- und Binärfelder werden nur angezeigt";
+      break;
+  }
+  if (stored.refusal) table_.RaiseError(*stored.refusal);
+  stored.bytes.resize(def_.width, ' ');
+  table_.SetFieldBytes(*this, stored.bytes);
+}

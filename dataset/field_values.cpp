@@ -1,0 +1,132 @@
+// field_values.cpp - checks and stored forms of number, date and logical values.
+#include "field_values.h"
+
+#include <cctype>
+
+namespace field_values {
+namespace {
+
+std::string_view TrimBlanks(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool AllDigits(std::string_view text) {
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+Stored Refuse(std::string sentence) { return Stored{{}, std::move(sentence)}; }
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+bool IsCalendarDate(int year, int month, int day) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+  const int days = kDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
+  return day <= days;
+}
+
+std::string TwoDigits(std::string_view digits) {
+  return digits.size() == 1 ? "0" + std::string(digits) : std::string(digits);
+}
+
+// "JJJJMMTT" from the parts of "TT.MM.JJJJ", or nothing when the text has another form.
+std::optional<std::string> FromGermanDate(std::string_view text) {
+  const auto firstDot = text.find('.');
+  const auto secondDot = text.find('.', firstDot == std::string_view::npos ? 0 : firstDot + 1);
+  if (firstDot == std::string_view::npos || secondDot == std::string_view::npos) return {};
+  const auto day = text.substr(0, firstDot);
+  const auto month = text.substr(firstDot + 1, secondDot - firstDot - 1);
+  const auto year = text.substr(secondDot + 1);
+  if (day.empty() || day.size() > 2 || month.empty() || month.size() > 2 || year.size() != 4 ||
+      !AllDigits(day) || !AllDigits(month) || !AllDigits(year)) {
+    return {};
+  }
+  return std::string(year) + TwoDigits(month) + TwoDigits(day);
+}
+
+}  // namespace
+
+Stored Number(std::string_view text, const TFieldDef& def) {
+  const std::string_view value = TrimBlanks(text);
+  if (value.empty()) return {};
+  std::string_view digits = value;
+  bool negative = false;
+  if (digits.front() == '+' || digits.front() == '-') {
+    negative = digits.front() == '-';
+    digits.remove_prefix(1);
+  }
+  const auto mark = digits.find_first_of(".,");
+  std::string_view whole = digits.substr(0, mark);
+  std::string_view fraction =
+      mark == std::string_view::npos ? std::string_view{} : digits.substr(mark + 1);
+  if ((whole.empty() && fraction.empty()) || !AllDigits(whole) || !AllDigits(fraction)) {
+    return Refuse("Der Wert " + Quoted(value) + " ist keine Zahl und passt nicht in das Feld '" +
+                  def.name + "'");
+  }
+  while (fraction.size() > def.decimals && fraction.back() == '0') fraction.remove_suffix(1);
+  while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
+  const std::string doesNotFit = "Die Zahl " + Quoted(value) + " passt nicht in das Feld '" +
+                                 def.name + "' (" + std::to_string(def.width) + " Stellen, davon " +
+                                 std::to_string(def.decimals) + " Nachkommastellen)";
+  if (fraction.size() > def.decimals) return Refuse(doesNotFit);
+  std::string stored = whole.empty() ? "0" : std::string(whole);
+  if (def.decimals > 0) {
+    stored += '.';
+    stored += fraction;
+    stored.append(def.decimals - fraction.size(), '0');
+  }
+  const bool zero = stored.find_first_not_of("0.") == std::string::npos;
+  if (negative && !zero) stored.insert(0, "-");
+  if (stored.size() > def.width) return Refuse(doesNotFit);
+  return Stored{std::string(def.width - stored.size(), ' ') + stored, {}};
+}
+
+Stored Date(std::string_view text, const TFieldDef& def) {
+  const std::string_view value = TrimBlanks(text);
+  if (value.empty()) return {};
+  std::optional<std::string> compact = FromGermanDate(value);
+  if (!compact && value.size() == 8 && AllDigits(value)) compact = std::string(value);
+  if (compact && IsCalendarDate(std::stoi(compact->substr(0, 4)), std::stoi(compact->substr(4, 2)),
+                                std::stoi(compact->substr(6, 2)))) {
+    return Stored{*compact, {}};
+  }
+  return Refuse("Der Wert " + Quoted(value) + " ist kein gültiges Datum für das Feld '" + def.name +
+                "' (erwartet TT.MM.JJJJ oder JJJJMMTT)");
+}
+
+Stored Logical(std::string_view text, const TFieldDef& def) {
+  const std::string_view value = TrimBlanks(text);
+  if (value.empty()) return {};
+  if (value.size() == 1) {
+    switch (std::toupper(static_cast<unsigned char>(value.front()))) {
+      case 'T':
+      case 'J':
+      case 'Y':
+        return Stored{"T", {}};
+      case 'F':
+      case 'N':
+        return Stored{"F", {}};
+    }
+  }
+  return Refuse("Der Wert " + Quoted(value) + " ist kein Wahrheitswert für das Feld '" + def.name +
+                "' (erwartet T, F, J, N oder Y)");
+}
+
+std::string DateForDisplay(std::string_view stored) {
+  if (stored.size() != 8 || !AllDigits(stored)) return std::string(stored);
+  return std::string(stored.substr(6, 2)) + "." + std::string(stored.substr(4, 2)) + "." +
+         std::string(stored.substr(0, 4));
+}
+
+bool MemoHoldsBlock(std::string_view stored) {
+  return stored.find_first_not_of(std::string_view(" 0\0", 3)) != std::string_view::npos;
+}
+
+}  // namespace field_values

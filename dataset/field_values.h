@@ -1,0 +1,39 @@
+// field_values.h - what number, date and logical fields accept from the user and how they store
+// it, and how stored dates and memo references are shown. Values are checked exactly: a number is
+// never rounded, a date never guessed.
+#ifndef VELLAMOR_DATASET_FIELD_VALUES_H
+#define VELLAMOR_DATASET_FIELD_VALUES_H
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "field.h"
+
+namespace field_values {
+
+// The bytes to store (not yet padded to the width), or why the value was refused (a German
+// sentence naming the field and the value).
+struct Stored {
+  std::string bytes;
+  std::optional<std::string> refusal;
+};
+
+// A decimal number with optional sign, "." or "," as the decimal mark and at most the field's
+// decimals (zeros beyond them are dropped); stored right-aligned with exactly the field's
+// decimals. Blank text stores blanks.
+Stored Number(std::string_view text, const TFieldDef& def);
+// "TT.MM.JJJJ" (day and month may have one digit) or "JJJJMMTT", a real calendar date; stored
+// as JJJJMMTT. Blank text stores blanks.
+Stored Date(std::string_view text, const TFieldDef& def);
+// One of T, F, J, N, Y in either case; stored as T or F. Blank text stores a blank.
+Stored Logical(std::string_view text, const TFieldDef& def);
+
+// "TT.MM.JJJJ" for a stored JJJJMMTT; other stored text unchanged.
+std::string DateForDisplay(std::string_view stored);
+// True when a memo field's stored bytes refer to a memo block (neither blanks nor zeros).
+bool MemoHoldsBlock(std::string_view stored);
+
+}  // namespace field_values
+
+#endif

@@ -4,6 +4,7 @@ add_library(widgets_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/edit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/label.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_metrics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/adv_glow_button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/glow_button_painter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp

@@ -10,6 +10,10 @@ class TLabel : public QLabel {
  public:
   explicit TLabel(QWidget* parent = nullptr);
 
+  // The width of its text and the design's line height (DesignTextHeight); the text sits at the
+  // bottom of that line, so its baseline is where the design puts it.
+  QSize sizeHint() const override;
+
  protected:
   // Takes the size of its text, keeping its top-left corner, when it is first shown (so a size
   // set with its place is overruled) and whenever its font changes. A text set later needs

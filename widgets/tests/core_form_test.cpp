@@ -73,12 +73,14 @@ TEST(FormFont, IsTahomaAtElevenPixels) {
 }
 
 TEST(Label, SizesItselfToItsTextAtItsPlace) {
-  TForm form;
+  TForm form;  // Tahoma at 11 pixels: a line is 13 pixels high by the font's Windows metrics
   TLabel label(&form);
   label.setText(QStringLiteral("1. Pfad zur vellamor.dbf"));
   label.setGeometry(8, 16, 300, 40);
   form.show();
   EXPECT_EQ(label.geometry(), QRect(QPoint(8, 16), label.sizeHint()));
+  EXPECT_EQ(label.height(), 13);
+  EXPECT_NEAR(label.width(), 111, 4);  // the design's width; Qt lays the glyphs out unhinted
   EXPECT_FALSE(label.autoFillBackground());
 }
 

@@ -112,9 +112,8 @@ Status ParseHeader(const std::string& path, const std::vector<std::uint8_t>& hea
     }
     if (header[at] == kHeaderTerminator) break;
     if (at + kDescriptorSize > header.size()) {
-      return Refuse(path, "Felddefinition " + Num(result.fields.size() + 1) +
-                              " reicht über die Kopflänge " + Num(result.headerLength) +
-                              " hinaus (kein Abschlusszeichen 0x0D)");
+      return Refuse(path, "an Stelle " + Num(at) + " steht " + Hex(header[at]) +
+                              " statt des Abschlusszeichens 0x0D der Felddefinitionen");
     }
     const std::uint8_t* d = header.data() + at;
     FieldInfo field;
@@ -128,7 +127,6 @@ Status ParseHeader(const std::string& path, const std::vector<std::uint8_t>& hea
     if (d[11] < 0x21 || d[11] > 0x7E) {
       return Refuse(path, which + " (" + field.name + ") hat den ungültigen Typ " + Hex(d[11]));
     }
-    if (field.width == 0) return Refuse(path, which + " (" + field.name + ") hat die Breite 0");
     result.fields.push_back(field);
     at += kDescriptorSize;
   }
@@ -159,6 +157,7 @@ Status ParseHeader(const std::string& path, const std::vector<std::uint8_t>& hea
       f.width += f.decimals * 256u;
       f.decimals = 0;
     }
+    if (f.width == 0) return Refuse(path, "das Feld " + f.name + " hat die Breite 0");
     f.offset = offset;
     offset += f.width;
   }

@@ -1,0 +1,44 @@
+// helper_process.h - a second process for lock tests: the test binary started again with
+// "--helper <command> <args...>". The helper prints one line (its result), then holds whatever
+// it took until the parent closes its stdin (or the HelperProcess is destroyed).
+//
+// Commands (path is a table file, recno a record number):
+//   hold-record <path> <recno>     open shared through the C API, AdsLockRecord; prints the code
+//   hold-open <path> <options>     AdsOpenTable with these options (1 = exclusive); prints the code
+//   hold-range <path> <off> <len>  a foreign program: raw exclusive lock of that byte range
+//   try-record <path> <recno>      like hold-record, then exits at once
+//   try-open <path> <options>      like hold-open, then exits at once
+//   probe-range <path> <off> <len> prints "locked" or "free" for that byte range
+#ifndef VELLAMOR_ENGINE_TESTS_HELPER_PROCESS_H
+#define VELLAMOR_ENGINE_TESTS_HELPER_PROCESS_H
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+class HelperProcess {
+ public:
+  explicit HelperProcess(const std::vector<std::string>& arguments);
+  ~HelperProcess();
+  HelperProcess(const HelperProcess&) = delete;
+  HelperProcess& operator=(const HelperProcess&) = delete;
+
+  // The helper's result line (without the newline); "" when it ended without one.
+  const std::string& Result() const { return result_; }
+  // Lets the helper release what it holds and waits for it to end.
+  void Finish();
+
+ private:
+  pid_t pid_ = -1;
+  int toChild_ = -1;
+  std::string result_;
+};
+
+// Runs a helper command in this process; the exit code of the helper process.
+int RunHelperCommand(int argc, char** argv);
+
+// Convenience: the result line of a helper that ends at once.
+std::string RunHelper(const std::vector<std::string>& arguments);
+
+#endif

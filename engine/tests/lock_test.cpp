@@ -1,0 +1,171 @@
+// Locks as other programs see them: between this process and a second one (the test binary
+// started again, helper_process.h), in both directions, and between two opens in one process.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dbf_test_support.h"
+#include "engine_test_util.h"
+#include "helper_process.h"
+
+namespace {
+
+constexpr unsigned long long kBase = 1'000'000'000ULL;
+
+class LockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dbf_test::TableDef def;
+    def.fields = {{"DATEI", 'C', 20}};
+    for (int i = 1; i <= 6; ++i) def.records.push_back({{"record " + std::to_string(i)}});
+    path_ = dbf_test::WriteDbf(dir_, "vellamor.dbf", def);
+  }
+  std::string N(unsigned long long n) { return std::to_string(n); }
+
+  dbf_test::TempDir dir_;
+  std::string path_;
+};
+
+// Another program holds something; what our call through the API then gets.
+struct HeldElsewhereCase {
+  const char* name;
+  std::vector<std::string> helper;  // "{path}" is replaced by the table's path
+  UNSIGNED32 recno;                 // our AdsLockRecord; 0: our AdsAppendRecord instead
+  UNSIGNED32 expected;
+};
+
+class HeldElsewhereTest : public LockTest,
+                          public ::testing::WithParamInterface<HeldElsewhereCase> {};
+
+TEST_P(HeldElsewhereTest, OurCallGetsTheExpectedCode) {
+  const HeldElsewhereCase& c = GetParam();
+  OpenTable ours(path_);
+  ASSERT_ACE(ours.code());
+  std::vector<std::string> arguments = c.helper;
+  for (std::string& a : arguments) {
+    if (a == "{path}") a = path_;
+  }
+  const std::string before = dbf_test::ReadFileBytes(path_);
+  HelperProcess other(arguments);
+  ASSERT_TRUE(other.Result() == "0" || other.Result() == "held") << other.Result();
+  const UNSIGNED32 rc =
+      c.recno != 0 ? AdsLockRecord(ours.handle(), c.recno) : AdsAppendRecord(ours.handle());
+  EXPECT_EQ(c.expected, rc) << LastErrorText();
+  if (c.expected == AE_LOCK_FAILED) {
+    EXPECT_NE(std::string::npos, LastErrorText().find("gesperrt")) << LastErrorText();
+    EXPECT_EQ(before, dbf_test::ReadFileBytes(path_)) << "a refused lock changed the file";
+    other.Finish();
+    EXPECT_EQ(AE_SUCCESS,
+              c.recno != 0 ? AdsLockRecord(ours.handle(), c.recno) : AdsAppendRecord(ours.handle()))
+        << "still refused after the other program ended: " << LastErrorText();
+  }
+}
+
+const std::string kRecordLock3 = std::to_string(kBase + 3);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeldElsewhereTest,
+    ::testing::Values(
+        HeldElsewhereCase{
+            "SameRecordThroughTheApi", {"hold-record", "{path}", "3"}, 3, AE_LOCK_FAILED},
+        HeldElsewhereCase{
+            "OtherRecordThroughTheApi", {"hold-record", "{path}", "3"}, 4, AE_SUCCESS},
+        HeldElsewhereCase{"RecordByteOfAForeignProgram",
+                          {"hold-range", "{path}", kRecordLock3, "1"},
+                          3,
+                          AE_LOCK_FAILED},
+        HeldElsewhereCase{
+            "FileLockOfAForeignProgram",
+            {"hold-range", "{path}", std::to_string(kBase + 1), std::to_string(kBase)},
+            6,
+            AE_LOCK_FAILED},
+        HeldElsewhereCase{"HeaderLockOfAForeignProgram",
+                          {"hold-range", "{path}", std::to_string(kBase), "1"},
+                          0,
+                          AE_LOCK_FAILED},
+        HeldElsewhereCase{"HeaderLockDoesNotBlockRecords",
+                          {"hold-range", "{path}", std::to_string(kBase), "1"},
+                          1,
+                          AE_SUCCESS}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// We hold a record lock; what another program sees of it.
+TEST_F(LockTest, OurRecordLockIsExactlyTheRecordsByteForOthers) {
+  OpenTable ours(path_);
+  ASSERT_ACE(ours.code());
+  ASSERT_ACE(AdsLockRecord(ours.handle(), 5));
+  const struct {
+    unsigned long long offset;
+    unsigned long long length;
+    const char* expected;
+  } probes[] = {{kBase + 5, 1, "locked"},
+                {kBase + 4, 1, "free"},
+                {kBase + 6, 1, "free"},
+                {kBase, 1, "free"},
+                {kBase + 1, kBase, "locked"}};
+  for (const auto& p : probes) {
+    EXPECT_EQ(p.expected, RunHelper({"probe-range", path_, N(p.offset), N(p.length)}))
+        << "range " << p.offset << "+" << p.length;
+  }
+  EXPECT_EQ(N(AE_LOCK_FAILED), RunHelper({"try-record", path_, "5"}));
+  EXPECT_EQ("0", RunHelper({"try-record", path_, "4"}));
+  ASSERT_ACE(AdsUnlockRecord(ours.handle(), 5));
+  EXPECT_EQ("0", RunHelper({"try-record", path_, "5"}));
+}
+
+TEST_F(LockTest, SharedAndExclusiveOpensExcludeEachOther) {
+  {
+    OpenTable ours(path_);
+    ASSERT_ACE(ours.code());
+    EXPECT_EQ(N(AE_CANNOT_OPEN), RunHelper({"try-open", path_, N(ADS_EXCLUSIVE)}));
+    EXPECT_EQ("0", RunHelper({"try-open", path_, "0"}));
+  }
+  HelperProcess exclusive({"hold-open", path_, N(ADS_EXCLUSIVE)});
+  ASSERT_EQ("0", exclusive.Result());
+  OpenTable ours(path_);
+  EXPECT_EQ(AE_CANNOT_OPEN, ours.code());
+  EXPECT_NE(std::string::npos, LastErrorText().find("anderswo exklusiv geöffnet"))
+      << LastErrorText();
+}
+
+TEST_F(LockTest, TwoOpensInOneProcessConflictLikeTwoPrograms) {
+  OpenTable first(path_);
+  OpenTable second(path_);
+  ASSERT_ACE(first.code());
+  ASSERT_ACE(second.code());
+  ASSERT_ACE(AdsLockRecord(first.handle(), 2));
+  EXPECT_EQ(AE_LOCK_FAILED, AdsLockRecord(second.handle(), 2));
+  {
+    // Closing another descriptor of the file must not drop the first one's lock (the trap of
+    // per-process POSIX locks).
+    OpenTable third(path_);
+    ASSERT_ACE(third.code());
+  }
+  EXPECT_EQ(AE_LOCK_FAILED, AdsLockRecord(second.handle(), 2));
+  EXPECT_EQ(N(AE_LOCK_FAILED), RunHelper({"try-record", path_, "2"}));
+  ASSERT_ACE(AdsUnlockRecord(first.handle(), 2));
+  EXPECT_ACE(AdsLockRecord(second.handle(), 2));
+  EXPECT_EQ(AE_NOT_LOCKED, AdsUnlockRecord(first.handle(), 2));
+
+  OpenTable exclusive(path_, ADS_EXCLUSIVE);
+  EXPECT_EQ(AE_CANNOT_OPEN, exclusive.code());
+}
+
+TEST_F(LockTest, LockReadsTheRecordAgain) {
+  OpenTable ours(path_);
+  OpenTable other(path_);
+  ASSERT_ACE(ours.code());
+  ASSERT_ACE(other.code());
+  ASSERT_ACE(AdsGotoRecord(ours.handle(), 2));
+  ASSERT_EQ("record 2" + std::string(12, ' '), ours.Field(1));
+  ASSERT_ACE(AdsGotoRecord(other.handle(), 2));
+  ASSERT_ACE(AdsLockRecord(other.handle(), 2));
+  ASSERT_ACE(other.SetField(1, "changed elsewhere"));
+  ASSERT_ACE(AdsWriteRecord(other.handle()));
+  ASSERT_ACE(AdsUnlockRecord(other.handle(), 2));
+  EXPECT_EQ("record 2" + std::string(12, ' '), ours.Field(1)) << "the buffer is ours until asked";
+  ASSERT_ACE(AdsLockRecord(ours.handle(), 2));
+  EXPECT_EQ("changed elsewhere   ", ours.Field(1));
+}
+
+}  // namespace

@@ -11,23 +11,16 @@ add_library(widgets_core STATIC
 )
 set_target_properties(widgets_core PROPERTIES AUTOMOC ON)
 target_include_directories(widgets_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(widgets_core PUBLIC Qt6::Widgets)
 # Exception and EAbort come from the data-set layer.
-if(TARGET dataset)
-  target_link_libraries(widgets_core PUBLIC dataset)
-else()
-  target_include_directories(widgets_core PUBLIC ${PROJECT_SOURCE_DIR}/dataset)
-endif()
+target_link_libraries(widgets_core PUBLIC Qt6::Widgets dataset)
 
 # The tests need a TApplication (not the plain QApplication of qt_test_main), so they bring
-# their own main. They throw Exception objects, so they need the data-set library.
-if(TARGET dataset)
-  include(GoogleTest)
-  file(GLOB core_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/core_*.cpp)
-  add_executable(widgets_core_tests ${core_test_sources})
-  set_target_properties(widgets_core_tests PROPERTIES AUTOMOC ON)
-  target_link_libraries(widgets_core_tests PRIVATE widgets_core Qt6::Test GTest::gtest)
-  gtest_discover_tests(widgets_core_tests
-    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
-    DISCOVERY_MODE PRE_TEST)
-endif()
+# their own main.
+include(GoogleTest)
+file(GLOB core_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/core_*.cpp)
+add_executable(widgets_core_tests ${core_test_sources})
+set_target_properties(widgets_core_tests PROPERTIES AUTOMOC ON)
+target_link_libraries(widgets_core_tests PRIVATE widgets_core Qt6::Test GTest::gtest)
+gtest_discover_tests(widgets_core_tests
+  PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
+  DISCOVERY_MODE PRE_TEST)

@@ -6,6 +6,8 @@ add_executable(engine_tests
   ${ENGINE_TEST_DIR}/api_path_test.cpp
   ${ENGINE_TEST_DIR}/engine_test_main.cpp
   ${ENGINE_TEST_DIR}/engine_test_util.cpp
+  ${ENGINE_TEST_DIR}/fixtures_test.cpp
+  ${ENGINE_TEST_DIR}/header_check_test.cpp
   ${ENGINE_TEST_DIR}/helper_process.cpp
   ${ENGINE_TEST_DIR}/lock_test.cpp)
 target_link_libraries(engine_tests PRIVATE ace32 code_pages dbf_test_support GTest::gtest)

@@ -106,7 +106,7 @@ void TAdsTable::CreateFields() {
     CheckEngine(AdsGetFieldLength(handle_, fieldNo, &def.width));
     CheckEngine(AdsGetFieldDecimals(handle_, fieldNo, &def.decimals));
     CheckEngine(AdsGetFieldOffset(handle_, fieldNo, &def.offset));
-    def.name = ansi_text::ToUtf8(std::string_view(name, strnlen(name, nameLength)), false);
+    def.name = ansi_text::ToUtf8(std::string_view(name, strnlen(name, nameLength)), IsOemTable());
     def.typeLetter = static_cast<char>(type);
     fields_.push_back(std::make_unique<TField>(*this, std::move(def)));
   }

@@ -1,0 +1,186 @@
+// The connection and the way a table is found and opened through it: the refusal to change the
+// path while connected, the 254-byte cut of the connect path, the table-path rule, and the
+// settings that Open refuses.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "ace.h"
+#include "exceptions.h"
+#include "table_fixture.h"
+
+namespace dataset_test {
+namespace {
+
+constexpr const char* kPathLocked =
+    "The TAdsConnection.ConnectPath may not be changed when IsConnected is TRUE";
+
+TEST(Connection, ChangingThePathWhileConnectedIsRefusedWhateverTheText) {
+  TableFile file(PathTable(2));
+  TAdsConnection& connection = file.session->connection;
+  for (const std::string& text : {file.dir.Path(), std::string("/anderswo"), std::string()}) {
+    SCOPED_TRACE(text);
+    try {
+      connection.SetConnectPath(text);
+      FAIL() << "accepted";
+    } catch (const EDatabaseError& error) {
+      EXPECT_EQ(error.Message(), kPathLocked);
+    }
+    EXPECT_EQ(connection.ConnectPath(), file.dir.Path());
+    EXPECT_TRUE(connection.IsConnected());
+    EXPECT_EQ(file.table().State(), TDataSetState::dsBrowse);
+  }
+}
+
+TEST(Connection, RefusedConnectCarriesTheEngineTextAloneAndStaysUnconnected) {
+  dbf_test::TempDir dir;
+  TAdsConnection connection;
+  connection.AdsServerTypes = {TAdsServerType::stADS_LOCAL};
+  connection.SetConnectPath(dir.File("fehlt"));
+  try {
+    connection.Connect();
+    FAIL() << "connected to a missing directory";
+  } catch (const EAdsDatabaseError& error) {
+    UNSIGNED32 code = 0;
+    char text[601] = {};
+    UNSIGNED16 length = 600;
+    AdsGetLastError(&code, text, &length);
+    EXPECT_EQ(error.ACEErrorCode(), code);
+    EXPECT_EQ(error.Message(), std::string(text));
+    EXPECT_NE(error.Message().find("fehlt"), std::string::npos) << error.Message();
+  }
+  EXPECT_FALSE(connection.IsConnected());
+  connection.SetConnectPath(dir.Path());  // allowed again, and now it connects
+  connection.Connect();
+  EXPECT_TRUE(connection.IsConnected());
+}
+
+// A directory under `base` whose path is exactly `ansiBytes` long in ANSI, made of the
+// character `fill` (one ANSI byte, maybe more in UTF-8), in components of at most 100.
+std::string MakeDirectoryOfAnsiLength(const std::string& base, std::size_t ansiBytes,
+                                      const std::string& fill) {
+  std::string path = base;
+  std::size_t length = base.size();
+  while (length < ansiBytes) {
+    std::size_t component = std::min<std::size_t>(ansiBytes - length - 1, 100);
+    if (ansiBytes - length - 1 - component == 1) --component;  // no "/" left without a name
+    path += "/";
+    for (std::size_t i = 0; i < component; ++i) path += fill;
+    length += 1 + component;
+    EXPECT_EQ(mkdir(path.c_str(), 0755), 0) << path;
+  }
+  return path;
+}
+
+struct CutCase {
+  const char* name;
+  std::string fill;
+};
+
+class ConnectPathCut : public testing::TestWithParam<CutCase> {};
+
+// Only the first 254 bytes reach the connect call, so the connection is made to the directory
+// that they name; the table path is built from the whole text, which names no table.
+TEST_P(ConnectPathCut, ConnectGetsTheFirst254BytesTheTableTheWholePath) {
+  dbf_test::TempDir dir;
+  const std::string first254 = MakeDirectoryOfAnsiLength(dir.Path(), 254, GetParam().fill);
+  dbf_test::WriteFileBytes(first254 + "/vellamor.dbf", dbf_test::BuildDbf(PathTable(1)));
+
+  TableSession session(first254 + "/fehlt", /*open=*/false);
+  EXPECT_TRUE(session.connection.IsConnected());
+  EXPECT_EQ(session.table.TablePath(), first254 + "/fehlt\\vellamor");
+  try {
+    session.table.Open();
+    FAIL() << "opened the table of the cut path";
+  } catch (const EAdsDatabaseError& error) {
+    EXPECT_EQ(error.ACEErrorCode(), static_cast<std::uint32_t>(AE_FILE_NOT_FOUND));
+    EXPECT_EQ(error.Message().rfind("vellamor: ", 0), 0u) << error.Message();
+  }
+  EXPECT_FALSE(session.table.Active());
+  EXPECT_EQ(session.table.FieldCount(), 0);
+  EXPECT_TRUE(session.table.Eof());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ConnectPathCut,
+                         testing::Values(CutCase{"ascii", "d"}, CutCase{"umlauts", "ä"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct PathRule {
+  std::string connectPath;
+  std::string tablePath;
+};
+
+const PathRule kPathRules[] = {
+    {"C:\\Daten", "C:\\Daten\\vellamor"},
+    {"C:\\Daten\\", "C:\\Daten\\vellamor"},
+    {"C:\\", "C:\\vellamor"},
+    {"/daten/", "/daten\\vellamor"},
+    {"\\", "\\\\vellamor"},
+    {"/", "/\\vellamor"},
+    {"daten\\\\", "daten\\\\vellamor"},
+    {"relativ/pfad", "relativ/pfad\\vellamor"},
+    {"   ", "   \\vellamor"},
+    {"", "\\vellamor"},
+};
+
+class TablePathRule : public testing::TestWithParam<PathRule> {};
+
+TEST_P(TablePathRule, OneFinalSeparatorGivesWayUnlessItIsTheOnlyCharacter) {
+  TAdsConnection connection;
+  TAdsTable table("vellamor");
+  UseWindowSettings(table, connection);
+  connection.SetConnectPath(GetParam().connectPath);
+  EXPECT_EQ(table.TablePath(), GetParam().tablePath);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TablePathRule, testing::ValuesIn(kPathRules));
+
+TEST(TablePathRule, AFinalSeparatorOpensTheSameTable) {
+  dbf_test::TempDir dir;
+  dbf_test::WriteDbf(dir, "vellamor.dbf", PathTable(3));
+  for (const char* ending : {"", "/", "\\"}) {
+    SCOPED_TRACE(std::string("ending '") + ending + "'");
+    TableSession session(dir.Path() + ending);
+    EXPECT_EQ(session.table.RecordCount(), 3u);
+    EXPECT_EQ(session.table.FieldByName("datei")->AsString(), "C:\\Daten\\1.PDF");
+  }
+}
+
+struct Refusal {
+  const char* name;
+  std::function<void(TAdsTable&)> change;
+  std::string message;
+};
+
+class OpenRefuses : public testing::TestWithParam<Refusal> {};
+
+TEST_P(OpenRefuses, SettingsTheEngineDoesNotImplement) {
+  TableFile file(PathTable(1), /*open=*/false);
+  GetParam().change(file.table());
+  try {
+    file.table().Open();
+    FAIL() << "opened";
+  } catch (const EDatabaseError& error) {
+    EXPECT_EQ(error.Message(), "vellamor: " + GetParam().message);
+  }
+  EXPECT_FALSE(file.table().Active());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OpenRefuses,
+    testing::Values(
+        Refusal{"adt", [](TAdsTable& t) { t.TableType = TAdsTableType::ttAdsADT; },
+                "Tabellentyp nicht unterstützt: nur ttAdsNTX (DBF-Tabellen zu NTX-Indizes)"},
+        Refusal{"proprietary",
+                [](TAdsTable& t) { t.AdsTableOptions.AdsLockType = TAdsLockType::Proprietary; },
+                "Sperrverfahren nicht unterstützt: nur Compatible (die Sperren "
+                "Clipper-kompatibler Programme)"},
+        Refusal{"index", [](TAdsTable& t) { t.IndexName = "DATEI"; },
+                "Indizes werden nicht unterstützt: IndexFiles und IndexName müssen leer sein"},
+        Refusal{"unconnected", [](TAdsTable& t) { t.AdsConnection->Disconnect(); },
+                "Die Verbindung ist nicht hergestellt; die Tabelle kann nicht geöffnet werden"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace dataset_test

@@ -1,0 +1,12 @@
+# Data-set tests. Included from dataset/CMakeLists.txt.
+include(GoogleTest)
+add_executable(dataset_tests
+  ${CMAKE_CURRENT_LIST_DIR}/table_fixture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/connection_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/state_machine_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/eof_flag_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/locking_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/field_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/grid_window_test.cpp)
+target_link_libraries(dataset_tests PRIVATE dataset dbf_test_support GTest::gtest_main)
+gtest_discover_tests(dataset_tests DISCOVERY_TIMEOUT 30)

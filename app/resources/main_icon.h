@@ -1,0 +1,15 @@
+// main_icon.h - the program's main icon MAINICON, carried as the Qt resource ":/MAINICON" (a
+// Windows .ico file) and made the application's icon when the application object starts, as
+// Windows takes a program file's first icon. The main window has no icon of its own and shows it.
+#ifndef VELLAMOR_APP_RESOURCES_MAIN_ICON_H
+#define VELLAMOR_APP_RESOURCES_MAIN_ICON_H
+
+#include <QByteArray>
+#include <QImage>
+
+// The first 32-bit image of an .ico file, read as Windows reads it: when every alpha value of its
+// colour data is 0, the colour data carries no transparency and the 1-bit mask gives it (a set
+// bit is transparent); otherwise the alpha values count. A null image for any other content.
+QImage IconImageFromIco(const QByteArray& ico);
+
+#endif

@@ -1,0 +1,23 @@
+// unit1_components.h - the non-visual components of the main window with their settings, in one
+// place: the connection `vella`, the table `vellamor` and the data source `dsmor`. The directory
+// dialog `pfad` keeps all of its component's defaults, so it needs no settings here.
+#ifndef VELLAMOR_APP_UNIT1_COMPONENTS_H
+#define VELLAMOR_APP_UNIT1_COMPONENTS_H
+
+#include <memory>
+
+#include "ads_connection.h"
+#include "ads_table.h"
+#include "data_source.h"
+
+// Declared so that destruction runs dsmor, vellamor (closes the table), vella (disconnects).
+struct TForm1Components {
+  // Creates the three with their settings: unconnected, closed, the source bound to the table.
+  TForm1Components();
+
+  std::unique_ptr<TAdsConnection> vella;
+  std::unique_ptr<TAdsTable> vellamor;
+  std::unique_ptr<TDataSource> dsmor;
+};
+
+#endif

@@ -1,0 +1,132 @@
+#include "run_fixture.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <strings.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr off_t kRecordLockBase = 1000000000;
+
+struct flock RecordLockRange(std::uint32_t recno) {
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = kRecordLockBase + recno;
+  range.l_len = 1;
+  return range;
+}
+
+std::string Padded(const std::string& utf8, unsigned width) {
+  std::string stored = dbf_test::EncodeOem850(utf8);
+  stored.resize(width, ' ');
+  return stored;
+}
+
+}  // namespace
+
+dbf_test::TableDef PathTable(const std::vector<std::string>& paths, unsigned width,
+                             const std::string& pathField) {
+  dbf_test::TableDef table;
+  table.fields = {{"NAME", 'C', 8}, {pathField, 'C', width}, {"NR", 'N', 4}};
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    table.records.push_back({{"R" + std::to_string(i + 1), paths[i], std::to_string(i + 1)}});
+  }
+  return table;
+}
+
+RunTableFile::RunTableFile(const dbf_test::TableDef& table)
+    : path_(dbf_test::WriteDbf(dir_, "vellamor.dbf", table)),
+      bytesBefore_(dbf_test::ReadFileBytes(path_)),
+      before_(dbf_test::ReadWithIndependentReader(path_)) {}
+
+void ExpectOnlyPathsChanged(const RunTableFile& file,
+                            const std::vector<std::optional<std::string>>& expectedPaths,
+                            const std::vector<AppendedRecord>& appended) {
+  const dbf_test::ReadTable& before = file.Before();
+  const dbf_test::ReadTable after = dbf_test::ReadWithIndependentReader(file.Path());
+  ASSERT_EQ(after.fieldNames, before.fieldNames);
+  ASSERT_EQ(after.records.size(), before.records.size() + appended.size());
+  EXPECT_EQ(after.headerRecordCount, after.records.size());
+  std::size_t pathIndex = before.fieldNames.size();
+  for (std::size_t f = 0; f < before.fieldNames.size(); ++f) {
+    if (strcasecmp(before.fieldNames[f].c_str(), "datei") == 0) pathIndex = f;
+  }
+  for (std::size_t r = 0; r < before.records.size(); ++r) {
+    SCOPED_TRACE("record " + std::to_string(r + 1));
+    EXPECT_EQ(after.records[r].flag, before.records[r].flag);
+    for (std::size_t f = 0; f < before.fieldNames.size(); ++f) {
+      const bool rewritten = f == pathIndex && r < expectedPaths.size() && expectedPaths[r];
+      EXPECT_EQ(after.records[r].fields[f], rewritten
+                                                ? Padded(*expectedPaths[r], before.fieldWidths[f])
+                                                : before.records[r].fields[f])
+          << "field " << before.fieldNames[f];
+    }
+  }
+  for (std::size_t a = 0; a < appended.size(); ++a) {
+    SCOPED_TRACE("appended record " + std::to_string(a + 1));
+    const dbf_test::ReadRecord& record = after.records[before.records.size() + a];
+    EXPECT_FALSE(record.Deleted());
+    for (std::size_t f = 0; f < before.fieldNames.size(); ++f) {
+      EXPECT_EQ(record.fields[f], Padded(appended[a].values[f], before.fieldWidths[f]))
+          << "field " << before.fieldNames[f];
+    }
+  }
+}
+
+bool RecordLockHeld(const std::string& path, std::uint32_t recno) {
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + path);
+  struct flock probe = RecordLockRange(recno);
+  const int rc = fcntl(fd, F_OFD_GETLK, &probe);
+  close(fd);
+  if (rc != 0) throw std::runtime_error("F_OFD_GETLK failed on " + path);
+  return probe.l_type != F_UNLCK;
+}
+
+RecordLockHolder::RecordLockHolder(const std::string& path, std::uint32_t recno) {
+  int ready[2];
+  int release[2];
+  if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(release, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  child_ = fork();
+  if (child_ < 0) throw std::runtime_error("fork failed");
+  if (child_ == 0) {
+    // Only async-signal-safe calls here: the parent may have threads.
+    close(ready[0]);
+    close(release[1]);
+    const int fd = open(path.c_str(), O_RDWR);
+    struct flock range = RecordLockRange(recno);
+    const char locked = (fd >= 0 && fcntl(fd, F_SETLK, &range) == 0) ? '1' : '0';
+    if (write(ready[1], &locked, 1) != 1) _exit(2);
+    char ignored;
+    while (read(release[0], &ignored, 1) > 0) {
+    }
+    _exit(0);
+  }
+  close(ready[1]);
+  close(release[0]);
+  releaseFd_ = release[1];
+  char locked = '0';
+  const ssize_t got = read(ready[0], &locked, 1);
+  close(ready[0]);
+  if (got != 1 || locked != '1') {
+    Release();
+    throw std::runtime_error("the second process could not lock record " + std::to_string(recno));
+  }
+}
+
+RecordLockHolder::~RecordLockHolder() { Release(); }
+
+void RecordLockHolder::Release() {
+  if (child_ < 0) return;
+  close(releaseFd_);
+  int status = 0;
+  waitpid(child_, &status, 0);
+  child_ = -1;
+}

@@ -1,0 +1,68 @@
+// run_fixture.h - what the tests of the rewrite run share: a table vellamor.dbf made for the
+// case, the check by an independent reader that a run changed only the bytes of `datei` it
+// should, and a second process that holds a record lock.
+#ifndef VELLAMOR_APP_TESTS_RUN_FIXTURE_H
+#define VELLAMOR_APP_TESTS_RUN_FIXTURE_H
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dbf_test_support.h"
+
+// A table NAME C(8), <pathField> C(width), NR N(4) with one record per path, record i named
+// "R<i>" and numbered i. Paths are UTF-8; the file holds them in OEM 850 as the program's
+// table does.
+dbf_test::TableDef PathTable(const std::vector<std::string>& paths, unsigned width = 40,
+                             const std::string& pathField = "datei");
+
+// vellamor.dbf written into a fresh directory, remembered as the independent reader saw it.
+class RunTableFile {
+ public:
+  explicit RunTableFile(const dbf_test::TableDef& table);
+  const std::string& Directory() const { return dir_.Path(); }
+  const std::string& Path() const { return path_; }
+  const dbf_test::ReadTable& Before() const { return before_; }
+  const std::string& BytesBefore() const { return bytesBefore_; }
+
+ private:
+  dbf_test::TempDir dir_;
+  std::string path_;
+  std::string bytesBefore_;
+  dbf_test::ReadTable before_;
+};
+
+// Reads the file with the independent reader and expects every byte as before, except the field
+// named `pathField` (any case) of the records whose expected path is given: those hold that
+// path, blank-padded, in OEM 850. `expectedPaths` may be longer than the table was (appended
+// records, compared in full against `appended`).
+struct AppendedRecord {
+  std::vector<std::string> values;  // UTF-8, padded to each field's width for the check
+};
+void ExpectOnlyPathsChanged(const RunTableFile& file,
+                            const std::vector<std::optional<std::string>>& expectedPaths,
+                            const std::vector<AppendedRecord>& appended = {});
+
+// True while any open file of the table, in this process or another, holds the lock of record
+// `recno` (the byte that Clipper-compatible programs lock: offset 1,000,000,000 + recno).
+bool RecordLockHeld(const std::string& path, std::uint32_t recno);
+
+// A second process that holds the lock of one record, as another program sharing the file does,
+// until Release or destruction.
+class RecordLockHolder {
+ public:
+  RecordLockHolder(const std::string& path, std::uint32_t recno);
+  ~RecordLockHolder();
+  RecordLockHolder(const RecordLockHolder&) = delete;
+  RecordLockHolder& operator=(const RecordLockHolder&) = delete;
+  void Release();
+
+ private:
+  pid_t child_ = -1;
+  int releaseFd_ = -1;
+};
+
+#endif

@@ -1,11 +1,37 @@
 #include "message_box.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <map>
 
 namespace {
+
+// Escape and the close box choose Cancel where it is shown and no button otherwise; a plain
+// QMessageBox would choose its only button, or refuse to close.
+class ClosableMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+  bool hasCancel = false;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!hasCancel && event->matches(QKeySequence::Cancel)) {
+      reject();
+      return;
+    }
+    QMessageBox::keyPressEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override {
+    if (hasCancel) {
+      QMessageBox::closeEvent(event);
+    } else {
+      QDialog::closeEvent(event);
+    }
+  }
+};
 
 QMessageBox::Icon IconOf(TMsgDlgType type) {
   switch (type) {
@@ -47,7 +73,7 @@ ButtonKind KindOf(TMsgDlgBtn button) {
 TModalResult MessageDlg(QWidget* owner, const QString& caption, const QString& text,
                         TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons,
                         TMsgDlgBtn defaultButton) {
-  QMessageBox box(owner != nullptr ? owner : QApplication::activeWindow());
+  ClosableMessageBox box(owner != nullptr ? owner : QApplication::activeWindow());
   box.setWindowTitle(caption);
   box.setText(text);
   box.setTextFormat(Qt::PlainText);
@@ -59,7 +85,10 @@ TModalResult MessageDlg(QWidget* owner, const QString& caption, const QString& t
     QPushButton* shown = box.addButton(QString::fromUtf8(kind.text), QMessageBox::ActionRole);
     results[shown] = kind.result;
     if (button == defaultButton) box.setDefaultButton(shown);
-    if (button == TMsgDlgBtn::mbCancel) box.setEscapeButton(shown);
+    if (button == TMsgDlgBtn::mbCancel) {
+      box.setEscapeButton(shown);
+      box.hasCancel = true;
+    }
   }
   box.exec();
   const auto chosen = results.find(box.clickedButton());

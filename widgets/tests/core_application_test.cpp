@@ -20,6 +20,7 @@ struct TitleCase {
   const char* programFile;
   const char* title;
 };
+void PrintTo(const TitleCase& c, std::ostream* out) { *out << c.programFile; }
 
 class TitleRule : public ::testing::TestWithParam<TitleCase> {};
 
@@ -56,6 +57,7 @@ struct DotCase {
   const char* message;
   const char* shown;
 };
+void PrintTo(const DotCase& c, std::ostream* out) { *out << '"' << c.message << '"'; }
 
 class ErrorBoxText : public ::testing::TestWithParam<DotCase> {};
 
@@ -81,6 +83,7 @@ struct NestedCase {
   std::function<void()> raise;
   const char* shown;
 };
+void PrintTo(const NestedCase& c, std::ostream* out) { *out << c.name; }
 
 class NestedMessage : public ::testing::TestWithParam<NestedCase> {};
 
@@ -133,6 +136,7 @@ struct ForeignCase {
   std::function<void()> raise;
   QStringList textParts;
 };
+void PrintTo(const ForeignCase& c, std::ostream* out) { *out << c.name; }
 
 class ForeignObject : public ::testing::TestWithParam<ForeignCase> {};
 
@@ -157,6 +161,7 @@ struct HandlerCase {
   const char* name;
   std::function<void(const std::function<void()>& fail)> deliver;
 };
+void PrintTo(const HandlerCase& c, std::ostream* out) { *out << c.name; }
 
 class FailingHandler : public ::testing::TestWithParam<HandlerCase> {};
 
@@ -226,6 +231,7 @@ struct StartUpCase {
   int exitCode;
   QStringList textParts;  // of the generic box; none expected when empty
 };
+void PrintTo(const StartUpCase& c, std::ostream* out) { *out << c.name; }
 
 class StartUp : public ::testing::TestWithParam<StartUpCase> {};
 

@@ -1,5 +1,7 @@
 #include "core_box_answerer.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
@@ -14,8 +16,9 @@ BoxAnswerer::BoxAnswerer(QString answer) : answer_(std::move(answer)) {
 void BoxAnswerer::AnswerActiveBox() {
   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
   if (box == nullptr) return;
-  if (box == answered_) {  // the answer did not close it: close it, so a failing test ends
-    box->done(0);
+  if (box == answered_) {
+    ADD_FAILURE() << "the box stayed open after its answer " << answer_.toStdString();
+    box->done(0);  // so that the test ends
     return;
   }
   answered_ = box;
@@ -30,6 +33,10 @@ void BoxAnswerer::AnswerActiveBox() {
 
   if (answer_ == QLatin1String(kEscape)) {
     QTest::keyClick(box, Qt::Key_Escape);
+    return;
+  }
+  if (answer_ == QLatin1String(kClose)) {
+    box->close();
     return;
   }
   const auto chosen = std::find_if(buttons.begin(), buttons.end(),

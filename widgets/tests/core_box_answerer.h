@@ -17,11 +17,12 @@ struct SeenBox {
 };
 
 // Whenever the event loop runs (a box's own loop included), looks for the active modal box,
-// records it and answers it: clicks the button captioned `answer`, or presses Escape when
-// `answer` is kEscape.
+// records it and answers it: clicks the button captioned `answer`, presses Escape when `answer`
+// is kEscape, or closes the box as its close box would when it is kClose.
 class BoxAnswerer {
  public:
   static constexpr const char* kEscape = "<Escape>";
+  static constexpr const char* kClose = "<Close>";
 
   explicit BoxAnswerer(QString answer = QStringLiteral("OK"));
   const std::vector<SeenBox>& Seen() const { return seen_; }

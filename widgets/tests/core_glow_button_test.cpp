@@ -41,6 +41,7 @@ struct FaceCase {
   Pose pose;
   TColor main, mainTo, mirror, mirrorTo;  // Windows colour values of the state
 };
+void PrintTo(const FaceCase& c, std::ostream* out) { *out << c.name; }
 
 class GlowFaceColours : public ::testing::TestWithParam<FaceCase> {};
 

@@ -1,0 +1,196 @@
+// fuzz_open_table.cpp - libFuzzer target: the input is the whole table file. It is opened as the
+// program opens its table (shared, compatible locking) and read end to end through the C API.
+//
+// Besides the sanitizers' findings, the target stops on a broken promise of ace.h:
+//  - a failed call leaves its own code and a "Fehler <code>: ..." text in AdsGetLastError;
+//  - the records of an open table lie within the file, and a walk from the top meets each once;
+//  - opening, reading and locking never change a byte of the file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ace.h"
+
+namespace {
+
+[[noreturn]] void Broken(const char* promise, const std::string& detail = {}) {
+  std::fprintf(stderr, "broken promise: %s %s\n", promise, detail.c_str());
+  std::abort();
+}
+
+// A directory of its own for the table file, removed when the fuzzer ends.
+class TableDirectory {
+ public:
+  TableDirectory() {
+    const char* shm = "/dev/shm";
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = access(shm, W_OK) == 0 ? shm : (tmp != nullptr ? tmp : "/tmp");
+    pattern += "/vellamor-fuzz-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr) Broken("a temporary directory", std::strerror(errno));
+    path_ = name.data();
+    file_ = path_ + "/vellamor.dbf";
+    if (AdsConnect60(path_.c_str(), ADS_LOCAL_SERVER, "", "", 0, &connection_) != AE_SUCCESS) {
+      Broken("a connection to", path_);
+    }
+  }
+  ~TableDirectory() {
+    AdsDisconnect(connection_);
+    unlink(file_.c_str());
+    rmdir(path_.c_str());
+  }
+
+  void Write(const std::uint8_t* data, std::size_t size) const {
+    const int fd = open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) Broken("the table file can be written", std::strerror(errno));
+    for (std::size_t done = 0; done < size;) {
+      const ssize_t n = write(fd, data + done, size - done);
+      if (n <= 0) Broken("the table file can be written", std::strerror(errno));
+      done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+  }
+
+  std::string Read() const {
+    std::string bytes;
+    const int fd = open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Broken("the table file can be read", std::strerror(errno));
+    char buffer[65536];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+    close(fd);
+    return bytes;
+  }
+
+  std::string TablePath() const { return path_ + "/vellamor"; }
+  ADSHANDLE Connection() const { return connection_; }
+
+ private:
+  std::string path_;
+  std::string file_;
+  ADSHANDLE connection_ = 0;
+};
+
+// Calls that fail must say why; the code and text are checked, then the failure is accepted.
+bool Ok(UNSIGNED32 code) {
+  if (code == AE_SUCCESS) return true;
+  UNSIGNED32 lastCode = 0;
+  char text[600];
+  UNSIGNED16 length = sizeof text;
+  if (AdsGetLastError(&lastCode, text, &length) != AE_SUCCESS) Broken("AdsGetLastError works");
+  if (lastCode != code) {
+    Broken("AdsGetLastError gives the code of the failure",
+           std::to_string(lastCode) + " != " + std::to_string(code));
+  }
+  const std::string expected = "Fehler " + std::to_string(code) + ": ";
+  if (length <= expected.size() || std::strncmp(text, expected.c_str(), expected.size()) != 0) {
+    Broken("the text of a failure starts with its number and says more",
+           std::string(text, length < sizeof text ? length : sizeof text));
+  }
+  return false;
+}
+
+struct FieldShape {
+  UNSIGNED32 width = 0;
+};
+
+std::vector<FieldShape> ReadStructure(ADSHANDLE table) {
+  std::vector<FieldShape> fields;
+  UNSIGNED16 count = 0;
+  if (!Ok(AdsGetNumFields(table, &count))) return fields;
+  // One past the last field too: it must be refused, not read.
+  for (UNSIGNED16 field = 1; field <= count + 1; ++field) {
+    char name[256];
+    UNSIGNED16 nameLength = sizeof name;
+    UNSIGNED16 type = 0;
+    UNSIGNED16 decimals = 0;
+    UNSIGNED32 width = 0;
+    UNSIGNED32 offset = 0;
+    const bool known = Ok(AdsGetFieldName(table, field, name, &nameLength)) &&
+                       Ok(AdsGetFieldType(table, field, &type)) &&
+                       Ok(AdsGetFieldLength(table, field, &width)) &&
+                       Ok(AdsGetFieldDecimals(table, field, &decimals)) &&
+                       Ok(AdsGetFieldOffset(table, field, &offset));
+    if (field > count && known) Broken("a field past the last is refused");
+    if (field <= count) fields.push_back({known ? width : 0});
+  }
+  return fields;
+}
+
+// Reads the current record whole and field by field, each into exactly the room it needs.
+void ReadCurrent(ADSHANDLE table, UNSIGNED32 recordLength, const std::vector<FieldShape>& fields) {
+  std::vector<UNSIGNED8> record(recordLength);
+  UNSIGNED32 length = recordLength;
+  Ok(AdsGetRecord(table, record.data(), &length));
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    std::vector<UNSIGNED8> value(fields[i].width);
+    UNSIGNED32 valueLength = fields[i].width;
+    Ok(AdsGetField(table, static_cast<UNSIGNED16>(i + 1), value.data(), &valueLength));
+  }
+  UNSIGNED16 deleted = 0;
+  Ok(AdsIsRecordDeleted(table, &deleted));
+}
+
+void ReadTable(ADSHANDLE table, std::uint64_t fileSize) {
+  const std::vector<FieldShape> fields = ReadStructure(table);
+  UNSIGNED32 recordLength = 0;
+  UNSIGNED32 count = 0;
+  if (!Ok(AdsGetRecordLength(table, &recordLength)) || !Ok(AdsGetRecordCount(table, &count))) {
+    return;
+  }
+  if (static_cast<std::uint64_t>(count) * recordLength > fileSize) {
+    Broken("the records lie within the file", std::to_string(count) + " x " +
+                                                  std::to_string(recordLength) + " > " +
+                                                  std::to_string(fileSize));
+  }
+  if (!Ok(AdsGotoTop(table))) return;
+  UNSIGNED32 visited = 0;
+  for (UNSIGNED16 atEof = 0; visited <= count; ++visited) {
+    if (!Ok(AdsAtEOF(table, &atEof)) || atEof) break;
+    UNSIGNED32 recno = 0;
+    if (Ok(AdsGetRecordNum(table, &recno)) && recno != visited + 1) {
+      Broken("a walk from the top meets the records in file order",
+             std::to_string(recno) + " at step " + std::to_string(visited + 1));
+    }
+    ReadCurrent(table, recordLength, fields);
+    if (!Ok(AdsSkip(table, 1))) return;
+  }
+  if (visited != count) {
+    Broken("a walk from the top meets every record once",
+           std::to_string(visited) + " of " + std::to_string(count));
+  }
+  // Moves and locks at the edges of the table.
+  Ok(AdsGotoBottom(table));
+  Ok(AdsSkip(table, -1));
+  Ok(AdsRefreshRecord(table));
+  if (Ok(AdsGotoRecord(table, count + 1)) && count + 1 != 0) {
+    Broken("a record past the last is refused");
+  }
+  if (Ok(AdsLockRecord(table, 1))) Ok(AdsUnlockRecord(table, 1));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const TableDirectory directory;
+  directory.Write(data, size);
+  // The program opens its table with OEM text; odd sizes take the ANSI conversion instead.
+  const UNSIGNED16 charType = size % 2 == 0 ? ADS_OEM : ADS_ANSI;
+  ADSHANDLE table = 0;
+  if (Ok(AdsOpenTable(directory.Connection(), directory.TablePath().c_str(), nullptr, ADS_NTX,
+                      charType, ADS_COMPATIBLE_LOCKING, ADS_CHECKRIGHTS, 0, &table))) {
+    ReadTable(table, size);
+    if (!Ok(AdsCloseTable(table))) Broken("closing a table that was only read succeeds");
+  }
+  if (directory.Read() != std::string(reinterpret_cast<const char*>(data), size)) {
+    Broken("opening and reading leave the file as it was");
+  }
+  return 0;
+}

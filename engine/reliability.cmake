@@ -1,0 +1,8 @@
+# Reliability checks of the engine, included by the top level after the layers.
+#   reliability_fuzz  scripts/fuzz.sh for 30 s: fails on a crash, hang or sanitizer report
+set(reliability_fuzz_seconds 30)
+add_test(NAME reliability_fuzz
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scripts/fuzz.sh ${reliability_fuzz_seconds}
+          ${CMAKE_BINARY_DIR}/fuzz)
+# The first run also builds the target with clang; the fuzzer itself stops after 30 s.
+set_tests_properties(reliability_fuzz PROPERTIES TIMEOUT 900 LABELS reliability)

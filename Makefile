@@ -19,3 +19,9 @@ test: build
 
 clean:
 	rm -rf $(BUILD)
+
+# The engine's fuzz target for SECONDS seconds (clang, libFuzzer, ASan, UBSan): make fuzz SECONDS=600
+SECONDS ?= 60
+.PHONY: fuzz
+fuzz: deps
+	@scripts/fuzz.sh $(SECONDS) $(BUILD)/fuzz

@@ -200,24 +200,21 @@ void DbGridModel::Follow(bool recount, bool allChanged) {
 }
 
 void DbGridModel::ApplyWindow(std::uint32_t total, std::uint32_t top, bool allChanged) {
+  // Rows come and go at the window's end first, the window moves afterwards: the rows that stay
+  // must not change in the same step (QAbstractItemModelTester checks it).
   const int rows = static_cast<int>(std::min<std::uint32_t>(pageRows_, total));
-  const bool moved = top != top_;
+  total_ = total;
   if (rows > rows_) {
     beginInsertRows(QModelIndex(), rows_, rows - 1);
-    total_ = total;
-    top_ = top;
     rows_ = rows;
     endInsertRows();
   } else if (rows < rows_) {
     beginRemoveRows(QModelIndex(), rows, rows_ - 1);
-    total_ = total;
-    top_ = top;
     rows_ = rows;
     endRemoveRows();
-  } else {
-    total_ = total;
-    top_ = top;
   }
+  const bool moved = top != top_;
+  top_ = top;
   if ((moved || allChanged) && rows_ > 0) {
     emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
     emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);

@@ -11,9 +11,9 @@ target_include_directories(widgets_grid PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(widgets_grid PUBLIC Qt6::Widgets dataset widgets_core)
 
 # GUI tests on tables made by the engine's test support, checked with the independent reader.
-if(TARGET dbf_test_support)
+file(GLOB grid_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/grid_*.cpp)
+if(TARGET dbf_test_support AND grid_test_sources)
   include(GoogleTest)
-  file(GLOB grid_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/grid_*.cpp)
   add_executable(widgets_grid_tests ${grid_test_sources})
   target_link_libraries(widgets_grid_tests PRIVATE
     widgets_grid qt_test_main dbf_test_support Qt6::Test GTest::gtest)

@@ -1,0 +1,159 @@
+// Editing in the grid: what reaches the file, checked with the independent reader.
+#include <QApplication>
+#include <QLineEdit>
+
+#include "grid_fixture.h"
+
+namespace {
+
+constexpr int kDatei = 0;
+
+TEST_F(GridTest, TypingEditsAndMovingToAnotherRowPostsIt) {
+  Open(NumberedTable(5));
+  ClickCell(1, kDatei);
+  Type("X:\\neu");
+  EXPECT_EQ(table.State(), TDataSetState::dsEdit);
+  Press(Qt::Key_Down);
+  EXPECT_EQ(table.State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(table.RecNo(), 3u);
+  EXPECT_EQ(Cell(1, kDatei), "X:\\neu");
+  const dbf_test::ReadTable file = ReadBack();
+  ASSERT_EQ(file.records.size(), 5u);
+  EXPECT_EQ(Trimmed(file.records[1].fields[0]), "X:\\neu");
+  EXPECT_EQ(file.records[1].fields[0].size(), 40u);
+  EXPECT_EQ(Trimmed(file.records[1].fields[2]), "k2");
+  EXPECT_EQ(Trimmed(file.records[0].fields[0]), "C:\\Daten\\A1.PDF");
+}
+
+struct CancelCase {
+  const char* name;
+  bool enterFirst;  // commit the editor to the record before Escape
+};
+
+class GridCancelTest : public GridTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(GridCancelTest, EscapeCancelsTheEdit) {
+  Open(NumberedTable(5));
+  ClickCell(1, kDatei);
+  Type("X:\\neu");
+  if (GetParam().enterFirst) Press(Qt::Key_Return);
+  Press(Qt::Key_Escape);
+  EXPECT_EQ(table.State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(grid->indexWidget(grid->currentIndex()), nullptr);  // no editor open
+  EXPECT_EQ(Cell(1, kDatei), "C:\\Daten\\A2.PDF");
+  Press(Qt::Key_Down);
+  EXPECT_EQ(Trimmed(ReadBack().records[1].fields[0]), "C:\\Daten\\A2.PDF");
+}
+
+INSTANTIATE_TEST_SUITE_P(Where, GridCancelTest,
+                         ::testing::Values(CancelCase{"InTheEditor", false},
+                                           CancelCase{"AfterEnter", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GridTest, InsertKeyTypingAndMovingPostsANewLastRecord) {
+  Open(NumberedTable(5));
+  ClickCell(1, kDatei);
+  Press(Qt::Key_Insert);
+  EXPECT_EQ(table.State(), TDataSetState::dsInsert);
+  ASSERT_EQ(Model().rowCount(), 6);
+  EXPECT_EQ(grid->currentIndex().row(), 5);
+  Type("N:\\neu");
+  Press(Qt::Key_Up);
+  EXPECT_EQ(table.State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(table.RecordCount(), 6u);
+  EXPECT_EQ(Cell(5, kDatei), "N:\\neu");
+  const dbf_test::ReadTable file = ReadBack();
+  ASSERT_EQ(file.records.size(), 6u);
+  EXPECT_EQ(file.headerRecordCount, 6u);
+  EXPECT_EQ(Trimmed(file.records[5].fields[0]), "N:\\neu");
+  EXPECT_EQ(Trimmed(file.records[4].fields[0]), "C:\\Daten\\A5.PDF");
+}
+
+TEST_F(GridTest, DownOnTheLastRowAppendsANewRecord) {
+  Open(NumberedTable(5));
+  Press(Qt::Key_End, Qt::ControlModifier);
+  Press(Qt::Key_Down);
+  EXPECT_EQ(table.State(), TDataSetState::dsInsert);
+  EXPECT_EQ(table.RecNo(), 6u);
+  EXPECT_EQ(grid->currentIndex().row(), Model().rowCount() - 1);
+  Press(Qt::Key_Down);  // a new record left unchanged goes nowhere
+  EXPECT_EQ(table.State(), TDataSetState::dsInsert);
+  EXPECT_EQ(table.RecNo(), 6u);
+}
+
+struct FocusLossCase {
+  const char* name;
+  const char* typed;
+  TDataSetState after;
+  std::uint32_t rows;
+};
+
+class GridFocusLossTest : public GridTest, public ::testing::WithParamInterface<FocusLossCase> {};
+
+TEST_P(GridFocusLossTest, NewRowLeftUnchangedIsDroppedWhenTheGridLosesTheFocus) {
+  const FocusLossCase& c = GetParam();
+  Open(NumberedTable(5));
+  Press(Qt::Key_Insert);
+  Type(c.typed);
+  otherControl->setFocus();
+  EXPECT_EQ(table.State(), c.after);
+  EXPECT_EQ(static_cast<std::uint32_t>(Model().rowCount()), c.rows);
+  EXPECT_EQ(ReadBack().records.size(), 5u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, GridFocusLossTest,
+                         ::testing::Values(FocusLossCase{"Nothing", "", TDataSetState::dsBrowse, 5},
+                                           FocusLossCase{"Something", "neu",
+                                                         TDataSetState::dsInsert, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct DeleteCase {
+  const char* answer;
+  bool deleted;
+};
+
+class GridDeleteTest : public GridTest, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(GridDeleteTest, CtrlDeleteAsksAndOkDeletes) {
+  Open(NumberedTable(3));
+  ClickCell(1, kDatei);
+  AnswerNextBox(GetParam().answer);
+  Press(Qt::Key_Delete, Qt::ControlModifier);
+  const dbf_test::ReadTable file = ReadBack();
+  ASSERT_EQ(file.records.size(), 3u);
+  EXPECT_EQ(file.records[1].Deleted(), GetParam().deleted);
+  EXPECT_FALSE(file.records[0].Deleted());
+  EXPECT_FALSE(file.records[2].Deleted());
+  EXPECT_EQ(Model().index(1, 0).data(Qt::FontRole).value<QFont>().strikeOut(), GetParam().deleted);
+  EXPECT_EQ(table.RecNo(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, GridDeleteTest,
+                         ::testing::Values(DeleteCase{"OK", true}, DeleteCase{"Abbrechen", false}),
+                         [](const auto& info) {
+                           return std::string(info.param.deleted ? "Ok" : "Abbrechen");
+                         });
+
+TEST_F(GridTest, EditorIsLimitedToTheFieldsWidth) {
+  Open(NumberedTable(3));
+  ClickCell(0, 2);  // KURZ C(6)
+  Press(Qt::Key_F2);
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->maxLength(), 6);
+  EXPECT_EQ(editor->text(), "k1");
+  Type("abcdefghij");
+  EXPECT_EQ(editor->text(), "abcdef");
+}
+
+TEST_F(GridTest, WithoutAutoEditTypingChangesNothing) {
+  source.AutoEdit = false;
+  Open(NumberedTable(3));
+  ClickCell(0, kDatei);
+  Type("X");
+  EXPECT_EQ(table.State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(grid->indexWidget(grid->currentIndex()), nullptr);  // no editor open
+  EXPECT_EQ(Cell(0, kDatei), "C:\\Daten\\A1.PDF");
+}
+
+}  // namespace

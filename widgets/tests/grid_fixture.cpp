@@ -1,0 +1,98 @@
+#include "grid_fixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+dbf_test::TableDef NumberedTable(int count) {
+  dbf_test::TableDef def;
+  def.fields = {{"DATEI", 'C', 40}, {"NR", 'N', 5}, {"KURZ", 'C', 6}};
+  for (int n = 1; n <= count; ++n) {
+    const std::string number = std::to_string(n);
+    def.records.push_back({{"C:\\Daten\\A" + number + ".PDF", number, "k" + number}});
+  }
+  return def;
+}
+
+GridTest::GridTest() : grid(new TDBGrid(&window)), otherControl(new QLineEdit(&window)) {
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPixelSize(11);
+  window.setFont(font);
+  window.resize(625, 427);
+  otherControl->setGeometry(160, 13, 345, 21);
+  grid->setGeometry(58, 192, 559, 153);
+  connection.AdsServerTypes = {TAdsServerType::stADS_LOCAL};
+  table.AdsConnection = &connection;
+  table.DatabaseName = "vella";
+  table.TableName = "vellamor";
+  table.TableType = TAdsTableType::ttAdsNTX;
+  table.AdsTableOptions.AdsLockType = TAdsLockType::Compatible;
+  table.AdsTableOptions.AdsCharType = TAdsCharType::OEM;
+  source.SetDataSet(&table);
+  grid->SetDataSource(&source);
+  window.show();
+  window.activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+  grid->setFocus();
+}
+
+GridTest::~GridTest() {
+  grid->SetDataSource(nullptr);
+  table.Close();
+  connection.Disconnect();
+}
+
+void GridTest::Open(const dbf_test::TableDef& def) {
+  dbf_test::WriteDbf(dir, "vellamor.dbf", def);
+  connection.SetConnectPath(dir.Path());
+  connection.Connect();
+  table.Open();
+}
+
+dbf_test::ReadTable GridTest::ReadBack() const {
+  return dbf_test::ReadWithIndependentReader(dir.File("vellamor.dbf"));
+}
+
+std::string GridTest::Trimmed(const std::string& bytes) {
+  return bytes.substr(0, bytes.find_last_not_of(' ') + 1);
+}
+
+QString GridTest::Cell(int row, int column) const {
+  return Model().index(row, column).data().toString();
+}
+
+void GridTest::ClickCell(int row, int column) {
+  const QRect cell = grid->visualRect(Model().index(row, column));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+}
+
+void GridTest::Press(int key, Qt::KeyboardModifiers modifiers) {
+  QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : grid;
+  QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+}
+
+void GridTest::Type(const QString& text) {
+  for (const QChar c : text) {
+    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : grid;
+    QTest::keyClick(target, c.toLatin1());
+  }
+}
+
+void GridTest::AnswerNextBox(const QString& buttonText) {
+  // Polls, because the box appears only once the key press that asks for it is handled.
+  auto* poll = new QTimer(qApp);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, buttonText] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == nullptr) return;
+    for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
+      if (button->text() == buttonText) {
+        poll->deleteLater();
+        poll->stop();
+        button->click();
+        return;
+      }
+    }
+  });
+  poll->start(10);
+}

@@ -4,11 +4,15 @@ set(ENGINE_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 add_executable(engine_tests
   ${ENGINE_TEST_DIR}/api_path_test.cpp
+  ${ENGINE_TEST_DIR}/arguments_test.cpp
+  ${ENGINE_TEST_DIR}/code_pages_test.cpp
   ${ENGINE_TEST_DIR}/engine_test_main.cpp
   ${ENGINE_TEST_DIR}/engine_test_util.cpp
+  ${ENGINE_TEST_DIR}/fault_test.cpp
   ${ENGINE_TEST_DIR}/fixtures_test.cpp
   ${ENGINE_TEST_DIR}/header_check_test.cpp
   ${ENGINE_TEST_DIR}/helper_process.cpp
-  ${ENGINE_TEST_DIR}/lock_test.cpp)
+  ${ENGINE_TEST_DIR}/lock_test.cpp
+  ${ENGINE_TEST_DIR}/open_test.cpp)
 target_link_libraries(engine_tests PRIVATE ace32 code_pages dbf_test_support GTest::gtest)
 gtest_discover_tests(engine_tests DISCOVERY_TIMEOUT 30)

@@ -1,0 +1,125 @@
+// Code pages: the tables agree with Python's codecs (an independent source), OEM <-> ANSI is a
+// bijection that keeps every shared character, what an OEM table cannot store has no ANSI byte
+// in OEM mode, and every CP850 byte survives a round trip through the API unchanged.
+#include "code_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "dbf_test_support.h"
+#include "engine_test_util.h"
+
+namespace {
+
+using namespace code_pages;
+
+// Code points of bytes 0..255 in one of Python's codecs; undefined bytes as themselves.
+std::vector<unsigned> PythonTable(const char* codec) {
+  const std::string command =
+      std::string("/usr/bin/python3 -c \"print(' '.join(str(ord(bytes([b]).decode('") + codec +
+      "', errors='ignore') or chr(b))) for b in range(256)))\"";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::vector<unsigned> table;
+  unsigned value = 0;
+  while (pipe != nullptr && std::fscanf(pipe, "%u", &value) == 1) table.push_back(value);
+  if (pipe != nullptr) pclose(pipe);
+  return table;
+}
+
+TEST(CodePagesTest, TablesAgreeWithAnIndependentSource) {
+  const auto cp850 = PythonTable("cp850");
+  const auto cp1252 = PythonTable("cp1252");
+  ASSERT_EQ(256u, cp850.size());
+  ASSERT_EQ(256u, cp1252.size());
+  for (unsigned b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    EXPECT_EQ(cp850[b], Cp850ToUnicode(byte)) << "850 byte " << b;
+    EXPECT_EQ(cp1252[b], Cp1252ToUnicode(byte)) << "1252 byte " << b;
+    EXPECT_EQ(byte, UnicodeToCp850(Cp850ToUnicode(byte))) << "850 byte " << b;
+    EXPECT_EQ(byte, UnicodeToCp1252(Cp1252ToUnicode(byte))) << "1252 byte " << b;
+  }
+}
+
+TEST(CodePagesTest, OemAnsiIsABijectionKeepingSharedCharacters) {
+  for (unsigned b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    EXPECT_EQ(byte, AnsiToOem(OemToAnsi(byte))) << b;
+    EXPECT_EQ(byte, OemToAnsi(AnsiToOem(byte))) << b;
+    const auto shared = UnicodeToCp1252(Cp850ToUnicode(byte));
+    if (shared) {
+      EXPECT_EQ(*shared, OemToAnsi(byte)) << "850 byte " << b << " moved";
+    }
+    // The text meaning of an OEM table's bytes is the 850 character, both ways.
+    EXPECT_EQ(Cp850ToUnicode(byte), AnsiTextToUnicode(OemToAnsi(byte), true)) << b;
+    EXPECT_EQ(OemToAnsi(byte), UnicodeToAnsiText(Cp850ToUnicode(byte), true)) << b;
+  }
+}
+
+TEST(CodePagesTest, CharactersATableCannotStoreHaveNoByte) {
+  const struct {
+    char16_t ch;
+    bool oemTable;
+    std::optional<std::uint8_t> expected;
+  } cases[] = {
+      {u'€', true, std::nullopt},  {u'ł', true, std::nullopt},  {u'„', true, std::nullopt},
+      {u'€', false, 0x80},         {u'ł', false, std::nullopt}, {u'Ä', true, 0xC4},
+      {u'ß', true, 0xDF},          {u'\\', true, '\\'},         {u'░', true, 0x80},
+      {u'░', false, std::nullopt}, {u'ƒ', true, 0x83},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.expected, UnicodeToAnsiText(c.ch, c.oemTable))
+        << "U+" << std::hex << static_cast<unsigned>(c.ch) << (c.oemTable ? " OEM" : " ANSI");
+  }
+}
+
+TEST(CodePagesTest, EveryCp850ByteSurvivesARoundTripThroughTheApi) {
+  dbf_test::TempDir dir;
+  dbf_test::TableDef def;
+  def.encoding = dbf_test::TextEncoding::kRaw;
+  def.fields = {{"DATEI", 'C', 128}};
+  std::string low;
+  std::string high;
+  for (int b = 0; b < 128; ++b) {
+    low += static_cast<char>(b);
+    high += static_cast<char>(b + 128);
+  }
+  def.records = {{{low}}, {{high}}};
+  const std::string path = dbf_test::WriteDbf(dir, "vellamor.dbf", def);
+  const std::string before = dbf_test::ReadFileBytes(path);
+  {
+    OpenTable table(path);
+    ASSERT_ACE(table.code());
+    for (UNSIGNED32 recno = 1; recno <= 2; ++recno) {
+      ASSERT_ACE(AdsGotoRecord(table.handle(), recno));
+      ASSERT_ACE(AdsLockRecord(table.handle(), recno));
+      const std::string ansi = table.Field(1);
+      const std::string& stored = recno == 1 ? low : high;
+      for (std::size_t i = 0; i < stored.size(); ++i) {
+        ASSERT_EQ(OemToAnsi(static_cast<std::uint8_t>(stored[i])),
+                  static_cast<std::uint8_t>(ansi[i]));
+      }
+      ASSERT_ACE(table.SetField(1, ansi));
+      ASSERT_ACE(AdsWriteRecord(table.handle()));
+    }
+  }
+  const std::string after = dbf_test::ReadFileBytes(path);
+  // Everything but the last-update date (bytes 1-3), which the writing handle set.
+  EXPECT_EQ(before.substr(4), after.substr(4));
+  EXPECT_EQ(before[0], after[0]);
+}
+
+TEST(CodePagesTest, AnsiTablesAreNotConverted) {
+  dbf_test::TempDir dir;
+  dbf_test::TableDef def;
+  def.encoding = dbf_test::TextEncoding::kAnsi1252;
+  def.fields = {{"DATEI", 'C', 8}};
+  def.records = {{{"Grüße€"}}};
+  const std::string path = dbf_test::WriteDbf(dir, "vellamor.dbf", def);
+  OpenTable table(path, 0, ADS_ANSI);
+  ASSERT_ACE(table.code());
+  EXPECT_EQ(dbf_test::EncodeAnsi1252("Grüße€  "), table.Field(1));
+}
+
+}  // namespace

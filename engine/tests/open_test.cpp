@@ -1,0 +1,147 @@
+// Connecting and opening: which paths name the table (separators, the extension, letter case,
+// ANSI names of directories) and how refusals read.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "ace_testing.h"
+#include "dbf_test_support.h"
+#include "engine_test_util.h"
+
+namespace {
+
+dbf_test::TableDef OneRecord() {
+  dbf_test::TableDef def;
+  def.fields = {{"DATEI", 'C', 10}};
+  def.records = {{{"x"}}};
+  return def;
+}
+
+struct ConnectCase {
+  const char* name;
+  std::string path;  // "{dir}" stands for a temporary directory
+  UNSIGNED16 serverTypes;
+  const char* user;
+  UNSIGNED32 expected;
+  const char* text;
+};
+
+class ConnectTest : public ::testing::TestWithParam<ConnectCase> {};
+
+TEST_P(ConnectTest, AcceptsOnlyAnExistingDirectoryOnTheLocalServer) {
+  const ConnectCase& c = GetParam();
+  dbf_test::TempDir dir;
+  dbf_test::WriteDbf(dir, "vellamor.dbf", OneRecord());
+  std::string path = c.path;
+  if (const auto at = path.find("{dir}"); at != std::string::npos) path.replace(at, 5, dir.Path());
+  ADSHANDLE connection = 0;
+  EXPECT_EQ(c.expected, AdsConnect60(path.c_str(), c.serverTypes, c.user, "", 0, &connection));
+  if (c.expected == AE_SUCCESS) {
+    EXPECT_NE(0u, connection);
+    EXPECT_ACE(AdsDisconnect(connection));
+  } else {
+    std::string text = c.text;
+    if (const auto at = text.find("{dir}"); at != std::string::npos)
+      text.replace(at, 5, dir.Path());
+    EXPECT_NE(std::string::npos, LastErrorText().find(text)) << LastErrorText();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConnectTest,
+    ::testing::Values(
+        ConnectCase{"Directory", "{dir}", ADS_LOCAL_SERVER, "", AE_SUCCESS, ""},
+        ConnectCase{"DirectoryWithFinalSeparator", "{dir}\\", ADS_LOCAL_SERVER, "", AE_SUCCESS, ""},
+        ConnectCase{"MissingDirectory", "{dir}/nichtda", ADS_LOCAL_SERVER, "", AE_INVALID_PATH,
+                    "Fehler 5020: Der Verbindungspfad \"{dir}/nichtda\" ist kein vorhandenes "
+                    "Verzeichnis"},
+        ConnectCase{"AFileIsNoDirectory", "{dir}/vellamor.dbf", ADS_LOCAL_SERVER, "",
+                    AE_INVALID_PATH, "{dir}/vellamor.dbf"},
+        ConnectCase{"EmptyPath", "", ADS_LOCAL_SERVER, "", AE_INVALID_PATH, "Verbindungspfad"},
+        ConnectCase{"DataDictionary", "{dir}/daten.ADD", ADS_LOCAL_SERVER, "",
+                    AE_DICTIONARY_UNSUPPORTED, "Datenwörterbücher werden nicht unterstützt"},
+        ConnectCase{"DataDictionaryLowerCase", "{dir}/daten.add", ADS_LOCAL_SERVER, "",
+                    AE_DICTIONARY_UNSUPPORTED, "(.ADD)"},
+        ConnectCase{"RemoteServer", "{dir}", 2, "", AE_INVALID_ARGUMENT, "serverTypes"},
+        ConnectCase{"Login", "{dir}", ADS_LOCAL_SERVER, "admin", AE_INVALID_ARGUMENT,
+                    "keine Anmeldung"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PathCase {
+  const char* name;
+  const char* fileOnDisk;  // relative to the directory
+  std::string tablePath;   // "{dir}" stands for the directory
+  UNSIGNED32 expected;
+};
+
+class TablePathTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(TablePathTest, FindsTheTableFile) {
+  const PathCase& c = GetParam();
+  dbf_test::TempDir dir;
+  const std::string file = dir.File(c.fileOnDisk);
+  mkdir(std::filesystem::path(file).parent_path().c_str(), 0755);
+  dbf_test::WriteFileBytes(file, dbf_test::BuildDbf(OneRecord()));
+  std::string path = c.tablePath;
+  path.replace(path.find("{dir}"), 5, dir.Path());
+  OpenTable table(path);
+  EXPECT_EQ(c.expected, table.code()) << LastErrorText();
+  if (c.expected == AE_FILE_NOT_FOUND) {
+    EXPECT_NE(std::string::npos, LastErrorText().find("Fehler 7041: Die Tabellendatei "))
+        << LastErrorText();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TablePathTest,
+    ::testing::Values(
+        PathCase{"Backslash", "vellamor.dbf", "{dir}\\vellamor", AE_SUCCESS},
+        PathCase{"Slash", "vellamor.dbf", "{dir}/vellamor", AE_SUCCESS},
+        PathCase{"WithExtension", "vellamor.dbf", "{dir}\\vellamor.dbf", AE_SUCCESS},
+        PathCase{"CopiedFromWindows", "VELLAMOR.DBF", "{dir}\\vellamor", AE_SUCCESS},
+        PathCase{"MixedCase", "Vellamor.Dbf", "{dir}\\vellamor", AE_SUCCESS},
+        PathCase{"AnsiDirectoryName", "M\xC3\xBCller/vellamor.dbf", "{dir}\\M\xFCller\\vellamor",
+                 AE_SUCCESS},
+        PathCase{"OtherExtensionIsKept", "vellamor.dbf", "{dir}\\vellamor.dat", AE_FILE_NOT_FOUND},
+        PathCase{"OtherName", "vellamor.dbf", "{dir}\\vella", AE_FILE_NOT_FOUND},
+        PathCase{"MissingDirectory", "vellamor.dbf", "{dir}\\weg\\vellamor", AE_FILE_NOT_FOUND},
+        PathCase{"DirectoryOfThatName", "vellamor.dbf/x.dbf", "{dir}\\vellamor", AE_CANNOT_OPEN}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OpenTest, NotFoundNamesThePathLookedFor) {
+  dbf_test::TempDir dir;
+  OpenTable table(dir.Path() + "\\vellamor");
+  EXPECT_EQ(AE_FILE_NOT_FOUND, table.code());
+  EXPECT_EQ(
+      "7041 Fehler 7041: Die Tabellendatei " + dir.Path() + "/vellamor.dbf wurde nicht gefunden",
+      LastErrorText());
+}
+
+TEST(OpenTest, AFileWithoutRightsIsRefusedSaying) {
+  dbf_test::TempDir dir;
+  const std::string path = dbf_test::WriteDbf(dir, "vellamor.dbf", OneRecord());
+  // Root may open anything, so the system's refusal is injected.
+  ASSERT_ACE(AceTestingFailAfter(ACE_TESTING_OPEN, 0, EACCES));
+  OpenTable table(path);
+  AceTestingClearFaults();
+  EXPECT_EQ(AE_CANNOT_OPEN, table.code());
+  EXPECT_EQ("7008 Fehler 7008: Keine Lese- und Schreibrechte für die Tabellendatei " + path +
+                ": Permission denied",
+            LastErrorText());
+}
+
+TEST(OpenTest, ReadOnlyOpenRefusesWrites) {
+  dbf_test::TempDir dir;
+  const std::string path = dbf_test::WriteDbf(dir, "vellamor.dbf", OneRecord());
+  OpenTable table(path, ADS_READONLY);
+  ASSERT_ACE(table.code());
+  EXPECT_EQ("x         ", table.Field(1));
+  EXPECT_EQ(AE_READ_ONLY, AdsLockRecord(table.handle(), 1));
+  EXPECT_EQ(AE_READ_ONLY, AdsAppendRecord(table.handle()));
+  EXPECT_EQ(AE_READ_ONLY, AdsWriteRecord(table.handle()));
+}
+
+}  // namespace

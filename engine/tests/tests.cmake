@@ -16,3 +16,8 @@ add_executable(engine_tests
   ${ENGINE_TEST_DIR}/open_test.cpp)
 target_link_libraries(engine_tests PRIVATE ace32 code_pages dbf_test_support GTest::gtest)
 gtest_discover_tests(engine_tests DISCOVERY_TIMEOUT 30)
+
+# The C API from a plain C program (no C++ in the test itself).
+add_executable(engine_c_api_test ${ENGINE_TEST_DIR}/c_api_test.c)
+target_link_libraries(engine_c_api_test PRIVATE ace32)
+add_test(NAME engine_c_api_test COMMAND engine_c_api_test)

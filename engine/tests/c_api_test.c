@@ -1,0 +1,94 @@
+/*
+ * c_api_test.c - the C API used from plain C, as any C program would: it includes ace.h alone,
+ * writes a small Clipper table itself, and edits, appends and reads it back through the engine.
+ * Exit code 0 when every check holds; each failed check is printed with the engine's text.
+ */
+#define _GNU_SOURCE
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "ace.h"
+
+static int failures = 0;
+
+static void Check(int ok, const char* what) {
+  if (ok) return;
+  UNSIGNED32 code = 0;
+  char text[600];
+  UNSIGNED16 length = sizeof text;
+  text[0] = '\0';
+  AdsGetLastError(&code, text, &length);
+  fprintf(stderr, "FAILED: %s (last error %u: %s)\n", what, (unsigned)code, text);
+  ++failures;
+}
+
+/* One field DATEI C(12), two records, as Clipper writes it. */
+static int WriteTable(const char* path) {
+  unsigned char header[32 + 32 + 1] = {0x03, 124, 1, 31, 2, 0, 0, 0, 65, 0, 13, 0};
+  memcpy(header + 32, "DATEI", 5);
+  header[32 + 11] = 'C';
+  header[32 + 16] = 12;
+  header[64] = 0x0D;
+  FILE* file = fopen(path, "wb");
+  if (file == NULL) return 0;
+  fwrite(header, 1, sizeof header, file);
+  fputs(" C:\\ALT\\A.PDF C:\\ALT\\B.PDF", file);
+  fputc(0x1A, file);
+  return fclose(file) == 0;
+}
+
+int main(void) {
+  char directory[] = "/tmp/ace_c_test_XXXXXX";
+  char path[64];
+  char tablePath[64];
+  ADSHANDLE connection = 0;
+  ADSHANDLE table = 0;
+  UNSIGNED8 field[12];
+  UNSIGNED32 length = sizeof field;
+  UNSIGNED32 count = 0;
+  UNSIGNED16 eof = 0;
+
+  if (mkdtemp(directory) == NULL) return 2;
+  snprintf(path, sizeof path, "%s/vellamor.dbf", directory);
+  snprintf(tablePath, sizeof tablePath, "%s\\vellamor", directory);
+  if (!WriteTable(path)) return 2;
+
+  Check(AdsConnect60(directory, ADS_LOCAL_SERVER, "", "", 0, &connection) == AE_SUCCESS, "connect");
+  Check(AdsOpenTable(connection, tablePath, NULL, ADS_NTX, ADS_OEM, ADS_COMPATIBLE_LOCKING,
+                     ADS_CHECKRIGHTS, 0, &table) == AE_SUCCESS,
+        "open");
+  Check(AdsGetRecordCount(table, &count) == AE_SUCCESS && count == 2, "two records");
+  Check(AdsGotoRecord(table, 2) == AE_SUCCESS, "go to record 2");
+  Check(AdsLockRecord(table, 2) == AE_SUCCESS, "lock record 2");
+  Check(AdsSetField(table, 1, (const UNSIGNED8*)"D:\\NEU\\B.PDF", 12) == AE_SUCCESS, "set field");
+  Check(AdsWriteRecord(table) == AE_SUCCESS, "write record 2");
+  Check(AdsUnlockRecord(table, 2) == AE_SUCCESS, "unlock record 2");
+  Check(AdsWriteRecord(table) == AE_WRITE_WITHOUT_LOCK, "a write without the lock is refused");
+  Check(AdsAppendRecord(table) == AE_SUCCESS, "append");
+  Check(AdsSetField(table, 1, (const UNSIGNED8*)"C:\\X", 4) == AE_SUCCESS, "set appended");
+  Check(AdsWriteRecord(table) == AE_SUCCESS, "write appended");
+  Check(AdsUnlockRecord(table, 3) == AE_SUCCESS, "unlock appended");
+  Check(AdsCloseTable(table) == AE_SUCCESS, "close");
+
+  Check(AdsOpenTable(connection, tablePath, NULL, ADS_NTX, ADS_OEM, ADS_COMPATIBLE_LOCKING,
+                     ADS_CHECKRIGHTS, 0, &table) == AE_SUCCESS,
+        "open again");
+  Check(AdsGotoRecord(table, 2) == AE_SUCCESS, "go to record 2 again");
+  Check(AdsGetField(table, 1, field, &length) == AE_SUCCESS && length == 12 &&
+            memcmp(field, "D:\\NEU\\B.PDF", 12) == 0,
+        "record 2 holds the new path");
+  Check(AdsGotoBottom(table) == AE_SUCCESS && AdsGetField(table, 1, field, &length) == AE_SUCCESS &&
+            memcmp(field, "C:\\X        ", 12) == 0,
+        "the appended record is padded with blanks");
+  Check(AdsSkip(table, 1) == AE_SUCCESS && AdsAtEOF(table, &eof) == AE_SUCCESS && eof == 1,
+        "past the last record is the end");
+  Check(AdsGotoRecord(table, 4) == AE_INVALID_RECORD, "no fourth record");
+  Check(AdsDisconnect(connection) == AE_SUCCESS, "disconnect");
+
+  unlink(path);
+  rmdir(directory);
+  if (failures == 0) printf("c_api_test: all checks passed\n");
+  return failures == 0 ? 0 : 1;
+}

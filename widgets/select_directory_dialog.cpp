@@ -179,5 +179,8 @@ void SelectDirectoryDialog::accept() {
 
 void SelectDirectoryDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous()) move(screen()->availableGeometry().center() - rect().center());
+  if (event->spontaneous()) return;
+  QRect frame = frameGeometry();
+  frame.moveCenter(screen()->availableGeometry().center());
+  move(frame.topLeft());
 }

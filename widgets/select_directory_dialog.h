@@ -44,6 +44,9 @@ class SelectDirectoryDialog : public QDialog {
   void accept() override;
 
   QLineEdit* NameEdit() const { return nameEdit_; }
+  // The root, the chain down to the open directory (each one level deeper, the open one current)
+  // and the open one's subdirectories below it; every item holds its directory's absolute path as
+  // Qt::UserRole data.
   QTreeWidget* DirectoryList() const { return directoryList_; }
   QComboBox* DriveList() const { return driveList_; }
   QListWidget* FileList() const { return fileList_; }

@@ -1,0 +1,134 @@
+// The file-system side of the directory dialog: chains, listings, entering, drives.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "dialog_test_printers.h"
+#include "exceptions.h"
+#include "select_directory_dialog_listing.h"
+
+namespace {
+
+struct ChainCase {
+  const char* directory;
+  QStringList chain;
+};
+
+class DirectoryChainTest : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P(DirectoryChainTest, RunsFromTheRootDownToTheDirectory) {
+  EXPECT_EQ(DirectoryChain(GetParam().directory), GetParam().chain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, DirectoryChainTest,
+                         ::testing::Values(ChainCase{"/", {"/"}}, ChainCase{"/tmp", {"/", "/tmp"}},
+                                           ChainCase{"/a/b c/d",
+                                                     {"/", "/a", "/a/b c", "/a/b c/d"}}));
+
+struct DriveCase {
+  const char* name;
+  QStringList mountPoints;
+  QStringList drives;
+};
+
+class DrivesAmongTest : public ::testing::TestWithParam<DriveCase> {};
+
+TEST_P(DrivesAmongTest, KeepsTheRootAndTheVolumesAUserPicks) {
+  EXPECT_EQ(DrivesAmong(GetParam().mountPoints), GetParam().drives);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mounts, DrivesAmongTest,
+    ::testing::Values(DriveCase{"SystemMountsOnly", {"/", "/proc", "/sys", "/run", "/home"}, {"/"}},
+                      DriveCase{"NoMountsAtAll", {}, {"/"}},
+                      DriveCase{
+                          "VolumeFoldersAndBelow",
+                          {"/run/media/anna/STICK", "/mnt", "/media/usb", "/", "/mnt/backup"},
+                          {"/", "/media/usb", "/mnt", "/mnt/backup", "/run/media/anna/STICK"}},
+                      DriveCase{"LookalikesAndRepeats",
+                                {"/mediaplayer", "/mntx", "/run/mediad", "/media/cd", "/media/cd"},
+                                {"/", "/media/cd"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct HolderCase {
+  const char* directory;
+  const char* drive;
+};
+
+class DriveOfTest : public ::testing::TestWithParam<HolderCase> {};
+
+TEST_P(DriveOfTest, IsTheLongestDriveThatHoldsTheDirectory) {
+  const QStringList drives{"/", "/media/usb", "/media/usb/inner"};
+  EXPECT_EQ(DriveOf(GetParam().directory, drives), GetParam().drive);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directories, DriveOfTest,
+                         ::testing::Values(HolderCase{"/", "/"}, HolderCase{"/home/x", "/"},
+                                           HolderCase{"/media/usb", "/media/usb"},
+                                           HolderCase{"/media/usb/a/b", "/media/usb"},
+                                           HolderCase{"/media/usbstick", "/"},
+                                           HolderCase{"/media/usb/inner/z", "/media/usb/inner"}));
+
+class DirectoryContentsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(temp_.isValid()); }
+  QString Path(const QString& name) const { return temp_.filePath(name); }
+  void MakeFile(const QString& name) const {
+    QFile file(Path(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+  }
+
+  QTemporaryDir temp_;
+};
+
+TEST_F(DirectoryContentsTest, ListsVisibleEntriesInNameOrderLinksAsTheirTargets) {
+  for (const char* name : {"beta", "Alpha", "alpha", "Gamma", ".hidden"}) {
+    ASSERT_TRUE(QDir(temp_.path()).mkdir(name));
+  }
+  for (const char* name : {"z.txt", "B.DBF", "a.dbf", ".profile"}) MakeFile(name);
+  ASSERT_TRUE(QFile::link(Path("beta"), Path("link-to-dir")));
+  ASSERT_TRUE(QFile::link(Path("nowhere"), Path("dangling")));
+
+  const DirectoryContents contents = ReadDirectoryContents(temp_.path());
+  EXPECT_EQ(contents.subdirectories,
+            (QStringList{"Alpha", "alpha", "beta", "Gamma", "link-to-dir"}));
+  EXPECT_EQ(contents.files, (QStringList{"a.dbf", "B.DBF", "dangling", "z.txt"}));
+}
+
+struct UnopenableCase {
+  const char* name;
+  const char* relativePath;
+  void (*operation)(const QString&);
+};
+
+class UnopenableDirectoryTest : public DirectoryContentsTest,
+                                public ::testing::WithParamInterface<UnopenableCase> {};
+
+TEST_P(UnopenableDirectoryTest, FailsNamingTheDirectoryAndTheReason) {
+  MakeFile("file.txt");
+  const QString directory = Path(GetParam().relativePath);
+  const QString before = QDir::currentPath();
+  try {
+    GetParam().operation(directory);
+    FAIL() << "no failure for " << directory.toStdString();
+  } catch (const Exception& error) {
+    const std::string prefix = "Verzeichnis kann nicht geöffnet werden: " + directory.toStdString();
+    EXPECT_EQ(error.Message().rfind(prefix + " (", 0), 0u) << error.Message();
+    EXPECT_GT(error.Message().size(), prefix.size() + 3) << "no reason given";
+  }
+  EXPECT_EQ(QDir::currentPath(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, UnopenableDirectoryTest,
+    ::testing::Values(UnopenableCase{"ReadMissing", "missing",
+                                     [](const QString& d) { ReadDirectoryContents(d); }},
+                      UnopenableCase{"ReadBelowAFile", "file.txt/sub",
+                                     [](const QString& d) { ReadDirectoryContents(d); }},
+                      UnopenableCase{"EnterMissing", "missing", &EnterDirectory},
+                      UnopenableCase{"EnterAFile", "file.txt", &EnterDirectory}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -48,6 +48,8 @@ class CheckTest : public WindowTest {
     EXPECT_EQ(model->RowsTotal(), kRecords);
     EXPECT_EQ(form.vellamor->RecNo(), 1u);
     EXPECT_EQ(model->CurrentRow(), 0);
+    EXPECT_EQ(model->headerData(0, Qt::Vertical, DbGridModel::IndicatorRole).toInt(),
+              static_cast<int>(DbGridIndicator::Current));
     EXPECT_EQ(model->index(0, 0).data().toString(), R"(C:\Daten\Büro\Rechnung März.pdf)");
   }
 

@@ -1,0 +1,39 @@
+// window_screenshot - draws the main window with a table open and saves it as a PNG, for the
+// documentation. Run it on a real display platform (xcb under Xvfb) to get the real rendering:
+//
+//   xvfb-run -a -s "-screen 0 1024x768x24" build/bin/window_screenshot <table directory> <file.png>
+//
+// It types the directory into Edit1 and clicks "Prüfung" as the user would.
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+
+#include "adv_glow_button.h"
+#include "application.h"
+#include "edit.h"
+#include "unit1.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s <table directory> <file.png>\n", argv[0]);
+    return 2;
+  }
+  const QString directory = QString::fromLocal8Bit(argv[1]);
+  const QString output = QString::fromLocal8Bit(argv[2]);
+  bool saved = false;
+  TApplication::Main(argc, argv, [&] {
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    QTimer::singleShot(0, [&] {
+      const bool exposed = QTest::qWaitForWindowExposed(Form1);
+      QTest::keyClicks(Form1->Edit1, directory);
+      QTest::mouseClick(Form1->AdvGlowButton3, Qt::LeftButton);
+      QTest::qWait(200);  // let the grid and the buttons paint
+      saved = exposed && Form1->grab().save(output, "PNG");
+      Form1->Close();
+    });
+    Application->Run();
+  });
+  if (!saved) std::fprintf(stderr, "window_screenshot: cannot write %s\n", argv[2]);
+  return saved ? 0 : 1;
+}

@@ -20,6 +20,7 @@ std::uint32_t U32(const QByteArray& bytes, qsizetype at) {
 // Qt's own .ico reader takes the alpha values of a 32-bit image as they stand, which makes an
 // icon whose alpha is all 0 wholly invisible; hence this reader.
 void UseMainIconAsApplicationIcon() {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return;  // no GUI
   QFile resource(QStringLiteral(":/MAINICON"));
   if (!resource.open(QIODevice::ReadOnly)) return;
   const QImage image = IconImageFromIco(resource.readAll());

@@ -3,6 +3,7 @@
 #   run_replace_test  the replacement rule
 #   run_table_test    the run over fixture tables through the data set, checked by an
 #                     independent reader
+#   run_window_test   the run through the real window, with the grid and the boxes
 find_package(Qt6 REQUIRED COMPONENTS Gui Widgets Test)
 
 if(TARGET dataset AND NOT TARGET path_rewrite)
@@ -24,4 +25,19 @@ if(TARGET path_rewrite AND TARGET dbf_test_support AND TARGET qt_test_main AND T
   target_include_directories(run_table_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests)
   target_link_libraries(run_table_test PRIVATE unit1 dbf_test_support ace32 qt_test_main)
   gtest_discover_tests(run_table_test PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+endif()
+
+if(TARGET unit1 AND TARGET dbf_test_support)
+  add_executable(run_window_test
+    ${CMAKE_CURRENT_LIST_DIR}/tests/run_window_main.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/run_window_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/run_fixture.cpp
+    # The app's tests' answerer of modal boxes, shared rather than written twice.
+    ${CMAKE_CURRENT_LIST_DIR}/tests/modal_answerer.cpp)
+  target_include_directories(run_window_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests)
+  target_link_libraries(run_window_test PRIVATE
+    unit1 dbf_test_support ace32 Qt6::Test GTest::gmock GTest::gtest)
+  gtest_discover_tests(run_window_test
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
+    DISCOVERY_MODE PRE_TEST)
 endif()

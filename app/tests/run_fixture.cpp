@@ -46,6 +46,7 @@ RunTableFile::RunTableFile(const dbf_test::TableDef& table)
 
 void ExpectOnlyPathsChanged(const RunTableFile& file,
                             const std::vector<std::optional<std::string>>& expectedPaths,
+                            const std::vector<FieldChange>& otherChanges,
                             const std::vector<AppendedRecord>& appended) {
   const dbf_test::ReadTable& before = file.Before();
   const dbf_test::ReadTable after = dbf_test::ReadWithIndependentReader(file.Path());
@@ -60,11 +61,16 @@ void ExpectOnlyPathsChanged(const RunTableFile& file,
     SCOPED_TRACE("record " + std::to_string(r + 1));
     EXPECT_EQ(after.records[r].flag, before.records[r].flag);
     for (std::size_t f = 0; f < before.fieldNames.size(); ++f) {
-      const bool rewritten = f == pathIndex && r < expectedPaths.size() && expectedPaths[r];
-      EXPECT_EQ(after.records[r].fields[f], rewritten
-                                                ? Padded(*expectedPaths[r], before.fieldWidths[f])
-                                                : before.records[r].fields[f])
-          << "field " << before.fieldNames[f];
+      std::string expected = before.records[r].fields[f];
+      if (f == pathIndex && r < expectedPaths.size() && expectedPaths[r]) {
+        expected = Padded(*expectedPaths[r], before.fieldWidths[f]);
+      }
+      for (const FieldChange& change : otherChanges) {
+        if (change.record == r + 1 && change.field == before.fieldNames[f]) {
+          expected = Padded(change.value, before.fieldWidths[f]);
+        }
+      }
+      EXPECT_EQ(after.records[r].fields[f], expected) << "field " << before.fieldNames[f];
     }
   }
   for (std::size_t a = 0; a < appended.size(); ++a) {

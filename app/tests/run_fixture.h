@@ -35,15 +35,22 @@ class RunTableFile {
   dbf_test::ReadTable before_;
 };
 
-// Reads the file with the independent reader and expects every byte as before, except the field
-// named `pathField` (any case) of the records whose expected path is given: those hold that
-// path, blank-padded, in OEM 850. `expectedPaths` may be longer than the table was (appended
-// records, compared in full against `appended`).
+// Reads the file with the independent reader and expects every byte as before, except:
+// - the field `datei` (any case) of the records whose expected path is given: it holds that
+//   path, blank-padded, in OEM 850;
+// - the fields named in `otherChanges`, which hold their new value in the same way;
+// - records appended after the old ones, each field holding its value, left-aligned.
+struct FieldChange {
+  std::uint32_t record;  // from 1
+  std::string field;
+  std::string value;  // UTF-8
+};
 struct AppendedRecord {
-  std::vector<std::string> values;  // UTF-8, padded to each field's width for the check
+  std::vector<std::string> values;  // UTF-8, one per field
 };
 void ExpectOnlyPathsChanged(const RunTableFile& file,
                             const std::vector<std::optional<std::string>>& expectedPaths,
+                            const std::vector<FieldChange>& otherChanges = {},
                             const std::vector<AppendedRecord>& appended = {});
 
 // True while any open file of the table, in this process or another, holds the lock of record

@@ -1,0 +1,238 @@
+// The rewrite run through the real window: "Prüfung" and "Starten" clicked, texts typed and the
+// grid used with QTest, the boxes answered; the independent reader checks the file after each case.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QTest>
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ace_testing.h"
+#include "ads_table.h"
+#include "adv_glow_button.h"
+#include "application.h"
+#include "db_grid.h"
+#include "db_grid_model.h"
+#include "edit.h"
+#include "modal_answerer.h"
+#include "run_fixture.h"
+#include "unit1.h"
+
+namespace {
+
+using testing::Eq;
+using testing::StartsWith;
+using Boxes = std::vector<testing::Matcher<std::string>>;
+
+const std::vector<std::string> kSevenPaths = {R"(C:\Daten\1)", R"(C:\Daten\2)", R"(C:\Daten\3)",
+                                              R"(C:\Daten\4)", R"(C:\Daten\5)", R"(C:\Daten\6)",
+                                              R"(C:\Daten\7)"};
+
+std::vector<std::optional<std::string>> Rewritten(std::uint32_t from, std::uint32_t to) {
+  std::vector<std::optional<std::string>> paths(to);
+  for (std::uint32_t r = from; r <= to; ++r) paths[r - 1] = R"(C:\Daten\Neu\)" + std::to_string(r);
+  return paths;
+}
+
+// The main window over a fixture table, shown and active; the table checked when asked.
+class RunWindow {
+ public:
+  explicit RunWindow(const std::vector<std::string>& paths) : file_(PathTable(paths)) {
+    form_.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form_));
+    form_.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form_));
+  }
+  ~RunWindow() { AceTestingClearFaults(); }
+
+  const RunTableFile& File() const { return file_; }
+  TForm1& Form() { return form_; }
+  TAdsTable& Table() { return *form_.vellamor; }
+
+  void Check() {
+    QTest::keyClicks(form_.Edit1, QString::fromStdString(file_.Directory()));
+    QTest::mouseClick(form_.AdvGlowButton3, Qt::LeftButton);
+  }
+  void TypePaths(const QString& oldText, const QString& newText) {
+    form_.ealterpfad->clear();
+    QTest::keyClicks(form_.ealterpfad, oldText);
+    form_.eneuerpfad->clear();
+    QTest::keyClicks(form_.eneuerpfad, newText);
+  }
+  // Clicks "Starten" and returns the texts of the boxes it brought up, each answered with OK.
+  std::vector<std::string> Start() {
+    ModalAnswerer answerer;
+    QTest::mouseClick(form_.prok, Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "busy cursor left on";
+    std::vector<std::string> texts;
+    for (const SeenModal& box : answerer.Seen()) {
+      EXPECT_EQ(box.caption, Application->Title());
+      texts.push_back(box.text.toStdString());
+    }
+    return texts;
+  }
+
+  // Types into the grid's current cell (the first key opens its editor), then leaves the cell
+  // with Tab, which hands the text to the field.
+  void TypeIntoGrid(const QString& text) {
+    for (const QChar ch : text) QTest::keyClick(form_.focusWidget(), ch.toLatin1());
+    QTest::keyClick(form_.focusWidget(), Qt::Key_Tab);
+  }
+  // Clicks the grid's cell of `record` in the column of `fieldName`.
+  void ClickCell(std::uint32_t record, const char* fieldName) {
+    TDBGrid* grid = form_.DBGrid1;
+    DbGridModel* model = grid->GridModel();
+    int column = 0;
+    while (model->FieldOfColumn(column)->FieldName() != fieldName) ++column;
+    const QRect cell = grid->visualRect(model->index(model->RowOfRecord(record), column));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  }
+
+ private:
+  RunTableFile file_;
+  TForm1 form_;
+};
+
+// --- One click of "Starten" after the user prepared the window ------------------------------
+
+struct WindowCase {
+  const char* name;
+  bool check;  // "Prüfung" clicked first
+  QString newText;
+  std::function<void(RunWindow&)> prepare;
+  Boxes boxes;
+  std::vector<std::optional<std::string>> paths;
+  std::vector<FieldChange> otherChanges = {};
+  std::vector<AppendedRecord> appended = {};
+};
+
+class RunWindowTest : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(RunWindowTest, ChangesOnlyWhatItShould) {
+  const WindowCase& c = GetParam();
+  RunWindow window(kSevenPaths);
+  if (c.check) window.Check();
+  window.TypePaths(R"(C:\Daten)", c.newText);
+  c.prepare(window);
+  EXPECT_THAT(window.Start(), testing::ElementsAreArray(c.boxes));
+  ExpectOnlyPathsChanged(window.File(), c.paths, c.otherChanges, c.appended);
+}
+
+const QString kNew = R"(C:\Daten\Neu)";
+
+const WindowCase kWindowCases[] = {
+    {"AllRecordsRightAfterTheCheck",
+     true,
+     kNew,
+     [](RunWindow&) {},
+     {Eq("fertig")},
+     Rewritten(1, 7)},
+    {"FromTheRecordClickedInTheGrid",
+     true,
+     kNew,
+     [](RunWindow& w) {
+       w.ClickCell(5, "NAME");
+       ASSERT_EQ(w.Table().RecNo(), 5u);
+     },
+     {Eq("fertig")},
+     Rewritten(5, 7)},
+    {"SecondClickAfterACompletedRun",
+     true,
+     kNew,
+     [](RunWindow& w) { EXPECT_THAT(w.Start(), testing::ElementsAre("fertig")); },
+     {Eq("fertig")},
+     Rewritten(1, 7)},
+    {"NothingAfterCtrlEnd",
+     true,
+     kNew,
+     [](RunWindow& w) { QTest::keyClick(w.Form().DBGrid1, Qt::Key_End, Qt::ControlModifier); },
+     {Eq("fertig")},
+     {}},
+    {"PendingGridEditSavedWithThePath",
+     true,
+     kNew,
+     [](RunWindow& w) {
+       w.ClickCell(6, "NAME");
+       w.TypeIntoGrid("neu");
+       ASSERT_EQ(w.Table().State(), TDataSetState::dsEdit);
+     },
+     {Eq("fertig")},
+     Rewritten(6, 7),
+     {{6, "NAME", "neu"}}},
+    {"PendingNewRowAppendedLast",
+     true,
+     kNew,
+     [](RunWindow& w) {
+       w.ClickCell(7, "NAME");
+       QTest::keyClick(w.Form().DBGrid1, Qt::Key_Down);
+       ASSERT_EQ(w.Table().State(), TDataSetState::dsInsert);
+     },
+     {Eq("fertig")},
+     {},
+     {},
+     {AppendedRecord{{"", "", ""}}}},
+    {"ClosedTable",
+     false,
+     kNew,
+     [](RunWindow&) {},
+     {Eq("vellamor: Operation bei geschlossener Datenmenge nicht ausführbar.")},
+     {}},
+    {"PathTooLongForTheField",
+     true,
+     R"(C:\Daten\Ein\sehr\langer\neuer\Pfad\der)",
+     [](RunWindow&) {},
+     {Eq("vellamor: Datensatz 1: der neue Pfad braucht 41 Bytes, das Feld 'datei' fasst 40 "
+         "Bytes.")},
+     {}},
+    {"FlushFails",
+     true,
+     kNew,
+     [](RunWindow&) { AceTestingFailAfter(ACE_TESTING_SYNC, 0, EIO); },
+     {StartsWith("vellamor: Fehler 6101: ")},
+     Rewritten(1, 7)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunWindowTest, testing::ValuesIn(kWindowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- A stop and a further click that resumes at the record ----------------------------------
+
+TEST(RunWindowResumeTest, RecordLockedByAnotherProgram) {
+  RunWindow window(kSevenPaths);
+  window.Check();
+  window.TypePaths(R"(C:\Daten)", kNew);
+  {
+    RecordLockHolder other(window.File().Path(), 3);
+    EXPECT_THAT(window.Start(), testing::ElementsAre(StartsWith("vellamor: Fehler 5035: ")));
+    EXPECT_EQ(window.Table().RecNo(), 3u);
+    EXPECT_EQ(window.Table().State(), TDataSetState::dsBrowse);
+    ExpectOnlyPathsChanged(window.File(), Rewritten(1, 2));
+  }
+  EXPECT_THAT(window.Start(), testing::ElementsAre("fertig"));
+  ExpectOnlyPathsChanged(window.File(), Rewritten(1, 7));
+}
+
+// A failed save of an edit the user began in the grid: the edit stays pending with the path as
+// it was, and the click after the fault saves both with the path replaced once.
+TEST(RunWindowResumeTest, FailedSaveOfAGridEdit) {
+  RunWindow window(kSevenPaths);
+  window.Check();
+  window.TypePaths(R"(C:\Daten)", kNew);
+  window.ClickCell(2, "NAME");
+  window.TypeIntoGrid("neu");
+  AceTestingFailAfter(ACE_TESTING_WRITE, 0, EIO);
+  EXPECT_THAT(window.Start(), testing::ElementsAre(StartsWith("vellamor: Fehler 6101: ")));
+  EXPECT_EQ(window.Table().State(), TDataSetState::dsEdit);
+  EXPECT_EQ(window.Table().FieldByName("datei")->AsString(), R"(C:\Daten\2)");
+  EXPECT_EQ(window.Table().FieldByName("NAME")->AsString(), "neu");
+  ExpectOnlyPathsChanged(window.File(), {});
+
+  AceTestingClearFaults();
+  EXPECT_THAT(window.Start(), testing::ElementsAre("fertig"));
+  ExpectOnlyPathsChanged(window.File(), Rewritten(2, 7), {{2, "NAME", "neu"}});
+}
+
+}  // namespace

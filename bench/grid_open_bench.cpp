@@ -28,6 +28,7 @@
 
 #include "ads_connection.h"
 #include "ads_table.h"
+#include "application.h"
 #include "data_source.h"
 #include "db_grid.h"
 #include "exceptions.h"
@@ -103,9 +104,10 @@ long PeakKilobytes() {
 double Milliseconds(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
 
 // The child's work: one table, timed.
-int MeasureTable(int argc, char** argv, const std::string& directory, const std::string& name) {
+int MeasureTable(int& argc, char** argv, const std::string& directory, const std::string& name) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  TApplication app(argc, argv);
+  app.Initialize();  // the program's fonts
   QWidget window;
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(11);
@@ -165,7 +167,8 @@ int MeasureTable(int argc, char** argv, const std::string& directory, const std:
 int main(int argc, char** argv) {
   try {
     if (argc == 4 && std::string(argv[1]) == "--measure") {
-      return MeasureTable(1, argv, argv[2], argv[3]);
+      int qtArgc = 1;
+      return MeasureTable(qtArgc, argv, argv[2], argv[3]);
     }
     const char* tmp = std::getenv("TMPDIR");
     const std::filesystem::path directory =

@@ -291,15 +291,21 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
       CommitEditor();
       table->MoveBy(model_->PageRows());
       return;
-    case Qt::Key_Home:
+    case Qt::Key_Home:  // with Ctrl the first record, else the first column
       CommitEditor();
-      if (ctrl) table->First();
-      SetColumn(0);
+      if (ctrl) {
+        table->First();
+      } else {
+        SetColumn(0);
+      }
       return;
     case Qt::Key_End:
       CommitEditor();
-      if (ctrl) table->Last();
-      SetColumn(lastColumn);
+      if (ctrl) {
+        table->Last();
+      } else {
+        SetColumn(lastColumn);
+      }
       return;
     case Qt::Key_Left:
       SetColumn(std::max(column_ - 1, 0));

@@ -18,7 +18,10 @@ DbGridIndicatorHeader::DbGridIndicatorHeader(QWidget* parent) : QHeaderView(Qt::
 
 void DbGridIndicatorHeader::paintSection(QPainter* painter, const QRect& rect,
                                          int logicalIndex) const {
+  // The section's own painting leaves the painter in a state in which nothing more shows.
+  painter->save();
   QHeaderView::paintSection(painter, rect, logicalIndex);
+  painter->restore();
   if (model() == nullptr) return;
   const auto mark = static_cast<DbGridIndicator>(
       model()->headerData(logicalIndex, Qt::Vertical, DbGridModel::IndicatorRole).toInt());

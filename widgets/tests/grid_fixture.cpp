@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QTest>
 #include <QTimer>
 
@@ -16,6 +17,11 @@ dbf_test::TableDef NumberedTable(int count) {
 }
 
 GridTest::GridTest() : grid(new TDBGrid(&window)), otherControl(new QLineEdit(&window)) {
+  // The program gets Tahoma from TApplication::Initialize; these tests run on a plain
+  // QApplication, so they register Debian's metric-compatible face themselves.
+  if (!QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) {
+    QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
+  }
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(11);
   window.setFont(font);

@@ -2,6 +2,7 @@
 #include <QAbstractItemModelTester>
 #include <QFont>
 #include <QHeaderView>
+#include <QImage>
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
@@ -87,6 +88,37 @@ TEST_F(GridTest, IndicatorMarksTheCurrentRecordsState) {
   table.Cancel();
   EXPECT_EQ(Model().rowCount(), 3);
   EXPECT_EQ(IndicatorOf(Model(), 1), DbGridIndicator::Current);
+}
+
+// The dark pixels of a row's indicator section, as a string: empty when nothing is drawn.
+QString IndicatorPixels(QHeaderView& header, int row) {
+  const QImage image = header.grab().toImage();
+  QString pixels;
+  const int top = header.sectionViewportPosition(row);
+  for (int y = top; y < top + header.sectionSize(row); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (qGray(image.pixel(x, y)) < 100) pixels += QString("%1,%2;").arg(x).arg(y - top);
+    }
+  }
+  return pixels;
+}
+
+TEST_F(GridTest, IndicatorDrawsADifferentMarkForEachState) {
+  Open(NumberedTable(3));
+  table.SetRecNo(2);
+  QHeaderView& header = *grid->verticalHeader();
+  EXPECT_TRUE(IndicatorPixels(header, 0).isEmpty());
+  const QString browsing = IndicatorPixels(header, 1);
+  table.Edit();
+  const QString editing = IndicatorPixels(header, 1);
+  table.Cancel();
+  table.Insert();
+  const QString inserting = IndicatorPixels(header, 3);
+  EXPECT_TRUE(IndicatorPixels(header, 1).isEmpty());
+  for (const QString& mark : {browsing, editing, inserting}) EXPECT_FALSE(mark.isEmpty());
+  EXPECT_NE(browsing, editing);
+  EXPECT_NE(browsing, inserting);
+  EXPECT_NE(editing, inserting);
 }
 
 TEST_F(GridTest, ModelStaysConsistentThroughOpenScrollEditInsertDeleteClose) {

@@ -20,6 +20,7 @@
 #include <QTreeWidgetItemIterator>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "dialog_test_printers.h"
 #include "exceptions.h"
@@ -28,23 +29,29 @@
 
 namespace {
 
-using Script = std::function<void(SelectDirectoryDialog&)>;
+// Case tables print as their names in test listings and failures.
+template <class Case>
+requires requires(const Case& c) { std::string(c.name); }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-// Shows `pfad`'s dialog and runs `script` on it from inside its modal loop; returns what Execute
-// returns (or lets its exception through). A dialog the script leaves open is cancelled, as a
-// failure, so that a wrong expectation cannot hang the test.
-bool ExecuteWith(TJvSelectDirectory& pfad, const Script& script) {
+// Shows `pfad`'s dialog, of class Dialog, and runs `script` on it from inside its modal loop;
+// returns what Execute returns (or lets its exception through). A dialog the script leaves open is
+// cancelled, as a failure, so that a wrong expectation cannot hang the test.
+template <class Dialog = SelectDirectoryDialog>
+bool ExecuteWith(TJvSelectDirectory& pfad,
+                 const std::type_identity_t<std::function<void(Dialog&)>>& script) {
   QObject guard;
   QTimer::singleShot(0, &guard, [&script] {
-    auto* dialog = qobject_cast<SelectDirectoryDialog*>(QApplication::activeModalWidget());
+    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
     if (dialog == nullptr) {
-      ADD_FAILURE() << "the directory dialog is not the active modal window";
+      ADD_FAILURE() << "no " << Dialog::staticMetaObject.className()
+                    << " is the active modal window";
       return;
     }
     script(*dialog);
     if (dialog->isVisible()) {
       ADD_FAILURE() << "the dialog is still open after the script";
-      dialog->reject();
+      static_cast<QDialog*>(dialog)->reject();
     }
   });
   return pfad.Execute();
@@ -464,18 +471,11 @@ TEST_F(SelectDirectoryTest, AHelpContextAddsAHelpButtonThatAsksForIt) {
 TEST_F(SelectDirectoryTest, WithoutTheClassicDialogQtsBrowserIsShownWithTheTitle) {
   pfad_.SetClassicDialog(false);
   pfad_.SetTitle("Tabelle suchen");
-  QObject guard;
   QString caption;
-  QTimer::singleShot(0, &guard, [&caption] {
-    auto* browser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (browser == nullptr) {
-      ADD_FAILURE() << "no directory browser open";
-      return;
-    }
-    caption = browser->windowTitle();
-    static_cast<QDialog*>(browser)->accept();  // QFileDialog's own is protected
-  });
-  EXPECT_TRUE(pfad_.Execute());
+  EXPECT_TRUE(ExecuteWith<QFileDialog>(pfad_, [&caption](QFileDialog& browser) {
+    caption = browser.windowTitle();
+    static_cast<QDialog&>(browser).accept();  // QFileDialog's own is protected
+  }));
   EXPECT_EQ(caption, "Tabelle suchen");
   EXPECT_EQ(pfad_.Directory(), root_);
 }

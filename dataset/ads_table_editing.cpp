@@ -38,8 +38,8 @@ void TAdsTable::Edit() {
   impl_->window.Drop(recNo_);
   modified_ = false;
   state_ = TDataSetState::dsEdit;
+  // Also tells the controls to show the record as read again under the lock.
   NotifySources(TDataEvent::deUpdateState);
-  NotifySources(TDataEvent::deRecordChanged);
 }
 
 void TAdsTable::Append() { Insert(); }

@@ -73,7 +73,7 @@ const EventCase kEventCases[] = {
     {Op::Close, {E::deActiveChanged}},
     {Op::Next, {E::deDataSetScroll}},
     {Op::Last, {E::deDataSetScroll}},
-    {Op::Edit, {E::deUpdateState, E::deRecordChanged}},
+    {Op::Edit, {E::deUpdateState}},
     {Op::Insert, {E::deDataSetChanged, E::deUpdateState}},
     {Op::Refresh, {E::deDataSetChanged}},
     {Op::Delete, {E::deDataSetChanged}},

@@ -29,10 +29,12 @@ class SelectDirectoryDialog : public QDialog {
                         QWidget* parent = nullptr);
 
   // Makes `directory` the open one: reads it, makes it the process's current directory, sets the
-  // name field to the current directory's absolute path (all of it selected) and refills the
-  // lists. On failure shows the error box (mtError, captioned with the application's title) and
-  // changes nothing; returns whether it succeeded. A double-click in the directory list and the
-  // choice of a drive (whose directory is its mount point) come here.
+  // name field to the current directory's absolute path, all of it selected, and refills the
+  // lists. (Qt drops the selection of an unfocused field when its window is activated; reaching the
+  // field by Tab or its mnemonic selects it all again.) On failure shows the error box (mtError,
+  // captioned with the application's title) and changes nothing; returns whether it succeeded.
+  // A double-click in the directory list and the choice of a drive (whose directory is its mount
+  // point) come here.
   bool OpenDirectory(const QString& directory);
 
   // The name field's text as it stands: what OK confirms.

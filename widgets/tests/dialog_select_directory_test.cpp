@@ -48,6 +48,9 @@ bool ExecuteWith(TJvSelectDirectory& pfad,
                     << " is the active modal window";
       return;
     }
+    // As a window manager does with a newly shown window.
+    dialog->activateWindow();
+    if (!QTest::qWaitForWindowActive(dialog)) ADD_FAILURE() << "the dialog did not become active";
     script(*dialog);
     if (dialog->isVisible()) {
       ADD_FAILURE() << "the dialog is still open after the script";
@@ -114,12 +117,12 @@ void ChooseDrive(SelectDirectoryDialog& dialog, const QString& drive) {
   emit drives->activated(index);  // what a choice in the drop-down list sends
 }
 
-// Overwrites the name field (all selected) as a user does; an empty text empties it.
+// Overwrites the name field as a user does: reached by its mnemonic it is all selected, so the
+// first key replaces it all; an empty text empties it.
 void TypeName(SelectDirectoryDialog& dialog, const QString& text) {
-  QLineEdit* name = dialog.NameEdit();
-  name->selectAll();
-  QTest::keyClick(name, Qt::Key_Backspace);
-  QTest::keyClicks(name, text);
+  QTest::keyClick(&dialog, Qt::Key_N, Qt::AltModifier);
+  QTest::keyClick(dialog.NameEdit(), Qt::Key_Backspace);
+  QTest::keyClicks(dialog.NameEdit(), text);
 }
 
 void ClickOk(SelectDirectoryDialog& dialog) {
@@ -168,10 +171,9 @@ TEST_F(SelectDirectoryTest, OpensOnTheCurrentDirectoryWithTheClassicControls) {
     labels.sort();
     EXPECT_EQ(labels, (QStringList{"&Dateien: (*.*)",
                                    "&Laufwerke:", "&Verzeichnisse:", "Verzeichnis&name:"}));
-    EXPECT_EQ(dialog.NameEdit()->text(), root_);
-    EXPECT_EQ(dialog.NameEdit()->selectedText(), root_);
-    EXPECT_FALSE(dialog.NameEdit()->isReadOnly());
     EXPECT_EQ(dialog.focusWidget(), dialog.DirectoryList());
+    EXPECT_EQ(dialog.NameEdit()->text(), root_);
+    EXPECT_FALSE(dialog.NameEdit()->isReadOnly());
 
     // The root, the chain down to the open directory, its visible subdirectories in name order.
     QTreeWidgetItem* open = dialog.DirectoryList()->currentItem();
@@ -227,6 +229,10 @@ TEST_P(MoveTest, ConfirmingReturnsTheOpenDirectoryWhichIsTheCurrentOne) {
       }
     }
     EXPECT_EQ(dialog.NameEdit()->text(), expected);
+    // Reached by its mnemonic, the name field holds all of the path selected, ready to overwrite.
+    QTest::keyClick(&dialog, Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(dialog.focusWidget(), dialog.NameEdit());
+    EXPECT_EQ(dialog.NameEdit()->selectedText(), expected);
     ClickOk(dialog);
   });
   EXPECT_TRUE(confirmed);

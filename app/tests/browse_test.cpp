@@ -12,6 +12,7 @@ struct BrowseRow {
   const char* button;
   const char* edit;
 };
+void PrintTo(const BrowseRow& row, std::ostream* out) { *out << row.button << " -> " << row.edit; }
 
 const BrowseRow kRows[] = {
     {"AdvGlowButton1", "Edit1"},

@@ -88,6 +88,7 @@ struct FailedCheck {
   bool directoryExists;  // false: the connection is refused, else the table is missing
   const char* messageStart;
 };
+void PrintTo(const FailedCheck& c, std::ostream* out) { *out << c.name; }
 
 const FailedCheck kFailedChecks[] = {
     {"NoTableInTheDirectory", true, "vellamor: "},

@@ -22,6 +22,7 @@ struct Placement {
   QString text;  // labels and buttons; edit boxes start empty
   QRect geometry;
 };
+void PrintTo(const Placement& p, std::ostream* out) { *out << p.name; }
 
 const Placement kPlacements[] = {
     {"Label1", "TLabel", "1. Pfad zur vellamor.dbf", {8, 16, 111, 13}},
@@ -141,6 +142,7 @@ struct TabCase {
   Qt::KeyboardModifiers modifiers;
   const char* to;
 };
+void PrintTo(const TabCase& c, std::ostream* out) { *out << c.name; }
 
 const TabCase kTabCases[] = {
     {"Edit1ToEneuerpfad", "Edit1", Qt::NoModifier, "eneuerpfad"},

@@ -19,12 +19,8 @@ TEST(FieldByName, FindsTheFieldWhateverTheCase) {
     EXPECT_EQ(file.table().FieldByName(name)->FieldName(), "DATEI");
   }
   EXPECT_EQ(file.table().FindField("date"), nullptr);
-  try {
-    file.table().FieldByName("dateien");
-    FAIL() << "found a missing field";
-  } catch (const EDatabaseError& error) {
-    EXPECT_EQ(error.Message(), "vellamor: Das Feld 'dateien' wurde nicht gefunden");
-  }
+  EXPECT_EQ(FailureOf([&] { file.table().FieldByName("dateien"); }),
+            "vellamor: Das Feld 'dateien' wurde nicht gefunden");
 }
 
 struct TextCase {
@@ -73,13 +69,7 @@ TEST_P(StoreText, FitsOrIsRefusedWithNothingStored) {
   file.table().Open();
   TField& datei = *file.table().FieldByName("datei");
   file.table().Edit();
-  std::string refusal;
-  try {
-    datei.SetAsString(c.text);
-  } catch (const EDatabaseError& error) {
-    refusal = error.Message();
-  }
-  EXPECT_EQ(refusal, c.refusal);
+  EXPECT_EQ(FailureOf([&] { datei.SetAsString(c.text); }), c.refusal);
   EXPECT_EQ(file.table().Modified(), c.refusal.empty());
   file.table().Post();
 
@@ -157,13 +147,7 @@ TEST_P(CheckedValues, AreStoredInTheFieldsFormOrRefused) {
   const std::string before(
       file.table().CurrentRecordBytes().substr(field.Def().offset, field.Size()));
   file.table().Edit();
-  std::string refusal;
-  try {
-    field.SetAsString(c.input);
-  } catch (const EDatabaseError& error) {
-    refusal = error.Message();
-  }
-  EXPECT_EQ(refusal, c.refusal);
+  EXPECT_EQ(FailureOf([&] { field.SetAsString(c.input); }), c.refusal);
   const std::string_view now =
       file.table().CurrentRecordBytes().substr(field.Def().offset, field.Size());
   EXPECT_EQ(now, c.refusal.empty() ? c.stored : before);

@@ -56,11 +56,20 @@ TEST(GridWindow, ShowsThePendingNewRecordAndRefreshDropsWhatItBuffered) {
   EXPECT_EQ(table.DisplayTextAt(5, name), "name5");
 }
 
+// A control's link on a data source bound to an open table of three records.
 struct Recorder : TDataLink {
-  std::vector<std::pair<TDataEvent, const TField*>> events;
+  Recorder() {
+    source.AddLink(this);
+    source.SetDataSet(&file.table());
+    events.clear();
+  }
+  ~Recorder() override { source.RemoveLink(this); }
   void DataEvent(TDataEvent event, const TField* field) override {
     events.push_back({event, field});
   }
+  TableFile file{PathTable(3)};
+  TDataSource source;
+  std::vector<std::pair<TDataEvent, const TField*>> events;
 };
 
 using E = TDataEvent;
@@ -82,27 +91,19 @@ const EventCase kEventCases[] = {
 class Events : public testing::TestWithParam<EventCase> {};
 
 TEST_P(Events, FollowEachChange) {
-  TableFile file(PathTable(3));
-  TDataSource source;
   Recorder recorder;
-  source.AddLink(&recorder);
-  source.SetDataSet(&file.table());
-  recorder.events.clear();
-  Apply(file.table(), GetParam().op);
+  Apply(recorder.file.table(), GetParam().op);
   std::vector<TDataEvent> seen;
   for (const auto& event : recorder.events) seen.push_back(event.first);
   EXPECT_EQ(seen, GetParam().events) << NameOf(GetParam().op);
-  source.RemoveLink(&recorder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Events, testing::ValuesIn(kEventCases));
 
 TEST(Events, FieldSetPostAndTheSourceSettings) {
-  TableFile file(PathTable(3));
-  TDataSource source;
   Recorder recorder;
-  source.AddLink(&recorder);
-  source.SetDataSet(&file.table());
+  TableFile& file = recorder.file;
+  TDataSource& source = recorder.source;
   source.Edit();  // AutoEdit
   EXPECT_EQ(source.State(), TDataSetState::dsEdit);
 
@@ -130,7 +131,6 @@ TEST(Events, FieldSetPostAndTheSourceSettings) {
   file.session.reset();  // the table dies first: the source lets go of it
   EXPECT_EQ(source.DataSet(), nullptr);
   EXPECT_EQ(source.State(), TDataSetState::dsInactive);
-  source.RemoveLink(&recorder);
 }
 
 }  // namespace

@@ -84,13 +84,19 @@ void Apply(TAdsTable& table, Op op) {
   }
 }
 
+std::string FailureOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Exception& error) {
+    return error.Message();
+  }
+  return "";
+}
+
 std::string ApplyAll(TAdsTable& table, const std::vector<Op>& ops) {
   for (Op op : ops) {
-    try {
-      Apply(table, op);
-    } catch (const Exception& error) {
-      return error.Message();
-    }
+    const std::string failure = FailureOf([&] { Apply(table, op); });
+    if (!failure.empty()) return failure;
   }
   return "";
 }

@@ -4,6 +4,7 @@
 #ifndef VELLAMOR_DATASET_TESTS_TABLE_FIXTURE_H
 #define VELLAMOR_DATASET_TESTS_TABLE_FIXTURE_H
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ enum class Op {
 };
 std::string NameOf(Op op);
 void Apply(TAdsTable& table, Op op);
+// The message of the Exception that `action` raises, "" when it succeeds.
+std::string FailureOf(const std::function<void()>& action);
 // Applies each operation; the message of the first failure, "" when none failed.
 std::string ApplyAll(TAdsTable& table, const std::vector<Op>& ops);
 

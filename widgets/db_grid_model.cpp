@@ -152,9 +152,14 @@ void DbGridModel::DataEvent(TDataEvent event, const TField* field) {
     case TDataEvent::deDataSetScroll:
       Follow(false, false);
       break;
-    case TDataEvent::deUpdateState:
-      Follow(true, false);
+    case TDataEvent::deUpdateState: {
+      // Only a new record coming or going changes the rows; editing one does not, and a long
+      // run edits every record.
+      const TAdsTable* table = Table();
+      const bool inserting = table != nullptr && table->State() == TDataSetState::dsInsert;
+      Follow(inserting != countedNewRecord_, false);
       break;
+    }
     case TDataEvent::deRecordChanged: {
       const int row = CurrentRow();
       if (row < 0 || columns_ == 0) break;
@@ -174,6 +179,7 @@ void DbGridModel::Reset() {
   const TAdsTable* table = Table();
   columns_ = table != nullptr ? table->FieldCount() : 0;
   total_ = columns_ > 0 ? CountRows() : 0;
+  countedNewRecord_ = table != nullptr && table->State() == TDataSetState::dsInsert;
   rows_ = static_cast<int>(std::min<std::uint32_t>(pageRows_, total_));
   const std::uint32_t current = table != nullptr ? table->RecNo() : 0;
   top_ = ClampTop(current > static_cast<std::uint32_t>(rows_) ? current - rows_ + 1 : 1, total_);
@@ -192,6 +198,7 @@ void DbGridModel::Follow(bool recount, bool allChanged) {
   const std::uint32_t current = table->RecNo();
   // A move does not recount: Next and Prior come one by one from long runs over the table.
   const std::uint32_t total = recount ? CountRows() : std::max(total_, current);
+  if (recount) countedNewRecord_ = table->State() == TDataSetState::dsInsert;
   const std::uint32_t rows = std::min<std::uint32_t>(pageRows_, total);
   std::uint32_t top = std::max<std::uint32_t>(top_, 1);
   if (current != 0 && current < top) top = current;

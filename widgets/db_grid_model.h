@@ -95,7 +95,8 @@ class DbGridModel : public QAbstractTableModel, private TDataLink {
   int rows_ = 0;
   std::uint32_t total_ = 0;
   std::uint32_t top_ = 0;
-  int shownCurrentRow_ = -1;  // where the indicator was last drawn
+  int shownCurrentRow_ = -1;       // where the indicator was last drawn
+  bool countedNewRecord_ = false;  // total_ includes a pending new record
 };
 
 #endif

@@ -1,7 +1,9 @@
 // Editing in the grid: what reaches the file, checked with the independent reader.
 #include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 
+#include "exceptions.h"
 #include "grid_fixture.h"
 
 namespace {
@@ -144,6 +146,64 @@ TEST_F(GridTest, EditorIsLimitedToTheFieldsWidth) {
   EXPECT_EQ(editor->text(), "k1");
   Type("abcdefghij");
   EXPECT_EQ(editor->text(), "abcdef");
+}
+
+enum class StartBy { kTyping, kF2, kDoubleClick };
+
+struct StartCase {
+  const char* name;
+  StartBy by;
+  int column;
+  bool opensEditor;
+};
+
+class GridStartEditTest : public GridTest, public ::testing::WithParamInterface<StartCase> {
+ protected:
+  void Start(StartBy by, int column) {
+    ClickCell(0, column);
+    switch (by) {
+      case StartBy::kTyping:
+        Type("Z");
+        break;
+      case StartBy::kF2:
+        Press(Qt::Key_F2);
+        break;
+      case StartBy::kDoubleClick:
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           grid->visualRect(Model().index(0, column)).center());
+        break;
+    }
+  }
+};
+
+// NOTIZ is a memo field: shown, but not editable, so it does not even lock the record.
+TEST_P(GridStartEditTest, StartsEditingOnlyWhereTheFieldCanBeModified) {
+  const StartCase& c = GetParam();
+  dbf_test::TableDef def;
+  def.fields = {{"DATEI", 'C', 40}, {"NOTIZ", 'M', 10}};
+  def.records = {{{"C:\\Daten\\A1.PDF", ""}}};
+  Open(def);
+  Start(c.by, c.column);
+  EXPECT_EQ(table.State(), c.opensEditor ? TDataSetState::dsEdit : TDataSetState::dsBrowse);
+  EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr, c.opensEditor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, GridStartEditTest,
+                         ::testing::Values(StartCase{"Typing", StartBy::kTyping, 0, true},
+                                           StartCase{"F2", StartBy::kF2, 0, true},
+                                           StartCase{"DoubleClick", StartBy::kDoubleClick, 0, true},
+                                           StartCase{"TypingInMemo", StartBy::kTyping, 1, false},
+                                           StartCase{"F2InMemo", StartBy::kF2, 1, false},
+                                           StartCase{"DoubleClickInMemo", StartBy::kDoubleClick, 1,
+                                                     false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The grid leaves a refused text to the application's handler, which shows the field's error.
+TEST_F(GridTest, TextTheFieldRefusesRaisesItsError) {
+  Open(NumberedTable(3));
+  ClickCell(0, 1);  // NR N(5)
+  EXPECT_THROW(Model().setData(Model().index(0, 1), "abc"), EDatabaseError);
+  EXPECT_EQ(ReadBack().records[0].fields[1], "    1");
 }
 
 TEST_F(GridTest, WithoutAutoEditTypingChangesNothing) {

@@ -1,5 +1,7 @@
 // Moving through the table with the grid, and the grid following the table.
+#include <QApplication>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <functional>
 
 #include "grid_fixture.h"
@@ -87,7 +89,7 @@ TEST_F(GridTest, TabMovesFromCellToCellAndOnToTheNextRecord) {
   }
 }
 
-TEST_F(GridTest, ScrollBarMovesTheViewNotTheCurrentRecord) {
+TEST_F(GridTest, ScrollBarAndWheelMoveTheViewNotTheCurrentRecord) {
   Open(NumberedTable(kRecords));
   table.SetRecNo(3);
   grid->RecordScrollBar()->setValue(20);
@@ -95,6 +97,12 @@ TEST_F(GridTest, ScrollBarMovesTheViewNotTheCurrentRecord) {
   EXPECT_EQ(Model().TopRecord(), 20u);
   EXPECT_EQ(Cell(0, 0), "C:\\Daten\\A20.PDF");
   EXPECT_FALSE(grid->currentIndex().isValid());
+  const QPoint inside = grid->viewport()->rect().center();
+  QWheelEvent wheel(inside, grid->viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(grid->viewport(), &wheel);
+  EXPECT_GT(Model().TopRecord(), 20u);
+  EXPECT_EQ(table.RecNo(), 3u);
   Press(Qt::Key_Down);  // the view comes back to the current record
   EXPECT_EQ(table.RecNo(), 4u);
   EXPECT_EQ(CurrentRecordShown(*grid), 4u);

@@ -3,9 +3,10 @@
 //
 // States: dsInactive (closed) -> Open -> dsBrowse; dsBrowse -> Edit -> dsEdit; dsBrowse ->
 // Insert/Append -> dsInsert; dsEdit/dsInsert -> Post or Cancel -> dsBrowse; any -> Close ->
-// dsInactive. Moving (First, Last, Next, Prior, MoveBy, SetRecNo), Refresh and Close first
+// dsInactive. Moving (First, Last, Next, Prior, MoveBy, SetRecNo), Insert and Refresh first
 // leave edit or insert mode as CheckBrowseMode does: a modified record is posted, an unmodified
-// one cancelled.
+// one cancelled. Close drops a pending edit or insert unwritten. Without an index the records
+// come in file order, so a record's number is its row.
 //
 // The end-of-table flag Eof() is set while the table is closed, when the open table has no
 // record, after Next from the last record (which stays current) and after Last. It is cleared
@@ -72,7 +73,10 @@ class TAdsTable {
   void SetActive(bool active);  // Open or Close
   // Nothing when open. Opens the table through the connection (which must be connected),
   // creates the fields from the header and makes the first record current. Any failure closes
-  // the table again and raises.
+  // the table again and raises. Settings the engine does not implement are refused with a
+  // message naming them: a table type other than ttAdsNTX, a lock type other than Compatible,
+  // lmOptimistic, any index. Exclusive and ReadOnly (of the table or the connection) become
+  // the engine's ADS_EXCLUSIVE and ADS_READONLY.
   void Open();
   void Close();  // nothing when closed; drops a pending edit or insert
 
@@ -91,9 +95,10 @@ class TAdsTable {
   // The current record's number: from 1; in insert mode the row at which the grid shows the new
   // record (one past the records of the file); 0 when closed or empty.
   std::uint32_t RecNo() const { return recNo_; }
-  // Makes record recno current (1 .. RecordCount()); Eof and Bof cleared.
+  // Makes record recno current (1 .. RecordCount(), else an error naming both); Eof and Bof
+  // cleared.
   void SetRecNo(std::uint32_t recno);
-  // The records of the file, taken fresh from the engine.
+  // The records of the file, taken fresh from the engine; 0 when closed.
   std::uint32_t RecordCount() const;
 
   int FieldCount() const { return static_cast<int>(fields_.size()); }
@@ -106,20 +111,24 @@ class TAdsTable {
   // Pessimistic: locks the current record (AdsLockRecord) and reads it again (AdsGetRecord).
   // Nothing when already in edit or insert mode. A refused lock raises the engine's text and
   // the table stays browsing. Closed table: "Operation bei geschlossener Datenmenge nicht
-  // ausführbar".
+  // ausführbar". An empty table has no record to lock: Edit begins an insert instead.
   void Edit();
-  // A new blank record, current, shown after the last one; it reaches the file at Post.
+  // A new blank record, current, shown after the last one; it reaches the file at Post as the
+  // new last record (without an index there is nowhere else to put it).
   void Insert();
   void Append();
   // Writes the changed fields of the pending edit: AdsGotoRecord, AdsSetField for each changed
   // field (AdsSetEmpty when its bytes are all blanks), AdsWriteRecord, AdsUnlockRecord; for an
   // insert AdsAppendRecord instead of AdsGotoRecord. Back to browsing on the same record, Eof
-  // cleared. Nothing when browsing. On failure the table stays in edit or insert mode.
+  // cleared. Nothing when browsing. On failure the table stays in edit or insert mode with its
+  // lock; an insert whose record was already appended writes that record at the next Post
+  // rather than appending another.
   void Post();
-  // Drops the pending edit (releasing the lock) or insert; back to browsing.
+  // Drops the pending edit (releasing the lock) or insert; back to browsing. Nothing when
+  // browsing or closed.
   void Cancel();
   // Posts a pending edit, then marks the current record deleted under its lock; it stays
-  // visible and current.
+  // visible and current. In insert mode it cancels the insert. An empty table is an error.
   void Delete();
   bool IsDeleted() const;  // the current record's deletion mark
   // Needs an open table; leaves edit mode like a move; reads the current record again

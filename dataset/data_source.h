@@ -34,7 +34,8 @@ class TDataSource {
   TDataSource& operator=(const TDataSource&) = delete;
 
   TAdsTable* DataSet() const { return dataSet_; }
-  void SetDataSet(TAdsTable* table);  // null detaches
+  // Null detaches. The links are told deActiveChanged, since what they show is new.
+  void SetDataSet(TAdsTable* table);
 
   bool AutoEdit = true;  // typing into a control puts the current record into edit mode
   bool Enabled = true;   // false: controls are told nothing and show nothing

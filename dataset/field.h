@@ -48,7 +48,8 @@ class TField {
   bool CanModify() const;
 
   // The current record's text (the edit buffer while editing or inserting), without trailing
-  // blanks; a field of blanks only, or of zero bytes, reads as empty.
+  // blanks (numbers, dates and logicals without leading ones too); a field of blanks only, or
+  // of zero bytes, reads as empty. A date reads as stored, JJJJMMTT.
   std::string AsString() const;
   // Stores text into the record being edited and marks this field changed; nothing reaches the
   // file before Post. Needs edit or insert mode. A text longer than the width in ANSI bytes, or
@@ -61,7 +62,8 @@ class TField {
   // The text the grid shows for the current record.
   std::string DisplayText() const;
   // The text the grid shows for a record's raw ANSI bytes (as AdsGetRecord gives them). Memo
-  // fields show "(MEMO)" when they hold a block number and "(memo)" when empty.
+  // fields show "(MEMO)" when they hold a block number and "(memo)" when empty; dates show as
+  // TT.MM.JJJJ; everything else as AsString reads it.
   std::string DisplayTextOf(std::string_view recordBytes) const;
   // The text of the field in a record's raw bytes, as AsString reads it.
   std::string TextOf(std::string_view recordBytes) const;

@@ -1,6 +1,8 @@
 // The C boundary: handles, argument checks, and the turn of error values into the thread's last
 // error text (ANSI). Nothing throws past this file.
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -75,19 +77,40 @@ Error InvalidHandle(ADSHANDLE handle, const char* what) {
                                           " ist ungültig oder schon geschlossen");
 }
 
-Status FindTable(ADSHANDLE handle, std::shared_ptr<Table>* table) {
+// Every call on a table looks its handle up; the last lookup of each thread is kept until any
+// table is closed (which bumps the generation), so the per-record path takes no mutex.
+std::atomic<std::uint64_t> tablesGeneration{0};
+
+struct CachedLookup {
+  ADSHANDLE handle = 0;
+  std::uint64_t generation = 0;
+  std::shared_ptr<Table> table;
+};
+thread_local CachedLookup lastLookup;
+
+Status FindTable(ADSHANDLE handle, Table** table) {
+  const std::uint64_t generation = tablesGeneration.load(std::memory_order_acquire);
+  if (handle != 0 && lastLookup.handle == handle && lastLookup.generation == generation) {
+    *table = lastLookup.table.get();
+    return Status::Ok();
+  }
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> guard(r.mutex);
   const auto found = r.tables.find(handle);
   if (found == r.tables.end()) return InvalidHandle(handle, "Das Tabellen-Handle");
-  *table = found->second.table;
+  lastLookup =
+      CachedLookup{handle, tablesGeneration.load(std::memory_order_relaxed), found->second.table};
+  *table = found->second.table.get();
   return Status::Ok();
 }
+
+// Called with the registry's mutex held, after the table left the registry.
+void ForgetTable() { tablesGeneration.fetch_add(1, std::memory_order_acq_rel); }
 
 template <typename Body>
 UNSIGNED32 WithTable(ADSHANDLE handle, Body&& body) noexcept {
   return Guarded([&]() -> Status {
-    std::shared_ptr<Table> table;
+    Table* table = nullptr;
     ACE_RETURN_IF_ERROR(FindTable(handle, &table));
     return body(*table);
   });
@@ -156,11 +179,12 @@ UNSIGNED32 AdsDisconnect(ADSHANDLE connection) {
         r.tables.erase(t);
       }
       r.connections.erase(found);
+      ForgetTable();
     }
     Status first;
     for (auto& entry : closing) {
       Status closed = CloseTableEntry(entry);
-      if (first.ok() && !closed.ok()) first = closed;
+      if (first.ok() && !closed.ok()) first = std::move(closed);
     }
     return first;
   });
@@ -220,6 +244,7 @@ UNSIGNED32 AdsCloseTable(ADSHANDLE table) {
       if (found == r.tables.end()) return InvalidHandle(table, "Das Tabellen-Handle");
       entry = found->second;
       r.tables.erase(found);
+      ForgetTable();
       auto& owned = r.connections[entry.connection];
       owned.erase(std::remove(owned.begin(), owned.end(), table), owned.end());
     }

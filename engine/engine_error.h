@@ -6,7 +6,7 @@
 #ifndef VELLAMOR_ENGINE_ENGINE_ERROR_H
 #define VELLAMOR_ENGINE_ENGINE_ERROR_H
 
-#include <optional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -21,24 +21,26 @@ struct Error {
   int sysErrno = 0;     // the system's reason, appended as strerror text when non-zero
 };
 
+// Success is a null pointer, so that the per-record path passes one word around.
 class [[nodiscard]] Status {
  public:
   Status() = default;
-  Status(Error error) : error_(std::move(error)) {}  // NOLINT: an Error is a failed Status
+  Status(Error error) : error_(std::make_unique<Error>(std::move(error))) {}  // NOLINT
   static Status Ok() { return Status(); }
 
-  bool ok() const { return !error_.has_value(); }
+  bool ok() const { return error_ == nullptr; }
   const Error& error() const { return *error_; }
   UNSIGNED32 code() const { return error_ ? error_->code : AE_SUCCESS; }
 
  private:
-  std::optional<Error> error_;
+  std::unique_ptr<Error> error_;
 };
 
-#define ACE_RETURN_IF_ERROR(expr)      \
-  do {                                 \
-    ::ace::Status status_ = (expr);    \
-    if (!status_.ok()) return status_; \
+// Returns the failure of expr (a temporary or a local Status, which it then consumes).
+#define ACE_RETURN_IF_ERROR(expr)                                \
+  do {                                                           \
+    auto&& status_ = (expr);                                     \
+    if (!status_.ok()) return ::ace::Status(std::move(status_)); \
   } while (0)
 
 Error MakeError(UNSIGNED32 code, std::string message, std::string file = {}, int sysErrno = 0);

@@ -31,11 +31,38 @@ Status ReadExactly(File& file, std::uint64_t offset, std::uint8_t* buffer, std::
   return Status::Ok();
 }
 
+struct ByteMaps {
+  std::uint8_t oemToAnsi[256];
+  std::uint8_t ansiToOem[256];
+  std::uint8_t identity[256];
+};
+
+const ByteMaps& Maps() {
+  static const ByteMaps maps = [] {
+    ByteMaps m{};
+    for (int b = 0; b < 256; ++b) {
+      const auto byte = static_cast<std::uint8_t>(b);
+      m.oemToAnsi[b] = code_pages::OemToAnsi(byte);
+      m.ansiToOem[b] = code_pages::AnsiToOem(byte);
+      m.identity[b] = byte;
+    }
+    return m;
+  }();
+  return maps;
+}
+
 }  // namespace
 
 Table::Table(std::unique_ptr<File> file, TableLayout layout, const OpenOptions& options)
-    : file_(std::move(file)), layout_(std::move(layout)), options_(options) {
+    : file_(std::move(file)),
+      layout_(std::move(layout)),
+      options_(options),
+      toAnsi_(options.oem ? Maps().oemToAnsi : Maps().identity),
+      toStored_(options.oem ? Maps().ansiToOem : Maps().identity) {
   record_.resize(layout_.recordLength);
+  for (const FieldInfo& f : layout_.fields) {
+    if (f.IsCharacter()) characterFields_.push_back(&f);
+  }
 }
 
 Table::~Table() {
@@ -229,13 +256,10 @@ Status Table::LoadCurrent() {
 
 void Table::ToAnsi(std::uint8_t* bytes, std::uint32_t from, std::uint32_t length) const {
   if (!options_.oem) return;
-  for (const FieldInfo& f : layout_.fields) {
-    if (!f.IsCharacter()) continue;
-    const std::uint32_t begin = std::max(f.offset, from);
-    const std::uint32_t end = std::min(f.offset + f.width, from + length);
-    for (std::uint32_t i = begin; i < end; ++i) {
-      bytes[i - from] = code_pages::OemToAnsi(bytes[i - from]);
-    }
+  for (const FieldInfo* f : characterFields_) {
+    const std::uint32_t begin = std::max(f->offset, from);
+    const std::uint32_t end = std::min(f->offset + f->width, from + length);
+    for (std::uint32_t i = begin; i < end; ++i) bytes[i - from] = toAnsi_[bytes[i - from]];
   }
 }
 
@@ -251,8 +275,9 @@ Status Table::ReadField(std::uint16_t field, std::uint8_t* buffer, std::uint32_t
   const FieldInfo* info = nullptr;
   ACE_RETURN_IF_ERROR(Field(field, &info));
   ACE_RETURN_IF_ERROR(LoadCurrent());
-  std::copy_n(record_.begin() + info->offset, info->width, buffer);
-  ToAnsi(buffer, info->offset, info->width);
+  const std::uint8_t* stored = record_.data() + info->offset;
+  const std::uint8_t* map = info->IsCharacter() ? toAnsi_ : Maps().identity;
+  for (std::uint32_t i = 0; i < info->width; ++i) buffer[i] = map[stored[i]];
   *length = info->width;
   return Status::Ok();
 }
@@ -327,9 +352,8 @@ Status Table::SetField(std::uint16_t field, const std::uint8_t* bytes, std::uint
   const std::uint32_t pad = info->width - length;
   std::uint8_t* valueAt = IsRightAligned(info->type) ? target + pad : target;
   std::fill_n(target, info->width, ' ');
-  for (std::uint32_t i = 0; i < length; ++i) {
-    valueAt[i] = options_.oem && info->IsCharacter() ? code_pages::AnsiToOem(bytes[i]) : bytes[i];
-  }
+  const std::uint8_t* map = info->IsCharacter() ? toStored_ : Maps().identity;
+  for (std::uint32_t i = 0; i < length; ++i) valueAt[i] = map[bytes[i]];
   return Status::Ok();
 }
 

@@ -11,7 +11,8 @@
 //    (ANSI -> stored) only; the buffer holds the bytes as stored.
 //  - A write needs this handle's lock on the current record; each write of a record is one
 //    positioned write. A handle that wrote sets the header's last-update date when it closes.
-//  - Not for concurrent use from several threads; one thread at a time per table.
+//  - Not for concurrent use from several threads: one thread at a time per table, and a table
+//    is not closed while another thread still uses it.
 #ifndef VELLAMOR_ENGINE_TABLE_H
 #define VELLAMOR_ENGINE_TABLE_H
 
@@ -89,6 +90,7 @@ class Table {
   Status LockHeaderWaiting();
   Status AppendUnderHeaderLock();
   bool Holds(std::uint32_t recno) const;
+  // Converts a copy of record bytes [from, from + length) to ANSI, in place.
   void ToAnsi(std::uint8_t* bytes, std::uint32_t from, std::uint32_t length) const;
   Error Describe(UNSIGNED32 code, const std::string& what) const;
 
@@ -102,6 +104,10 @@ class Table {
   bool wrote_ = false;
   std::vector<std::uint8_t> record_;
   std::vector<std::uint32_t> locks_;  // records this handle has locked
+  // Byte maps of the character fields: OEM <-> ANSI for an OEM table, identity for ANSI.
+  const std::uint8_t* toAnsi_;
+  const std::uint8_t* toStored_;
+  std::vector<const FieldInfo*> characterFields_;
 };
 
 }  // namespace ace

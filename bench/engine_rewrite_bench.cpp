@@ -1,0 +1,148 @@
+// engine_rewrite_bench - what one rewrite run costs in the engine, against the system calls it
+// cannot avoid.
+//
+// A table of 1,000,000 records (default; the first argument changes it) with a C(120) field
+// `datei` is rewritten twice over the same file:
+//   engine: per record AdsLockRecord (which reads the record), AdsGetField, AdsSetField,
+//           AdsWriteRecord, AdsUnlockRecord, AdsSkip, through the C API;
+//   bare:   per record fcntl lock, pread, the same text change, pwrite, fcntl unlock.
+// Each is timed three times, alternating, and the best of each is reported with the ratio.
+// Target: the engine within 1.3x of the bare loop.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "ace.h"
+#include "dbf_test_support.h"
+
+namespace {
+
+constexpr unsigned kWidth = 120;
+constexpr unsigned kRecordLength = 1 + kWidth;
+constexpr unsigned kHeaderLength = 32 + 32 + 1;
+constexpr unsigned long long kLockBase = 1'000'000'000ULL;
+
+// Swaps the two directory names in place, so every pass changes every record and the file
+// alternates between two states of the same length.
+void Rewrite(char* field) {
+  static const char kFrom[] = "C:\\Daten\\";
+  static const char kTo[] = "D:\\Akten\\";
+  const bool forward = std::memcmp(field, kFrom, 9) == 0;
+  std::memcpy(field, forward ? kTo : kFrom, 9);
+}
+
+std::string MakeTable(const dbf_test::TempDir& dir, unsigned records) {
+  dbf_test::TableDef def;
+  def.fields = {{"DATEI", 'C', kWidth}};
+  std::string bytes = dbf_test::BuildDbf(def);  // header, no records, 0x1A
+  bytes.pop_back();
+  for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>((records >> (8 * i)) & 0xFF);
+  std::string record(kRecordLength, ' ');
+  const std::string path = dir.File("vellamor.dbf");
+  FILE* file = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  for (unsigned n = 1; n <= records; ++n) {
+    char text[kWidth + 1];
+    const int length = std::snprintf(text, sizeof text, "C:\\Daten\\Akte%07u.pdf", n);
+    std::memcpy(&record[1], text, static_cast<std::size_t>(length));
+    std::fwrite(record.data(), 1, record.size(), file);
+  }
+  std::fputc(0x1A, file);
+  std::fclose(file);
+  return path;
+}
+
+void Die(const char* what) {
+  UNSIGNED32 code = 0;
+  char text[600] = {};
+  UNSIGNED16 length = sizeof text;
+  AdsGetLastError(&code, text, &length);
+  std::fprintf(stderr, "%s failed: %s\n", what, text);
+  std::exit(1);
+}
+
+double EnginePass(const std::string& path) {
+  ADSHANDLE connection = 0;
+  ADSHANDLE table = 0;
+  if (AdsConnect60("/", ADS_LOCAL_SERVER, "", "", 0, &connection)) Die("connect");
+  if (AdsOpenTable(connection, path.c_str(), nullptr, ADS_NTX, ADS_OEM, ADS_COMPATIBLE_LOCKING,
+                   ADS_CHECKRIGHTS, 0, &table)) {
+    Die("open");
+  }
+  const auto start = std::chrono::steady_clock::now();
+  if (AdsGotoTop(table)) Die("top");
+  UNSIGNED16 eof = 0;
+  UNSIGNED32 recno = 1;
+  for (; AdsAtEOF(table, &eof) == AE_SUCCESS && !eof; ++recno) {
+    if (AdsLockRecord(table, recno)) Die("lock");
+    UNSIGNED8 field[kWidth];
+    UNSIGNED32 length = sizeof field;
+    if (AdsGetField(table, 1, field, &length)) Die("read");
+    Rewrite(reinterpret_cast<char*>(field));
+    if (AdsSetField(table, 1, field, length)) Die("set");
+    if (AdsWriteRecord(table)) Die("write");
+    if (AdsUnlockRecord(table, recno)) Die("unlock");
+    if (AdsSkip(table, 1)) Die("skip");
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (AdsCloseTable(table) || AdsDisconnect(connection)) Die("close");
+  return seconds;
+}
+
+bool SetLock(int fd, short type, unsigned long long offset) {
+  struct flock request {};
+  request.l_type = type;
+  request.l_whence = SEEK_SET;
+  request.l_start = static_cast<off_t>(offset);
+  request.l_len = 1;
+  return fcntl(fd, F_OFD_SETLK, &request) == 0;
+}
+
+double BarePass(const std::string& path, unsigned records) {
+  const int fd = open(path.c_str(), O_RDWR);
+  if (fd < 0) std::exit(1);
+  const auto start = std::chrono::steady_clock::now();
+  char record[kRecordLength];
+  for (unsigned n = 1; n <= records; ++n) {
+    const off_t at = kHeaderLength + static_cast<off_t>(n - 1) * kRecordLength;
+    if (!SetLock(fd, F_WRLCK, kLockBase + n)) std::exit(1);
+    if (pread(fd, record, kRecordLength, at) != kRecordLength) std::exit(1);
+    Rewrite(record + 1);
+    if (pwrite(fd, record, kRecordLength, at) != kRecordLength) std::exit(1);
+    if (!SetLock(fd, F_UNLCK, kLockBase + n)) std::exit(1);
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  close(fd);
+  return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const unsigned records =
+      argc > 1 ? static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)) : 1'000'000u;
+  dbf_test::TempDir dir;
+  std::printf("making a table of %u records with a C(%u) field datei in %s ...\n", records, kWidth,
+              dir.Path().c_str());
+  const std::string path = MakeTable(dir, records);
+  double engine = 1e9;
+  double bare = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    bare = std::min(bare, BarePass(path, records));
+    engine = std::min(engine, EnginePass(path));
+  }
+  std::printf("bare loop (lock, pread, pwrite, unlock): %8.3f s  %6.3f us/record\n", bare,
+              bare * 1e6 / records);
+  std::printf("engine through the C API:                %8.3f s  %6.3f us/record\n", engine,
+              engine * 1e6 / records);
+  std::printf("ratio engine / bare: %.3f (target <= 1.30)\n", engine / bare);
+  return 0;
+}

@@ -202,6 +202,16 @@ TEST_F(SelectDirectoryTest, OpensOnTheCurrentDirectoryWithTheClassicControls) {
     const QPoint offCentre =
         dialog.frameGeometry().center() - dialog.screen()->availableGeometry().center();
     EXPECT_LE(offCentre.manhattanLength(), 2) << offCentre.x() << "," << offCentre.y();
+
+    // The lists follow the newly opened directory.
+    ClickInList(dialog, Path("sub"), true);
+    open = dialog.DirectoryList()->currentItem();
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->data(0, Qt::UserRole).toString(), Path("sub"));
+    ASSERT_EQ(open->childCount(), 1);
+    EXPECT_EQ(open->child(0)->text(0), "deep");
+    ASSERT_EQ(dialog.FileList()->count(), 1);
+    EXPECT_EQ(dialog.FileList()->item(0)->text(), "inner.txt");
     dialog.reject();
   });
 }

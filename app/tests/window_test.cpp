@@ -1,6 +1,7 @@
 // The main window as the user meets it: its controls and their places, the caption, the start
 // state, the keyboard (tab stops, Enter, Escape), the fixed size, the icon and "Beenden".
 #include <QApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <memory>
 #include <vector>
@@ -94,6 +95,9 @@ TEST_F(WindowTest, WindowHasCaptionSizeColourAndFont) {
   EXPECT_EQ(form.font().pixelSize(), 11);
   EXPECT_EQ(form.Edit1->font(), form.font());
   EXPECT_EQ(form.DBGrid1->font(), form.font());
+  const QPoint offCentre =
+      form.frameGeometry().center() - form.screen()->availableGeometry().center();
+  EXPECT_LE(offCentre.manhattanLength(), 2) << "centred on the screen when first shown";
 }
 
 TEST_F(WindowTest, FieldsPointAtTheControlsOfTheFormDescription) {

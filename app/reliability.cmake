@@ -1,0 +1,21 @@
+# Reliability tests of the program, included by the top level after the layers:
+#   reliability_app_tests  the window and the run under injected faults, killed runs, other
+#                          programs on the same table and bad input, checked by the independent
+#                          reader. The binary is also the other programs (reliability_child.cpp).
+if(TARGET unit1 AND TARGET dbf_test_support AND TARGET ace32)
+  include(GoogleTest)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+  set(reliability_dir ${CMAKE_CURRENT_LIST_DIR}/tests)
+  add_executable(reliability_app_tests
+    ${reliability_dir}/reliability_main.cpp
+    ${reliability_dir}/reliability_support.cpp
+    ${reliability_dir}/reliability_child.cpp
+    ${reliability_dir}/reliability_crash_test.cpp
+    ${reliability_dir}/modal_answerer.cpp)
+  target_include_directories(reliability_app_tests PRIVATE ${reliability_dir})
+  target_link_libraries(reliability_app_tests PRIVATE unit1 dbf_test_support ace32 Qt6::Test
+                                                      GTest::gtest)
+  gtest_discover_tests(reliability_app_tests
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen LABELS reliability
+    DISCOVERY_MODE PRE_TEST)
+endif()

@@ -138,6 +138,19 @@ Status NeedRoom(UNSIGNED32* length, UNSIGNED32 needed) {
 
 Status CloseTableEntry(Registry::OpenTable entry) { return entry.table->Close(); }
 
+// One property of one field into *out.
+template <typename Out, typename Get>
+UNSIGNED32 FieldProperty(ADSHANDLE table, UNSIGNED16 field, Out* out, const char* argument,
+                         Get get) noexcept {
+  return WithTable(table, [&](Table& t) -> Status {
+    ACE_RETURN_IF_ERROR(NeedPointer(out, argument));
+    const ace::FieldInfo* info = nullptr;
+    ACE_RETURN_IF_ERROR(t.Field(field, &info));
+    *out = get(*info);
+    return Status::Ok();
+  });
+}
+
 }  // namespace
 
 extern "C" {
@@ -281,43 +294,24 @@ UNSIGNED32 AdsGetFieldName(ADSHANDLE table, UNSIGNED16 field, char* name, UNSIGN
 }
 
 UNSIGNED32 AdsGetFieldType(ADSHANDLE table, UNSIGNED16 field, UNSIGNED16* type) {
-  return WithTable(table, [&](Table& t) -> Status {
-    ACE_RETURN_IF_ERROR(NeedPointer(type, "type"));
-    const ace::FieldInfo* info = nullptr;
-    ACE_RETURN_IF_ERROR(t.Field(field, &info));
-    *type = static_cast<UNSIGNED16>(static_cast<unsigned char>(info->type));
-    return Status::Ok();
+  return FieldProperty(table, field, type, "type", [](const ace::FieldInfo& f) {
+    return static_cast<UNSIGNED16>(static_cast<unsigned char>(f.type));
   });
 }
 
 UNSIGNED32 AdsGetFieldLength(ADSHANDLE table, UNSIGNED16 field, UNSIGNED32* width) {
-  return WithTable(table, [&](Table& t) -> Status {
-    ACE_RETURN_IF_ERROR(NeedPointer(width, "width"));
-    const ace::FieldInfo* info = nullptr;
-    ACE_RETURN_IF_ERROR(t.Field(field, &info));
-    *width = info->width;
-    return Status::Ok();
-  });
+  return FieldProperty(table, field, width, "width",
+                       [](const ace::FieldInfo& f) { return f.width; });
 }
 
 UNSIGNED32 AdsGetFieldDecimals(ADSHANDLE table, UNSIGNED16 field, UNSIGNED16* decimals) {
-  return WithTable(table, [&](Table& t) -> Status {
-    ACE_RETURN_IF_ERROR(NeedPointer(decimals, "decimals"));
-    const ace::FieldInfo* info = nullptr;
-    ACE_RETURN_IF_ERROR(t.Field(field, &info));
-    *decimals = info->decimals;
-    return Status::Ok();
-  });
+  return FieldProperty(table, field, decimals, "decimals",
+                       [](const ace::FieldInfo& f) { return f.decimals; });
 }
 
 UNSIGNED32 AdsGetFieldOffset(ADSHANDLE table, UNSIGNED16 field, UNSIGNED32* offset) {
-  return WithTable(table, [&](Table& t) -> Status {
-    ACE_RETURN_IF_ERROR(NeedPointer(offset, "offset"));
-    const ace::FieldInfo* info = nullptr;
-    ACE_RETURN_IF_ERROR(t.Field(field, &info));
-    *offset = info->offset;
-    return Status::Ok();
-  });
+  return FieldProperty(table, field, offset, "offset",
+                       [](const ace::FieldInfo& f) { return f.offset; });
 }
 
 UNSIGNED32 AdsGetRecordLength(ADSHANDLE table, UNSIGNED32* length) {

@@ -86,7 +86,8 @@ PathCheck CheckPaths(const PathTableFile& file, bool expectOriginalNr) {
       return check;
     }
     if (isNew && !inPrefix) {
-      ADD_FAILURE() << "record " << i << " is rewritten after an old record " << check.rewritten + 1;
+      ADD_FAILURE() << "record " << i << " is rewritten after an old record "
+                    << check.rewritten + 1;
       return check;
     }
     inPrefix = inPrefix && isNew;
@@ -190,8 +191,10 @@ void ChildProcess::Kill() {
 
 int ChildProcess::Wait() {
   while (!reaped_) {
-    if (waitpid(pid_, &status_, 0) == pid_) reaped_ = true;
-    else if (errno != EINTR) break;
+    if (waitpid(pid_, &status_, 0) == pid_)
+      reaped_ = true;
+    else if (errno != EINTR)
+      break;
   }
   if (WIFEXITED(status_)) return WEXITSTATUS(status_);
   if (WIFSIGNALED(status_)) return -WTERMSIG(status_);

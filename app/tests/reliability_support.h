@@ -87,9 +87,9 @@ class ChildProcess {
 
   std::string ReadLine();  // the next line without its newline; "" when the child ended
   void WriteLine(const std::string& line);
-  bool HasEnded();          // without waiting
-  void Kill();              // SIGKILL, then reaped
-  int Wait();               // the exit code; -signal when killed
+  bool HasEnded();  // without waiting
+  void Kill();      // SIGKILL, then reaped
+  int Wait();       // the exit code; -signal when killed
   pid_t Pid() const { return pid_; }
 
  private:

@@ -1,0 +1,67 @@
+// Faults of the system during "Starten" in the window, injected through the engine's file
+// interface: a write, lock or flush that the system refuses at record k. The error box gives the
+// system's reason behind the table's name, "fertig" does not come, the records before k stay
+// saved, record k and those after it hold exactly what they held, and the file stays a valid
+// table for the independent reader. Once the fault is gone, "Starten" completes the rest.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "ace_testing.h"
+#include "reliability_support.h"
+
+namespace reliability {
+namespace {
+
+constexpr std::uint32_t kRecords = 6;
+
+struct FaultCase {
+  const char* name;
+  UNSIGNED32 operation;
+  int sysErrno;
+  std::uint32_t failingRecord;  // the first record whose operation fails; 0 for the final flush
+};
+
+class ReliabilityFaultTest : public testing::TestWithParam<FaultCase> {
+ protected:
+  void TearDown() override { AceTestingClearFaults(); }
+};
+
+TEST_P(ReliabilityFaultTest, StopsAtTheRecordWithTheSystemsReasonAndKeepsTheFileValid) {
+  const FaultCase& fault = GetParam();
+  const PathTableFile file(kRecords);
+  Window window;
+  ASSERT_TRUE(window.Check(file.Directory()).empty());
+
+  // One write, one lock and no flush per record until the end of the run.
+  const UNSIGNED32 countdown = fault.failingRecord == 0 ? 0 : fault.failingRecord - 1;
+  ASSERT_EQ(AceTestingFailAfter(fault.operation, countdown, fault.sysErrno), AE_SUCCESS);
+  const QString shown = OnlyBoxText(window.Start());
+  AceTestingClearFaults();
+
+  EXPECT_TRUE(shown.startsWith("vellamor: ")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QString::fromLocal8Bit(std::strerror(fault.sysErrno))))
+      << shown.toStdString();
+  const std::uint32_t saved = fault.failingRecord == 0 ? kRecords : fault.failingRecord - 1;
+  EXPECT_EQ(CheckPaths(file).rewritten, saved);
+  EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()).size(), file.BytesBefore().size());
+
+  EXPECT_EQ(OnlyBoxText(window.Start()), "fertig");
+  EXPECT_EQ(CheckPaths(file).rewritten, kRecords);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ReliabilityFaultTest,
+    testing::Values(FaultCase{"WriteIoErrorAtFirst", ACE_TESTING_WRITE, EIO, 1},
+                    FaultCase{"WriteIoErrorInTheMiddle", ACE_TESTING_WRITE, EIO, 3},
+                    FaultCase{"DiskFullInTheMiddle", ACE_TESTING_WRITE, ENOSPC, 4},
+                    FaultCase{"DiskFullAtLast", ACE_TESTING_WRITE, ENOSPC, kRecords},
+                    FaultCase{"LockIoErrorInTheMiddle", ACE_TESTING_LOCK, EIO, 2},
+                    FaultCase{"FlushIoErrorAtTheEnd", ACE_TESTING_SYNC, EIO, 0},
+                    FaultCase{"FlushDiskFullAtTheEnd", ACE_TESTING_SYNC, ENOSPC, 0}),
+    [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace reliability

@@ -245,6 +245,7 @@ void TDBGrid::FocusChanged(QWidget* old, QWidget* now) {
   // Only a move to another control of the window leaves the grid; a message box or another
   // window taking the focus does not.
   if (!Holds(old) || Holds(now) || now == nullptr || now->window() != window()) return;
+  CommitEditor();  // an editor left open by a click into the grid
   TAdsTable* table = Table();
   if (table != nullptr && table->State() == TDataSetState::dsInsert && !table->Modified()) {
     table->Cancel();

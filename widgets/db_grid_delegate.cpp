@@ -1,5 +1,7 @@
 #include "db_grid_delegate.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
 
 #include "db_grid_model.h"
@@ -13,4 +15,12 @@ QWidget* DbGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     line->setFrame(false);
   }
   return editor;
+}
+
+bool DbGridDelegate::eventFilter(QObject* editor, QEvent* event) {
+  if (event->type() == QEvent::FocusOut && QApplication::focusWidget() != nullptr &&
+      QApplication::focusWidget() == parent()) {
+    return false;
+  }
+  return QStyledItemDelegate::eventFilter(editor, event);
 }

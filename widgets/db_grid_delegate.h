@@ -1,5 +1,7 @@
 // db_grid_delegate.h - DbGridDelegate: the in-place editor of TDBGrid's cells, a one-line edit
-// limited to the width of the cell's field (DbGridModel::MaxLengthRole).
+// limited to the width of the cell's field (DbGridModel::MaxLengthRole). When the focus goes
+// from the editor to its own grid (a click into the grid), the editor stays open and the grid
+// commits it before it acts, so that a text the field refuses raises once, not twice.
 #ifndef VELLAMOR_WIDGETS_DB_GRID_DELEGATE_H
 #define VELLAMOR_WIDGETS_DB_GRID_DELEGATE_H
 
@@ -13,6 +15,9 @@ class DbGridDelegate : public QStyledItemDelegate {
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override;
+
+ protected:
+  bool eventFilter(QObject* editor, QEvent* event) override;
 };
 
 #endif

@@ -10,12 +10,20 @@ namespace {
 
 constexpr int kDatei = 0;
 
-TEST_F(GridTest, TypingEditsAndMovingToAnotherRowPostsIt) {
+enum class LeaveBy { kDownKey, kClickOnAnotherRow };
+
+class GridPostTest : public GridTest, public ::testing::WithParamInterface<LeaveBy> {};
+
+TEST_P(GridPostTest, TypingEditsAndMovingToAnotherRowPostsIt) {
   Open(NumberedTable(5));
   ClickCell(1, kDatei);
   Type("X:\\neu");
   EXPECT_EQ(table.State(), TDataSetState::dsEdit);
-  Press(Qt::Key_Down);
+  if (GetParam() == LeaveBy::kDownKey) {
+    Press(Qt::Key_Down);
+  } else {
+    ClickCell(2, 1);
+  }
   EXPECT_EQ(table.State(), TDataSetState::dsBrowse);
   EXPECT_EQ(table.RecNo(), 3u);
   EXPECT_EQ(Cell(1, kDatei), "X:\\neu");
@@ -26,6 +34,13 @@ TEST_F(GridTest, TypingEditsAndMovingToAnotherRowPostsIt) {
   EXPECT_EQ(Trimmed(file.records[1].fields[2]), "k2");
   EXPECT_EQ(Trimmed(file.records[0].fields[0]), "C:\\Daten\\A1.PDF");
 }
+
+INSTANTIATE_TEST_SUITE_P(Leaving, GridPostTest,
+                         ::testing::Values(LeaveBy::kDownKey, LeaveBy::kClickOnAnotherRow),
+                         [](const auto& info) {
+                           return std::string(info.param == LeaveBy::kDownKey ? "DownKey"
+                                                                              : "Click");
+                         });
 
 struct CancelCase {
   const char* name;
@@ -108,6 +123,18 @@ INSTANTIATE_TEST_SUITE_P(Typed, GridFocusLossTest,
                                            FocusLossCase{"Something", "neu",
                                                          TDataSetState::dsInsert, 6}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GridTest, TextTypedBeforeTheFocusLeavesReachesTheRecord) {
+  Open(NumberedTable(5));
+  ClickCell(1, kDatei);
+  Type("X:\\neu");
+  // A click below the rows takes the focus from the editor to the grid; the editor stays.
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(20, grid->viewport()->height() - 2));
+  otherControl->setFocus();
+  EXPECT_EQ(table.State(), TDataSetState::dsEdit);
+  EXPECT_EQ(table.FieldByName("datei")->AsString(), "X:\\neu");
+}
 
 struct DeleteCase {
   const char* answer;

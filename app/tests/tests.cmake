@@ -18,5 +18,6 @@ target_compile_definitions(app_tests PRIVATE
 # The start-up tests copy the program; it has to be built with them.
 add_dependencies(app_tests vellamor)
 gtest_discover_tests(app_tests
+  TEST_PREFIX "app."
   PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
   DISCOVERY_MODE PRE_TEST)

@@ -73,13 +73,10 @@ Encoded FromUtf8(std::string_view utf8, bool oemTable) {
   result.bytes.reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
-    const std::size_t start = pos;
+    // A malformed sequence decodes as U+FFFD, which neither code page holds.
     const char32_t ch = DecodeNext(utf8, pos);
-    const bool malformed = ch == kReplacement && utf8.substr(start, pos - start) != "\xEF\xBF\xBD";
     std::optional<std::uint8_t> byte;
-    if (!malformed && ch <= 0xFFFF) {
-      byte = code_pages::UnicodeToAnsiText(static_cast<char16_t>(ch), oemTable);
-    }
+    if (ch <= 0xFFFF) byte = code_pages::UnicodeToAnsiText(static_cast<char16_t>(ch), oemTable);
     if (!byte) {
       result.unstorable = ch;
       return result;

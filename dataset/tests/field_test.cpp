@@ -55,6 +55,10 @@ const TextCase kTextCases[] = {
      "vellamor: Das Zeichen '╬' (U+256C) kann im Feld 'DATEI' nicht gespeichert werden", ""},
     {"beyond the BMP", TAdsCharType::OEM, "😀",
      "vellamor: Das Zeichen '😀' (U+1F600) kann im Feld 'DATEI' nicht gespeichert werden", ""},
+    {"not UTF-8", TAdsCharType::OEM, "a\xC3(",
+     "vellamor: Das Zeichen '\xEF\xBF\xBD' (U+FFFD) kann im Feld 'DATEI' nicht gespeichert "
+     "werden",
+     ""},
     {"blanks only store blanks", TAdsCharType::OEM, "   ", "", ""},
 };
 

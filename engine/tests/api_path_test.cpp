@@ -3,6 +3,7 @@
 // independent reader.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 
 #include "ace.h"
@@ -110,6 +111,9 @@ TEST_F(ApiPathTest, MovesVisitEveryRecordInFileOrderDeletedOnesFlagged) {
   UNSIGNED8 record[64];
   UNSIGNED32 length = sizeof record;
   EXPECT_EQ(AE_NO_CURRENT_RECORD, AdsGetRecord(table_, record, &length));
+  EXPECT_EQ(AE_NO_CURRENT_RECORD, AdsRefreshRecord(table_));
+  UNSIGNED32 none = 0;
+  EXPECT_EQ(AE_NO_CURRENT_RECORD, AdsGetRecordNum(table_, &none));
   ASSERT_ACE(AdsSkip(table_, -1));
   UNSIGNED32 recno = 0;
   ASSERT_ACE(AdsGetRecordNum(table_, &recno));
@@ -151,6 +155,27 @@ TEST_F(ApiPathTest, EditWritesExactlyTheFieldsBytes) {
     EXPECT_EQ(expected[r].fields, after.records[r].fields) << "record " << r + 1;
   }
   EXPECT_EQ(3u, after.headerRecordCount);
+}
+
+TEST_F(ApiPathTest, AHandleThatWroteSetsTheUpdateDateWhenItCloses) {
+  Close();
+  std::string bytes = dbf_test::ReadFileBytes(path_);
+  bytes.replace(1, 3, "\x63\x01\x02");  // 1999-01-02
+  dbf_test::WriteFileBytes(path_, bytes);
+  const std::string tablePath = dir_.Path() + "/vellamor";
+  ASSERT_ACE(AdsOpenTable(connection_, tablePath.c_str(), nullptr, ADS_NTX, ADS_OEM,
+                          ADS_COMPATIBLE_LOCKING, ADS_CHECKRIGHTS, 0, &table_));
+  ASSERT_ACE(AdsLockRecord(table_, 1));
+  ASSERT_ACE(AdsWriteRecord(table_));
+  Close();
+  const std::string after = dbf_test::ReadFileBytes(path_);
+  const std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  EXPECT_EQ(today.tm_year, static_cast<unsigned char>(after[1]));
+  EXPECT_EQ(today.tm_mon + 1, after[2]);
+  EXPECT_EQ(today.tm_mday, after[3]);
+  EXPECT_EQ(bytes.substr(4), after.substr(4));
 }
 
 TEST_F(ApiPathTest, WriteWithoutLockIsRefusedAndWritesNothing) {

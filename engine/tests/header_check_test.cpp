@@ -209,6 +209,13 @@ TEST(RecordCountTest, FollowsTheFileWhileOpen) {
   ASSERT_ACE(AdsGetRecordCount(reader.handle(), &count));
   EXPECT_EQ(1u, count);
   EXPECT_EQ(AE_INVALID_RECORD, AdsGotoRecord(reader.handle(), 2));
+
+  // A file replaced by another table under the open handle is not read with the old layout.
+  std::string bytes = dbf_test::ReadFileBytes(path);
+  bytes[10] = 30;
+  dbf_test::WriteFileBytes(path, bytes);
+  EXPECT_EQ(AE_TABLE_CHANGED, AdsGetRecordCount(reader.handle(), &count));
+  EXPECT_NE(std::string::npos, LastErrorText().find("hat sich geändert")) << LastErrorText();
 }
 
 TEST(LongCharacterFieldTest, WidthAbove255IsStoredTheClipperWay) {

@@ -2,6 +2,7 @@
 // clicks it, with the error box answered.
 #include <QDir>
 #include <QTemporaryDir>
+#include <cstring>
 
 #include "ads_connection.h"
 #include "ads_table.h"

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QTemporaryDir>
+#include <bit>
 #include <cstdint>
 
 #include "demo_table.h"

@@ -1,5 +1,6 @@
 // TJvSelectDirectory and its classic dialog, driven with QTest input from inside the modal loop.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -405,10 +406,49 @@ INSTANTIATE_TEST_SUITE_P(
                                       "Verzeichnis kann nicht erstellt werden: file.txt/a/b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SelectDirectoryTest, ADirectoryThatCannotBeOpenedIsReportedAndTheDialogStaysOpen) {
+// Acts as an unprivileged user while it lives, so that permissions bind when the tests run as
+// root; a no-op otherwise. The saved user id lets the destructor return to root.
+class UnprivilegedScope {
+ public:
+  static constexpr uid_t kNobody = 65534;
+  static bool Possible() { return geteuid() != 0 || (seteuid(kNobody) == 0 && seteuid(0) == 0); }
+  UnprivilegedScope() : wasRoot_(geteuid() == 0) {
+    if (wasRoot_ && seteuid(kNobody) != 0) ADD_FAILURE() << "cannot give up root";
+  }
+  ~UnprivilegedScope() {
+    if (wasRoot_ && seteuid(0) != 0) ADD_FAILURE() << "cannot return to root";
+  }
+
+ private:
+  bool wasRoot_;
+};
+
+// A listed directory that can no longer be opened, spoilt after the dialog listed it.
+struct UnopenableCase {
+  const char* name;
+  void (*spoil)(const QString& directory);
+};
+
+class UnopenableTest : public SelectDirectoryTest,
+                       public ::testing::WithParamInterface<UnopenableCase> {
+ protected:
+  void TearDown() override {
+    QFile::setPermissions(Path("weg"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    SelectDirectoryTest::TearDown();
+  }
+};
+
+TEST_P(UnopenableTest, IsReportedAndNeitherEnteredNorClosesTheDialog) {
+  if (!UnprivilegedScope::Possible()) GTEST_SKIP() << "cannot act as an unprivileged user";
   ASSERT_TRUE(QDir(root_).mkdir("weg"));
+  // Everyone may look into the temporary directory itself. (Group and others alike: a root that
+  // gave up only its user id still belongs to root's group.)
+  ASSERT_TRUE(QFile::setPermissions(root_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                               QFile::ReadGroup | QFile::ExeGroup |
+                                               QFile::ReadOther | QFile::ExeOther));
   ExecuteWith(pfad_, [&](SelectDirectoryDialog& dialog) {
-    ASSERT_TRUE(QDir(root_).rmdir("weg"));  // gone after it was listed
+    GetParam().spoil(Path("weg"));
+    const UnprivilegedScope unprivileged;
     const auto error = AnswerNextBox(dialog, "OK");
     ClickInList(dialog, Path("weg"), true);
     EXPECT_TRUE(error->shown);
@@ -421,6 +461,20 @@ TEST_F(SelectDirectoryTest, ADirectoryThatCannotBeOpenedIsReportedAndTheDialogSt
     dialog.reject();
   });
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Spoilt, UnopenableTest,
+    ::testing::Values(
+        UnopenableCase{"Removed", [](const QString& d) { ASSERT_TRUE(QDir().rmdir(d)); }},
+        // Can still be entered but not listed: it must not become the current directory.
+        UnopenableCase{"ReadRightWithdrawn",
+                       [](const QString& d) {
+                         ASSERT_TRUE(QFile::setPermissions(
+                             d, QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+                       }},
+        UnopenableCase{"AllRightsWithdrawn",
+                       [](const QString& d) { ASSERT_TRUE(QFile::setPermissions(d, {})); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // What the options make of a missing typed name ("neu"), always answering Ja when asked.
 struct OptionsCase {

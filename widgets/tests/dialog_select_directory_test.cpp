@@ -21,6 +21,7 @@
 #include <QTreeWidgetItemIterator>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 #include "dialog_test_printers.h"
@@ -132,6 +133,36 @@ void ClickOk(SelectDirectoryDialog& dialog) {
 
 const QString kQuestion =
     "Das angegebene Verzeichnis ist nicht vorhanden. Soll es erstellt werden?";
+
+// Acts as an unprivileged user while it lives, so that permissions bind when the tests run as
+// root; a no-op otherwise. The saved user id lets the destructor return to root.
+class UnprivilegedScope {
+ public:
+  static constexpr uid_t kNobody = 65534;
+  static bool Possible() { return geteuid() != 0 || (seteuid(kNobody) == 0 && seteuid(0) == 0); }
+  UnprivilegedScope() : wasRoot_(geteuid() == 0) {
+    if (wasRoot_ && seteuid(kNobody) != 0) ADD_FAILURE() << "cannot give up root";
+  }
+  ~UnprivilegedScope() {
+    if (wasRoot_ && seteuid(0) != 0) ADD_FAILURE() << "cannot return to root";
+  }
+
+ private:
+  bool wasRoot_;
+};
+
+// Gives group and others the `rights` on `path` and the owner all of them. Group and others
+// alike: a root that gave up only its user id still belongs to root's group.
+bool GrantOthers(const QString& path, QFile::Permissions rights) {
+  constexpr auto kOwner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+  QFile::Permissions granted = kOwner;
+  if (rights & QFile::ReadOther) granted |= QFile::ReadGroup | QFile::ReadOther;
+  if (rights & QFile::WriteOther) granted |= QFile::WriteGroup | QFile::WriteOther;
+  if (rights & QFile::ExeOther) granted |= QFile::ExeGroup | QFile::ExeOther;
+  return QFile::setPermissions(path, granted);
+}
+
+constexpr auto kLookInside = QFile::ReadOther | QFile::ExeOther;
 
 // Every case starts in a fresh temporary directory made the current one, and puts the process's
 // current directory back afterwards, since the dialog moves it on purpose.
@@ -371,6 +402,7 @@ struct UncreatableCase {
   const char* name;
   const char* typed;    // "<tmp>" stands for the temporary directory
   const char* message;  // the whole message, or its start up to the reason in brackets
+  bool unprivileged;    // typed by an unprivileged user, for whom "ro" is read-only
 };
 
 class UncreatableTest : public SelectDirectoryTest,
@@ -379,6 +411,14 @@ class UncreatableTest : public SelectDirectoryTest,
 TEST_P(UncreatableTest, ThrowsTheCreationFailureInsteadOfReturning) {
   const QString typed = QString(GetParam().typed).replace("<tmp>", root_);
   const std::string expected = QString(GetParam().message).replace("<tmp>", root_).toStdString();
+  std::optional<UnprivilegedScope> unprivileged;
+  if (GetParam().unprivileged) {
+    if (!UnprivilegedScope::Possible()) GTEST_SKIP() << "cannot act as an unprivileged user";
+    ASSERT_TRUE(QDir(root_).mkdir("ro"));
+    ASSERT_TRUE(GrantOthers(root_, kLookInside));
+    ASSERT_TRUE(GrantOthers(Path("ro"), kLookInside));
+    unprivileged.emplace();
+  }
   try {
     ExecuteWith(pfad_, [&](SelectDirectoryDialog& dialog) {
       TypeName(dialog, typed);
@@ -398,30 +438,16 @@ TEST_P(UncreatableTest, ThrowsTheCreationFailureInsteadOfReturning) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, UncreatableTest,
-    ::testing::Values(UncreatableCase{"EmptiedName", "", "Verzeichnis kann nicht erstellt werden"},
-                      // Below a regular file: fails for every user, root included.
-                      UncreatableCase{"BelowAFile", "<tmp>/file.txt/sub",
-                                      "Verzeichnis kann nicht erstellt werden: <tmp>/file.txt/sub"},
-                      UncreatableCase{"RelativeBelowAFile", "file.txt/a/b",
-                                      "Verzeichnis kann nicht erstellt werden: file.txt/a/b"}),
+    ::testing::Values(
+        UncreatableCase{"EmptiedName", "", "Verzeichnis kann nicht erstellt werden", false},
+        UncreatableCase{"ReadOnlyParent", "<tmp>/ro/neu",
+                        "Verzeichnis kann nicht erstellt werden: <tmp>/ro/neu", true},
+        UncreatableCase{"RelativeBelowReadOnlyParent", "ro/a/b",
+                        "Verzeichnis kann nicht erstellt werden: ro/a/b", true},
+        // Below a regular file: fails for every user, root included.
+        UncreatableCase{"BelowAFile", "<tmp>/file.txt/sub",
+                        "Verzeichnis kann nicht erstellt werden: <tmp>/file.txt/sub", false}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// Acts as an unprivileged user while it lives, so that permissions bind when the tests run as
-// root; a no-op otherwise. The saved user id lets the destructor return to root.
-class UnprivilegedScope {
- public:
-  static constexpr uid_t kNobody = 65534;
-  static bool Possible() { return geteuid() != 0 || (seteuid(kNobody) == 0 && seteuid(0) == 0); }
-  UnprivilegedScope() : wasRoot_(geteuid() == 0) {
-    if (wasRoot_ && seteuid(kNobody) != 0) ADD_FAILURE() << "cannot give up root";
-  }
-  ~UnprivilegedScope() {
-    if (wasRoot_ && seteuid(0) != 0) ADD_FAILURE() << "cannot return to root";
-  }
-
- private:
-  bool wasRoot_;
-};
 
 // A listed directory that can no longer be opened, spoilt after the dialog listed it.
 struct UnopenableCase {
@@ -441,11 +467,7 @@ class UnopenableTest : public SelectDirectoryTest,
 TEST_P(UnopenableTest, IsReportedAndNeitherEnteredNorClosesTheDialog) {
   if (!UnprivilegedScope::Possible()) GTEST_SKIP() << "cannot act as an unprivileged user";
   ASSERT_TRUE(QDir(root_).mkdir("weg"));
-  // Everyone may look into the temporary directory itself. (Group and others alike: a root that
-  // gave up only its user id still belongs to root's group.)
-  ASSERT_TRUE(QFile::setPermissions(root_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                               QFile::ReadGroup | QFile::ExeGroup |
-                                               QFile::ReadOther | QFile::ExeOther));
+  ASSERT_TRUE(GrantOthers(root_, kLookInside));
   ExecuteWith(pfad_, [&](SelectDirectoryDialog& dialog) {
     GetParam().spoil(Path("weg"));
     const UnprivilegedScope unprivileged;
@@ -468,12 +490,9 @@ INSTANTIATE_TEST_SUITE_P(
         UnopenableCase{"Removed", [](const QString& d) { ASSERT_TRUE(QDir().rmdir(d)); }},
         // Can still be entered but not listed: it must not become the current directory.
         UnopenableCase{"ReadRightWithdrawn",
-                       [](const QString& d) {
-                         ASSERT_TRUE(QFile::setPermissions(
-                             d, QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
-                       }},
+                       [](const QString& d) { ASSERT_TRUE(GrantOthers(d, QFile::ExeOther)); }},
         UnopenableCase{"AllRightsWithdrawn",
-                       [](const QString& d) { ASSERT_TRUE(QFile::setPermissions(d, {})); }}),
+                       [](const QString& d) { ASSERT_TRUE(GrantOthers(d, {})); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What the options make of a missing typed name ("neu"), always answering Ja when asked.

@@ -33,11 +33,6 @@ bool IsAcceptedVersion(std::uint8_t version) {
   }
 }
 
-Error Refuse(const std::string& path, const std::string& check) {
-  return MakeError(AE_CANNOT_OPEN, Format("Die Datei %s ist keine gültige Tabelle: ", path) + check,
-                   path);
-}
-
 std::string Hex(std::uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%02X", value);
@@ -47,6 +42,11 @@ std::string Hex(std::uint32_t value) {
 std::string Num(std::uint64_t value) { return std::to_string(value); }
 
 }  // namespace
+
+Error NotATable(const std::string& path, const std::string& check) {
+  return MakeError(AE_CANNOT_OPEN, Format("Die Datei %s ist keine gültige Tabelle: ", path) + check,
+                   path);
+}
 
 bool FieldInfo::IsWritable() const {
   switch (type) {
@@ -79,18 +79,18 @@ Status CheckFixedHeader(const std::string& path, const std::uint8_t* fixedHeader
                         std::uint64_t fileSize) {
   const std::uint8_t version = fixedHeader[0];
   if (!IsAcceptedVersion(version)) {
-    return Refuse(path, "unbekannte Versionskennung " + Hex(version) +
-                            " (erwartet wird eine dBase-III-, Clipper- oder FoxPro-Tabelle)");
+    return NotATable(path, "unbekannte Versionskennung " + Hex(version) +
+                               " (erwartet wird eine dBase-III-, Clipper- oder FoxPro-Tabelle)");
   }
   const std::uint32_t headerLength = HeaderLengthOf(fixedHeader);
   if (headerLength < kFixedHeaderSize + 1) {
-    return Refuse(path, "Kopflänge " + Num(headerLength) + " ist zu klein");
+    return NotATable(path, "Kopflänge " + Num(headerLength) + " ist zu klein");
   }
   if (headerLength > fileSize) {
-    return Refuse(path, "Kopflänge " + Num(headerLength) + " ist größer als die Datei (" +
-                            Num(fileSize) + " Bytes)");
+    return NotATable(path, "Kopflänge " + Num(headerLength) + " ist größer als die Datei (" +
+                               Num(fileSize) + " Bytes)");
   }
-  if (RecordLengthOf(fixedHeader) == 0) return Refuse(path, "Satzlänge 0");
+  if (RecordLengthOf(fixedHeader) == 0) return NotATable(path, "Satzlänge 0");
   return Status::Ok();
 }
 
@@ -105,15 +105,15 @@ Status ParseHeader(const std::string& path, const std::vector<std::uint8_t>& hea
   std::size_t at = kFixedHeaderSize;
   while (true) {
     if (at >= header.size()) {
-      return Refuse(path,
-                    "die Felddefinitionen enden nicht mit dem Abschlusszeichen 0x0D "
-                    "innerhalb der Kopflänge " +
-                        Num(result.headerLength));
+      return NotATable(path,
+                       "die Felddefinitionen enden nicht mit dem Abschlusszeichen 0x0D "
+                       "innerhalb der Kopflänge " +
+                           Num(result.headerLength));
     }
     if (header[at] == kHeaderTerminator) break;
     if (at + kDescriptorSize > header.size()) {
-      return Refuse(path, "an Stelle " + Num(at) + " steht " + Hex(header[at]) +
-                              " statt des Abschlusszeichens 0x0D der Felddefinitionen");
+      return NotATable(path, "an Stelle " + Num(at) + " steht " + Hex(header[at]) +
+                                 " statt des Abschlusszeichens 0x0D der Felddefinitionen");
     }
     const std::uint8_t* d = header.data() + at;
     FieldInfo field;
@@ -123,9 +123,9 @@ Status ParseHeader(const std::string& path, const std::vector<std::uint8_t>& hea
     field.width = d[16];
     field.decimals = d[17];
     const std::string which = "Feld " + Num(result.fields.size() + 1);
-    if (field.name.empty()) return Refuse(path, which + " hat keinen Namen");
+    if (field.name.empty()) return NotATable(path, which + " hat keinen Namen");
     if (d[11] < 0x21 || d[11] > 0x7E) {
-      return Refuse(path, which + " (" + field.name + ") hat den ungültigen Typ " + Hex(d[11]));
+      return NotATable(path, which + " (" + field.name + ") hat den ungültigen Typ " + Hex(d[11]));
     }
     result.fields.push_back(field);
     at += kDescriptorSize;
@@ -134,8 +134,8 @@ Status ParseHeader(const std::string& path, const std::vector<std::uint8_t>& hea
   const std::uint32_t needed = static_cast<std::uint32_t>(at) + 1 +
                                (IsVisualFoxPro(result.version) ? kVisualFoxProBacklink : 0);
   if (result.headerLength < needed) {
-    return Refuse(path, "Kopflänge " + Num(result.headerLength) + " ist kleiner als die " +
-                            Num(needed) + " Bytes, die die Felddefinitionen belegen");
+    return NotATable(path, "Kopflänge " + Num(result.headerLength) + " ist kleiner als die " +
+                               Num(needed) + " Bytes, die die Felddefinitionen belegen");
   }
 
   // Clipper stores the high byte of a character field's width in its decimals byte; other
@@ -148,8 +148,8 @@ Status ParseHeader(const std::string& path, const std::vector<std::uint8_t>& hea
   }
   const bool clipperReading = plain != result.recordLength && clipper == result.recordLength;
   if (!clipperReading && plain != result.recordLength) {
-    return Refuse(path, "Satzlänge " + Num(result.recordLength) +
-                            " passt nicht zur Summe der Feldbreiten (" + Num(plain) + ")");
+    return NotATable(path, "Satzlänge " + Num(result.recordLength) +
+                               " passt nicht zur Summe der Feldbreiten (" + Num(plain) + ")");
   }
   std::uint32_t offset = 1;
   for (FieldInfo& f : result.fields) {
@@ -157,7 +157,7 @@ Status ParseHeader(const std::string& path, const std::vector<std::uint8_t>& hea
       f.width += f.decimals * 256u;
       f.decimals = 0;
     }
-    if (f.width == 0) return Refuse(path, "das Feld " + f.name + " hat die Breite 0");
+    if (f.width == 0) return NotATable(path, "das Feld " + f.name + " hat die Breite 0");
     f.offset = offset;
     offset += f.width;
   }

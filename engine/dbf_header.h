@@ -52,6 +52,9 @@ std::uint32_t RecordLengthOf(const std::uint8_t* fixedHeader);
 Status ParseHeader(const std::string& path, const std::vector<std::uint8_t>& header,
                    std::uint64_t fileSize, TableLayout* layout);
 
+// The refusal of a file that fails a check: AE_CANNOT_OPEN, "... keine gültige Tabelle: <check>".
+Error NotATable(const std::string& path, const std::string& check);
+
 // The check of the first 32 bytes alone, so that the rest is read only from a plausible header.
 Status CheckFixedHeader(const std::string& path, const std::uint8_t* fixedHeader,
                         std::uint64_t fileSize);

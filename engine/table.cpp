@@ -1,6 +1,7 @@
 #include "table.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -78,8 +79,9 @@ Status Table::Open(FileSystem& fs, const std::string& utf8Path, const OpenOption
   std::unique_ptr<File> file;
   Status opened =
       fs.Open(path, options.readOnly ? Access::kReadOnly : Access::kReadWrite, share, &file);
-  if (!opened.ok() && !options.checkRights && !options.readOnly &&
-      opened.code() == AE_CANNOT_OPEN && opened.error().sysErrno != 0) {
+  const int refusal = opened.ok() ? 0 : opened.error().sysErrno;
+  const bool noRights = refusal == EACCES || refusal == EPERM || refusal == EROFS;
+  if (noRights && !options.checkRights && !options.readOnly) {
     effective.readOnly = true;
     opened = fs.Open(path, Access::kReadOnly, share, &file);
   }
@@ -91,17 +93,16 @@ Status Table::Open(FileSystem& fs, const std::string& utf8Path, const OpenOption
   bool complete = false;
   ACE_RETURN_IF_ERROR(ReadExactly(*file, 0, header.data(), header.size(), &complete));
   if (!complete) {
-    return MakeError(AE_CANNOT_OPEN,
-                     Format("Die Datei %s ist keine gültige Tabelle: ", path) + "sie ist mit " +
-                         Num(size) + " Bytes kürzer als ein Tabellenkopf (32 Bytes)",
-                     path);
+    return NotATable(path,
+                     "sie ist mit " + Num(size) + " Bytes kürzer als ein Tabellenkopf (32 Bytes)");
   }
   ACE_RETURN_IF_ERROR(CheckFixedHeader(path, header.data(), size));
   header.resize(HeaderLengthOf(header.data()));
   ACE_RETURN_IF_ERROR(ReadExactly(*file, kFixedHeaderSize, header.data() + kFixedHeaderSize,
                                   header.size() - kFixedHeaderSize, &complete));
+  if (!complete) return NotATable(path, "der Kopf ließ sich nicht ganz lesen");
   TableLayout layout;
-  ACE_RETURN_IF_ERROR(ParseHeader(path, header, complete ? size : 0, &layout));
+  ACE_RETURN_IF_ERROR(ParseHeader(path, header, size, &layout));
 
   std::unique_ptr<Table> result(new Table(std::move(file), std::move(layout), effective));
   result->count_ = result->layout_.CappedRecordCount(HeaderRecordCountOf(header.data()), size);

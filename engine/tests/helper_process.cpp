@@ -74,6 +74,20 @@ int RunHelperCommand(int argc, char** argv) {
   if (command == "hold-open" || command == "try-open") {
     return Report(std::to_string(OpenThroughApi(path, static_cast<UNSIGNED32>(a), &table)), hold);
   }
+  if (command == "open-as-user") {
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+      return Report("setuid-failed", false);
+    }
+    ADSHANDLE connection = 0;
+    UNSIGNED32 rc = AdsConnect60("/", ADS_LOCAL_SERVER, "", "", 0, &connection);
+    if (rc == AE_SUCCESS) {
+      rc = AdsOpenTable(connection, path.c_str(), nullptr, ADS_NTX, ADS_OEM, ADS_COMPATIBLE_LOCKING,
+                        static_cast<UNSIGNED16>(a), 0, &table);
+    }
+    const UNSIGNED32 locked = rc == AE_SUCCESS ? AdsLockRecord(table, 1) : rc;
+    return Report(std::to_string(rc) + " " + std::to_string(locked), false);
+  }
   if (command == "hold-range" || command == "probe-range") {
     return RawRange(path, static_cast<off_t>(a), static_cast<off_t>(b), hold);
   }

@@ -9,6 +9,8 @@
 //   try-record <path> <recno>      like hold-record, then exits at once
 //   try-open <path> <options>      like hold-open, then exits at once
 //   probe-range <path> <off> <len> prints "locked" or "free" for that byte range
+//   open-as-user <path> <rights>   as user nobody when started as root: AdsOpenTable with that
+//                                  rights check, then AdsLockRecord(1); prints both codes
 #ifndef VELLAMOR_ENGINE_TESTS_HELPER_PROCESS_H
 #define VELLAMOR_ENGINE_TESTS_HELPER_PROCESS_H
 

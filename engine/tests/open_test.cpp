@@ -10,6 +10,7 @@
 #include "ace_testing.h"
 #include "dbf_test_support.h"
 #include "engine_test_util.h"
+#include "helper_process.h"
 
 namespace {
 
@@ -131,6 +132,18 @@ TEST(OpenTest, AFileWithoutRightsIsRefusedSaying) {
   EXPECT_EQ("7008 Fehler 7008: Keine Lese- und Schreibrechte für die Tabellendatei " + path +
                 ": Permission denied",
             LastErrorText());
+}
+
+TEST(OpenTest, RightsAreCheckedForTheUserThatOpens) {
+  dbf_test::TempDir dir;
+  const std::string path = dbf_test::WriteDbf(dir, "vellamor.dbf", OneRecord());
+  // Readable, not writable, for the helper (which runs as nobody when we are root).
+  ASSERT_EQ(0, chmod(dir.Path().c_str(), 0755));
+  ASSERT_EQ(0, chmod(path.c_str(), 0444));
+  const std::string before = dbf_test::ReadFileBytes(path);
+  EXPECT_EQ("7008 7008", RunHelper({"open-as-user", path, std::to_string(ADS_CHECKRIGHTS)}));
+  EXPECT_EQ("0 5044", RunHelper({"open-as-user", path, std::to_string(ADS_IGNORERIGHTS)}));
+  EXPECT_EQ(before, dbf_test::ReadFileBytes(path));
 }
 
 TEST(OpenTest, ReadOnlyOpenRefusesWrites) {

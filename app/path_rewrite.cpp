@@ -45,8 +45,10 @@ std::optional<char32_t> FirstUnstorableCharacter(const QString& text, bool oemTa
   return std::nullopt;
 }
 
-// Why the field refused `result`, in words that let the user find and fix the record.
-std::string RefusalText(const TAdsTable& table, const TField& field, const QString& result) {
+// Why the field cannot hold `result`, in words that let the user find and fix the record;
+// nothing when it can.
+std::optional<std::string> RefusalText(const TAdsTable& table, const TField& field,
+                                       const QString& result) {
   const std::string record = "Datensatz " + std::to_string(table.RecNo()) + ": ";
   if (const auto character = FirstUnstorableCharacter(result, table.IsOemTable())) {
     const QString shown = QString::fromUcs4(&*character, 1);
@@ -57,6 +59,7 @@ std::string RefusalText(const TAdsTable& table, const TField& field, const QStri
            code.toStdString() + "), das die Codepage der Tabelle nicht speichern kann";
   }
   // Every character the code page stores takes one byte.
+  if (static_cast<std::uint32_t>(result.size()) <= field.Size()) return std::nullopt;
   return record + "der neue Pfad braucht " + std::to_string(result.size()) + " Bytes, das Feld '" +
          field.FieldName() + "' fasst " + std::to_string(field.Size()) + " Bytes";
 }
@@ -82,7 +85,9 @@ void RewriteCurrentRecord(TAdsTable& table, const std::function<QString()>& read
     field->SetAsString(result.toStdString());
   } catch (const EDatabaseError&) {
     if (!userEditPending) table.Cancel();
-    table.RaiseError(RefusalText(table, *field, result));
+    const std::optional<std::string> refusal = RefusalText(table, *field, result);
+    if (!refusal) throw;
+    table.RaiseError(*refusal);
   }
   try {
     table.Post();

@@ -1,9 +1,6 @@
 // TJvSelectDirectory and its classic dialog, driven with QTest input from inside the modal loop.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -16,14 +13,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
-#include <functional>
-#include <memory>
 #include <optional>
-#include <type_traits>
 
+#include "dialog_driver.h"
 #include "dialog_test_printers.h"
 #include "exceptions.h"
 #include "jv_select_directory.h"
@@ -36,133 +29,8 @@ template <class Case>
 requires requires(const Case& c) { std::string(c.name); }
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-// Shows `pfad`'s dialog, of class Dialog, and runs `script` on it from inside its modal loop;
-// returns what Execute returns (or lets its exception through). A dialog the script leaves open is
-// cancelled, as a failure, so that a wrong expectation cannot hang the test.
-template <class Dialog = SelectDirectoryDialog>
-bool ExecuteWith(TJvSelectDirectory& pfad,
-                 const std::type_identity_t<std::function<void(Dialog&)>>& script) {
-  QObject guard;
-  QTimer::singleShot(0, &guard, [&script] {
-    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) {
-      ADD_FAILURE() << "no " << Dialog::staticMetaObject.className()
-                    << " is the active modal window";
-      return;
-    }
-    // As a window manager does with a newly shown window.
-    dialog->activateWindow();
-    if (!QTest::qWaitForWindowActive(dialog)) ADD_FAILURE() << "the dialog did not become active";
-    script(*dialog);
-    if (dialog->isVisible()) {
-      ADD_FAILURE() << "the dialog is still open after the script";
-      static_cast<QDialog*>(dialog)->reject();
-    }
-  });
-  return pfad.Execute();
-}
-
-struct SeenBox {
-  bool shown = false;
-  QString caption;
-  QString text;
-};
-
-// Answers the next message box that opens over `dialog` with the button labelled `answer` and
-// records what it showed. No box: the record stays empty.
-std::shared_ptr<const SeenBox> AnswerNextBox(SelectDirectoryDialog& dialog, const QString& answer) {
-  auto seen = std::make_shared<SeenBox>();
-  QTimer::singleShot(0, &dialog, [&dialog, answer, seen] {
-    QWidget* box = QApplication::activeModalWidget();
-    if (box == nullptr || box == &dialog) return;
-    seen->shown = true;
-    seen->caption = box->windowTitle();
-    for (const QLabel* label : box->findChildren<QLabel*>()) seen->text += label->text();
-    for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
-      if (button->text().remove('&') == answer) {
-        QTest::mouseClick(button, Qt::LeftButton);
-        return;
-      }
-    }
-    ADD_FAILURE() << "no button " << answer.toStdString() << " in the box";
-    box->close();
-  });
-  return seen;
-}
-
-QTreeWidgetItem* ItemOf(QTreeWidget* list, const QString& directory) {
-  for (QTreeWidgetItemIterator it(list); *it; ++it) {
-    if ((*it)->data(0, Qt::UserRole).toString() == directory) return *it;
-  }
-  return nullptr;
-}
-
-void ClickInList(SelectDirectoryDialog& dialog, const QString& directory, bool twice) {
-  QTreeWidget* list = dialog.DirectoryList();
-  QTreeWidgetItem* item = ItemOf(list, directory);
-  ASSERT_NE(item, nullptr) << "not listed: " << directory.toStdString();
-  list->scrollToItem(item);
-  // Through the window, so that the platform's press-release-press makes the double-click.
-  const QPoint where = list->viewport()->mapTo(&dialog, list->visualItemRect(item).center());
-  if (twice) {
-    QTest::mouseDClick(dialog.windowHandle(), Qt::LeftButton, {}, where);
-  } else {
-    QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {}, where);
-  }
-}
-
-void ChooseDrive(SelectDirectoryDialog& dialog, const QString& drive) {
-  QComboBox* drives = dialog.DriveList();
-  const int index = drives->findText(drive);
-  ASSERT_GE(index, 0) << "no drive " << drive.toStdString();
-  drives->setCurrentIndex(index);
-  emit drives->activated(index);  // what a choice in the drop-down list sends
-}
-
-// Overwrites the name field as a user does: reached by its mnemonic it is all selected, so the
-// first key replaces it all; an empty text empties it.
-void TypeName(SelectDirectoryDialog& dialog, const QString& text) {
-  QTest::keyClick(&dialog, Qt::Key_N, Qt::AltModifier);
-  QTest::keyClick(dialog.NameEdit(), Qt::Key_Backspace);
-  QTest::keyClicks(dialog.NameEdit(), text);
-}
-
-void ClickOk(SelectDirectoryDialog& dialog) {
-  QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
-}
-
 const QString kQuestion =
     "Das angegebene Verzeichnis ist nicht vorhanden. Soll es erstellt werden?";
-
-// Acts as an unprivileged user while it lives, so that permissions bind when the tests run as
-// root; a no-op otherwise. The saved user id lets the destructor return to root.
-class UnprivilegedScope {
- public:
-  static constexpr uid_t kNobody = 65534;
-  static bool Possible() { return geteuid() != 0 || (seteuid(kNobody) == 0 && seteuid(0) == 0); }
-  UnprivilegedScope() : wasRoot_(geteuid() == 0) {
-    if (wasRoot_ && seteuid(kNobody) != 0) ADD_FAILURE() << "cannot give up root";
-  }
-  ~UnprivilegedScope() {
-    if (wasRoot_ && seteuid(0) != 0) ADD_FAILURE() << "cannot return to root";
-  }
-
- private:
-  bool wasRoot_;
-};
-
-// Gives group and others the `rights` on `path` and the owner all of them. Group and others
-// alike: a root that gave up only its user id still belongs to root's group.
-bool GrantOthers(const QString& path, QFile::Permissions rights) {
-  constexpr auto kOwner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-  QFile::Permissions granted = kOwner;
-  if (rights & QFile::ReadOther) granted |= QFile::ReadGroup | QFile::ReadOther;
-  if (rights & QFile::WriteOther) granted |= QFile::WriteGroup | QFile::WriteOther;
-  if (rights & QFile::ExeOther) granted |= QFile::ExeGroup | QFile::ExeOther;
-  return QFile::setPermissions(path, granted);
-}
-
-constexpr auto kLookInside = QFile::ReadOther | QFile::ExeOther;
 
 // Every case starts in a fresh temporary directory made the current one, and puts the process's
 // current directory back afterwards, since the dialog moves it on purpose.

@@ -83,15 +83,21 @@ class RunWindow {
   }
   // Clicks the grid's cell of `record` in the column of `fieldName`.
   void ClickCell(std::uint32_t record, const char* fieldName) {
-    TDBGrid* grid = form_.DBGrid1;
-    DbGridModel* model = grid->GridModel();
-    int column = 0;
-    while (model->FieldOfColumn(column)->FieldName() != fieldName) ++column;
-    const QRect cell = grid->visualRect(model->index(model->RowOfRecord(record), column));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    const QRect cell = form_.DBGrid1->visualRect(Cell(record, fieldName));
+    QTest::mouseClick(form_.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+  }
+  std::string CellText(std::uint32_t record, const char* fieldName) {
+    return Cell(record, fieldName).data().toString().toStdString();
   }
 
  private:
+  QModelIndex Cell(std::uint32_t record, const char* fieldName) {
+    DbGridModel* model = form_.DBGrid1->GridModel();
+    int column = 0;
+    while (model->FieldOfColumn(column)->FieldName() != fieldName) ++column;
+    return model->index(model->RowOfRecord(record), column);
+  }
+
   RunTableFile file_;
   TForm1 form_;
 };
@@ -119,6 +125,13 @@ TEST_P(RunWindowTest, ChangesOnlyWhatItShould) {
   c.prepare(window);
   EXPECT_THAT(window.Start(), testing::ElementsAreArray(c.boxes));
   ExpectOnlyPathsChanged(window.File(), c.paths, c.otherChanges, c.appended);
+  // The grid shows what the file now holds.
+  for (std::uint32_t record = 1; record <= kSevenPaths.size() && c.check; ++record) {
+    const std::string& path = record <= c.paths.size() && c.paths[record - 1]
+                                  ? *c.paths[record - 1]
+                                  : kSevenPaths[record - 1];
+    EXPECT_EQ(window.CellText(record, "datei"), path) << "record " << record;
+  }
 }
 
 const QString kNew = R"(C:\Daten\Neu)";

@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string kFixtures = "/work/shared/fixtures/";
+const std::string kFixtures = ENGINE_FIXTURES_DIR;
 
 struct Expected {
   int records;         // -1: refused

@@ -15,6 +15,9 @@ add_executable(engine_tests
   ${ENGINE_TEST_DIR}/lock_test.cpp
   ${ENGINE_TEST_DIR}/open_test.cpp)
 target_link_libraries(engine_tests PRIVATE ace32 code_pages dbf_test_support GTest::gtest)
+# The shared fixtures lie beside the checkout.
+target_compile_definitions(engine_tests PRIVATE
+  ENGINE_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures/")
 gtest_discover_tests(engine_tests DISCOVERY_TIMEOUT 30)
 
 # The C API from a plain C program (no C++ in the test itself).

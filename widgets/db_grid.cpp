@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -43,8 +44,10 @@ TDBGrid::TDBGrid(QWidget* parent)
   verticalScrollBar()->hide();
   addScrollBarWidget(recordBar_, Qt::AlignTop);
   recordBar_->setRange(0, 0);
-  connect(recordBar_, &QScrollBar::valueChanged, this,
-          [this](int value) { model_->ScrollTo(static_cast<std::uint32_t>(value)); });
+  connect(recordBar_, &QScrollBar::valueChanged, this, [this](int value) {
+    CommitEditor();  // its cell is about to scroll away
+    model_->ScrollTo(static_cast<std::uint32_t>(value));
+  });
 
   connect(model_, &DbGridModel::ColumnsReset, this, &TDBGrid::SizeColumns);
   connect(model_, &DbGridModel::WindowMoved, this, &TDBGrid::FollowWindow);
@@ -131,11 +134,22 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
 }
 
 void TDBGrid::CommitEditor() {
-  if (state() != QAbstractItemView::EditingState) return;
   QWidget* editor = indexWidget(currentIndex());
   if (editor == nullptr) return;
   commitData(editor);  // a refused text raises here and the editor stays open
   closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void TDBGrid::commitData(QWidget* editor) {
+  // Qt's own commit marks the editor as being committed until setModelData returns, so a text
+  // the field refuses would leave every later commit ignored. The current cell's editor is
+  // committed here instead; only its field's error can interrupt it.
+  auto* line = qobject_cast<QLineEdit*>(editor);
+  if (line == nullptr || indexWidget(currentIndex()) != editor) {
+    QTableView::commitData(editor);
+    return;
+  }
+  model_->setData(currentIndex(), line->text(), Qt::EditRole);
 }
 
 bool TDBGrid::BeginRecordEdit(const QModelIndex& index) {
@@ -245,7 +259,9 @@ void TDBGrid::FocusChanged(QWidget* old, QWidget* now) {
   // Only a move to another control of the window leaves the grid; a message box or another
   // window taking the focus does not.
   if (!Holds(old) || Holds(now) || now == nullptr || now->window() != window()) return;
-  CommitEditor();  // an editor left open by a click into the grid
+  // An editor that had the focus was committed by its own focus loss; one left open by a
+  // click into the grid is committed here.
+  if (indexWidget(currentIndex()) != old) CommitEditor();
   TAdsTable* table = Table();
   if (table != nullptr && table->State() == TDataSetState::dsInsert && !table->Modified()) {
     table->Cancel();

@@ -18,9 +18,14 @@ QWidget* DbGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
 }
 
 bool DbGridDelegate::eventFilter(QObject* editor, QEvent* event) {
-  if (event->type() == QEvent::FocusOut && QApplication::focusWidget() != nullptr &&
-      QApplication::focusWidget() == parent()) {
-    return false;
+  if (event->type() == QEvent::FocusOut) {
+    // Neither a click into the grid nor another window (an error box) commits the editor.
+    const QWidget* now = QApplication::focusWidget();
+    const auto* widget = qobject_cast<QWidget*>(editor);
+    if (now != nullptr &&
+        (now == parent() || (widget != nullptr && now->window() != widget->window()))) {
+      return false;
+    }
   }
   return QStyledItemDelegate::eventFilter(editor, event);
 }

@@ -44,6 +44,21 @@ RunTableFile::RunTableFile(const dbf_test::TableDef& table)
       bytesBefore_(dbf_test::ReadFileBytes(path_)),
       before_(dbf_test::ReadWithIndependentReader(path_)) {}
 
+void WritePathAsAnotherProgram(const RunTableFile& file, std::uint32_t recno,
+                               const std::string& path) {
+  const std::vector<unsigned>& widths = file.Before().fieldWidths;
+  std::size_t recordLength = 1;
+  for (unsigned width : widths) recordLength += width;
+  const off_t headerLength = 32 + 32 * static_cast<off_t>(widths.size()) + 1;
+  const off_t at = headerLength + static_cast<off_t>((recno - 1) * recordLength) + 1 + widths[0];
+  const std::string stored = Padded(path, widths[1]);
+  const int fd = open(file.Path().c_str(), O_RDWR | O_CLOEXEC);
+  const bool written = fd >= 0 && pwrite(fd, stored.data(), stored.size(), at) ==
+                                      static_cast<ssize_t>(stored.size());
+  if (fd >= 0) close(fd);
+  if (!written) throw std::runtime_error("cannot write record " + std::to_string(recno));
+}
+
 void ExpectOnlyPathsChanged(const RunTableFile& file,
                             const std::vector<std::optional<std::string>>& expectedPaths,
                             const std::vector<FieldChange>& otherChanges,

@@ -35,6 +35,11 @@ class RunTableFile {
   dbf_test::ReadTable before_;
 };
 
+// Stores `path` into `datei` of record `recno` (from 1) of a PathTable file, as another program
+// sharing the file would, with one positioned write.
+void WritePathAsAnotherProgram(const RunTableFile& file, std::uint32_t recno,
+                               const std::string& path);
+
 // Reads the file with the independent reader and expects every byte as before, except:
 // - the field `datei` (any case) of the records whose expected path is given: it holds that
 //   path, blank-padded, in OEM 850;

@@ -195,14 +195,9 @@ TEST(RunTest, ReadsBothTextsForEveryRecordNewFirstUnderTheBusyCursor) {
 }
 
 TEST(RunTest, WorksOnTheTextStoredWhenTheRecordIsLocked) {
-  RunTableFile file(PathTable({R"(C:\Daten\A)", R"(C:\Daten\B)"}, 20));
+  RunTableFile file(PathTable({R"(C:\Daten\A)", R"(C:\Daten\B)"}));
   OpenTable table(file);
-  // Another program changes record 2 after the table showed it. The last record's path lies
-  // before its NR field and the end-of-file byte.
-  std::string bytes = file.BytesBefore();
-  const std::size_t record2Path = bytes.size() - 1 - 4 - 20;
-  bytes.replace(record2Path, 20, dbf_test::EncodeOem850(R"(C:\Daten\Z          )"));
-  dbf_test::WriteFileBytes(file.Path(), bytes);
+  WritePathAsAnotherProgram(file, 2, R"(C:\Daten\Z)");  // after the table showed it
   EXPECT_TRUE(table.Run(R"(C:\Daten)", R"(D:)").finished);
   ExpectOnlyPathsChanged(file, {R"(D:\A)", R"(D:\Z)"});
 }

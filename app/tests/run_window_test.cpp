@@ -37,6 +37,12 @@ std::vector<std::optional<std::string>> Rewritten(std::uint32_t from, std::uint3
   return paths;
 }
 
+std::vector<std::optional<std::string>> WithPath(std::vector<std::optional<std::string>> paths,
+                                                 std::uint32_t record, const std::string& path) {
+  paths[record - 1] = path;
+  return paths;
+}
+
 // The main window over a fixture table, shown and active; the table checked when asked.
 class RunWindow {
  public:
@@ -158,6 +164,15 @@ const WindowCase kWindowCases[] = {
      [](RunWindow& w) { EXPECT_THAT(w.Start(), testing::ElementsAre("fertig")); },
      {Eq("fertig")},
      Rewritten(1, 7)},
+    {"ReloadShowsWhatAnotherProgramStored",
+     true,
+     kNew,
+     [](RunWindow& w) {
+       w.ClickCell(5, "NAME");
+       WritePathAsAnotherProgram(w.File(), 2, R"(C:\Anders\2)");
+     },
+     {Eq("fertig")},
+     WithPath(Rewritten(5, 7), 2, R"(C:\Anders\2)")},
     {"NothingAfterCtrlEnd",
      true,
      kNew,

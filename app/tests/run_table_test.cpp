@@ -73,7 +73,8 @@ class OpenTable {
   TForm1Components components_;
 };
 
-class FaultsCleared : public testing::Test {
+// Tests that make the system refuse a write or a flush.
+class RunFaultTest : public testing::Test {
  protected:
   void TearDown() override { AceTestingClearFaults(); }
 };
@@ -202,7 +203,7 @@ TEST(RunTest, WorksOnTheTextStoredWhenTheRecordIsLocked) {
   ExpectOnlyPathsChanged(file, {R"(D:\A)", R"(D:\Z)"});
 }
 
-TEST_F(FaultsCleared, WritesEveryVisitedRecordAlsoWhenNothingChanges) {
+TEST_F(RunFaultTest, WritesEveryVisitedRecordAlsoWhenNothingChanges) {
   RunTableFile file(PathTable({"a", "b", "c"}));
   OpenTable table(file);
   AceTestingFailAfter(ACE_TESTING_WRITE, 2, EIO);
@@ -225,7 +226,7 @@ TEST(RunTest, SecondRunAfterACompletedOneRewritesNothing) {
 
 // "fertig" only after the one flush at the end: a failing flush keeps it from showing, while
 // every record was written before it.
-TEST_F(FaultsCleared, FlushesOnceAtTheEndBeforeReportingFinished) {
+TEST_F(RunFaultTest, FlushesOnceAtTheEndBeforeReportingFinished) {
   RunTableFile file(PathTable({R"(C:\Daten\A)", R"(C:\Daten\B)"}));
   OpenTable table(file);
   AceTestingFailAfter(ACE_TESTING_SYNC, 0, EIO);
@@ -287,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunRefusedPathTest, testing::ValuesIn(kRefusalCa
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A failed save leaves the record as stored, so that a further run replaces exactly once.
-TEST_F(FaultsCleared, FailedSaveOfItsOwnEditLeavesTheRecordAsStored) {
+TEST_F(RunFaultTest, FailedSaveOfItsOwnEditLeavesTheRecordAsStored) {
   RunTableFile file(PathTable({R"(C:\Daten\A)", R"(C:\Daten\B)", R"(C:\Daten\C)"}));
   OpenTable table(file);
   AceTestingFailAfter(ACE_TESTING_WRITE, 1, EIO);
@@ -307,7 +308,7 @@ TEST_F(FaultsCleared, FailedSaveOfItsOwnEditLeavesTheRecordAsStored) {
 }
 
 // An edit the user had begun stays pending with its own changes and the path as it was.
-TEST_F(FaultsCleared, FailedSaveOfAPendingUserEditKeepsThatEdit) {
+TEST_F(RunFaultTest, FailedSaveOfAPendingUserEditKeepsThatEdit) {
   RunTableFile file(PathTable({R"(C:\Daten\A)", R"(C:\Daten\B)"}, 20));
   OpenTable table(file);
   table.Table().Edit();

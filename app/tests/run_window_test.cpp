@@ -6,7 +6,9 @@
 #include <QGuiApplication>
 #include <QTest>
 #include <cerrno>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,7 +45,7 @@ std::vector<std::optional<std::string>> WithPath(std::vector<std::optional<std::
   return paths;
 }
 
-// The main window over a fixture table, shown and active; the table checked when asked.
+// The main window over a fixture table, shown and active, with the user's steps.
 class RunWindow {
  public:
   explicit RunWindow(const std::vector<std::string>& paths) : file_(PathTable(paths)) {

@@ -5,7 +5,7 @@
 //                                 put into edit mode with NR set to nr (its lock held); prints
 //                                 "editing", saves after a line on stdin, prints "posted"
 //   hold-exclusive <dir>          opens vellamor.dbf exclusively; prints the engine's code, holds
-//                                 the table until stdin ends
+//                                 the table until a line on stdin
 //   foreign-writer <file>         a Clipper-style program: passes over all records, each under its
 //                                 record lock, setting NR to the pass number and checking that its
 //                                 previous change is still there; after "stop" on stdin it ends
@@ -76,8 +76,7 @@ int HoldExclusive(const std::string& directory) {
   }
   Say(std::to_string(code));
   std::string line;
-  while (std::getline(std::cin, line)) {
-  }
+  std::getline(std::cin, line);
   if (table != 0) AdsCloseTable(table);
   if (connection != 0) AdsDisconnect(connection);
   return 0;

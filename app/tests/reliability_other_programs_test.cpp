@@ -1,0 +1,148 @@
+// Other programs on the window's table: a second instance of the tool holding a record in edit,
+// a Clipper-style program changing other fields all through a run, an exclusive opener, and a
+// file that shrinks or is replaced while the window has it open. Nothing may be lost, and each
+// conflict must come to the user as a clear error.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "ads_table.h"
+#include "reliability_support.h"
+
+namespace reliability {
+namespace {
+
+TEST(ReliabilityOtherPrograms, RunStopsAtTheRecordASecondInstanceEditsAndLosesNothing) {
+  constexpr std::uint32_t kRecords = 8;
+  constexpr std::uint32_t kHeld = 5;
+  const PathTableFile file(kRecords);
+  ChildProcess second({"edit-record", file.Directory(), std::to_string(kHeld), "777"});
+  ASSERT_EQ(second.ReadLine(), "editing");
+  Window window;
+  ASSERT_TRUE(window.Check(file.Directory()).empty());
+
+  const QString shown = OnlyBoxText(window.Start());
+  EXPECT_TRUE(shown.startsWith("vellamor: ")) << shown.toStdString();
+  EXPECT_EQ(CheckPaths(file).rewritten, kHeld - 1);
+  EXPECT_EQ(window.Form().vellamor->RecNo(), kHeld);
+
+  second.WriteLine("save");
+  ASSERT_EQ(second.ReadLine(), "posted");
+  EXPECT_EQ(OnlyBoxText(window.Start()), "fertig");
+  const PathCheck after = CheckPaths(file, false);
+  EXPECT_EQ(after.rewritten, kRecords);
+  for (std::uint32_t i = 1; i <= kRecords; ++i) {
+    EXPECT_EQ(after.nrValues.at(i - 1), i == kHeld ? 777u : i) << "record " << i;
+  }
+}
+
+// The foreign program checks before each of its writes that its previous change of the record is
+// still there, so that a change the run overwrote is counted the moment it is lost.
+TEST(ReliabilityOtherPrograms, ForeignChangesOfOtherFieldsDuringARunAreKept) {
+  constexpr std::uint32_t kRecords = 3000;
+  constexpr int kMaxClicks = 500;
+  const PathTableFile file(kRecords);
+  ChildProcess foreign({"foreign-writer", file.Path()});
+  ASSERT_EQ(foreign.ReadLine(), "started");
+  Window window;
+  ASSERT_TRUE(window.Check(file.Directory()).empty());
+
+  // A record the foreign program holds at that moment stops the run; the next click goes on there.
+  int clicks = 0;
+  QString shown;
+  while (shown != "fertig" && clicks < kMaxClicks) {
+    shown = OnlyBoxText(window.Start());
+    ++clicks;
+    if (shown != "fertig") {
+      EXPECT_TRUE(shown.startsWith("vellamor: ")) << shown.toStdString();
+    }
+  }
+  EXPECT_EQ(shown, "fertig") << "after " << clicks << " clicks";
+  foreign.WriteLine("stop");
+  unsigned passes = 0;
+  unsigned lost = 0;
+  const std::string report = foreign.ReadLine();
+  ASSERT_EQ(sscanf(report.c_str(), "passes %u lost %u", &passes, &lost), 2) << report;
+  EXPECT_EQ(lost, 0u);
+
+  const PathCheck after = CheckPaths(file, false);
+  EXPECT_EQ(after.rewritten, kRecords);
+  for (std::uint32_t i = 1; i <= after.nrValues.size(); ++i) {
+    ASSERT_EQ(after.nrValues[i - 1], passes) << "record " << i;
+  }
+  std::printf("foreign program: %u passes over %u records; run needed %d clicks\n", passes,
+              kRecords, clicks);
+}
+
+TEST(ReliabilityOtherPrograms, CheckSaysATableIsOpenExclusivelyElsewhere) {
+  const PathTableFile file(3);
+  ChildProcess holder({"hold-exclusive", file.Directory()});
+  ASSERT_EQ(holder.ReadLine(), "0");
+  Window window;
+
+  const QString shown = OnlyBoxText(window.Check(file.Directory()));
+  EXPECT_TRUE(shown.startsWith("vellamor: ")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains("exklusiv")) << shown.toStdString();
+  EXPECT_FALSE(window.Form().vellamor->Active());
+
+  holder.WriteLine("release");
+  EXPECT_EQ(holder.Wait(), 0);
+  EXPECT_TRUE(window.Check(file.Directory()).empty());
+  EXPECT_TRUE(window.Form().vellamor->Active());
+  EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
+}
+
+// What another program does to the file while the window has it open.
+struct FileChange {
+  const char* name;
+  void (*apply)(const PathTableFile& file);
+};
+
+void CutAfterThreeRecords(const PathTableFile& file) {
+  const std::string& bytes = file.BytesBefore();
+  const unsigned headerLength =
+      static_cast<std::uint8_t>(bytes[8]) | static_cast<std::uint8_t>(bytes[9]) << 8;
+  const unsigned recordLength =
+      static_cast<std::uint8_t>(bytes[10]) | static_cast<std::uint8_t>(bytes[11]) << 8;
+  ASSERT_EQ(truncate(file.Path().c_str(), headerLength + 3 * recordLength), 0);
+}
+
+void ReplaceByAnotherTable(const PathTableFile& file) {
+  const std::string replacement = file.Path() + ".new";
+  dbf_test::WriteFileBytes(replacement, dbf_test::BuildDbf(PathTable(2)));
+  ASSERT_EQ(rename(replacement.c_str(), file.Path().c_str()), 0);
+}
+
+void EmptyTheFile(const PathTableFile& file) { ASSERT_EQ(truncate(file.Path().c_str(), 0), 0); }
+
+class ReliabilityFileChangeTest : public testing::TestWithParam<FileChange> {};
+
+TEST_P(ReliabilityFileChangeTest, RunStopsWithAClearErrorAndWritesNothingThere) {
+  constexpr std::uint32_t kRecords = 8;
+  const PathTableFile file(kRecords);
+  Window window;
+  ASSERT_TRUE(window.Check(file.Directory()).empty());
+  window.Form().vellamor->SetRecNo(5);
+  GetParam().apply(file);
+  const std::string changed = dbf_test::ReadFileBytes(file.Path());
+
+  // Known fault, ReplacedByAnotherTable (reported to the engine): the engine does not notice that
+  // its path names another file now, so the run writes records 5 to 8 into the old, unlinked
+  // file, where they are lost, and says "fertig".
+  const QString shown = OnlyBoxText(window.Start());
+  EXPECT_TRUE(shown.startsWith("vellamor: "))
+      << "the run did not notice the change and wrote where nobody reads: " << shown.toStdString();
+  EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ReliabilityFileChangeTest,
+    testing::Values(FileChange{"CutAfterThreeRecords", CutAfterThreeRecords},
+                    FileChange{"ReplacedByAnotherTable", ReplaceByAnotherTable},
+                    FileChange{"Emptied", EmptyTheFile}),
+    [](const testing::TestParamInfo<FileChange>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace reliability

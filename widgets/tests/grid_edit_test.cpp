@@ -46,6 +46,7 @@ struct CancelCase {
   const char* name;
   bool enterFirst;  // commit the editor to the record before Escape
 };
+void PrintTo(const CancelCase& c, std::ostream* out) { *out << c.name; }
 
 class GridCancelTest : public GridTest, public ::testing::WithParamInterface<CancelCase> {};
 
@@ -104,6 +105,7 @@ struct FocusLossCase {
   TDataSetState after;
   std::uint32_t rows;
 };
+void PrintTo(const FocusLossCase& c, std::ostream* out) { *out << c.name; }
 
 class GridFocusLossTest : public GridTest, public ::testing::WithParamInterface<FocusLossCase> {};
 
@@ -140,6 +142,7 @@ struct DeleteCase {
   const char* answer;
   bool deleted;
 };
+void PrintTo(const DeleteCase& c, std::ostream* out) { *out << c.answer; }
 
 class GridDeleteTest : public GridTest, public ::testing::WithParamInterface<DeleteCase> {};
 
@@ -183,6 +186,7 @@ struct StartCase {
   int column;
   bool opensEditor;
 };
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
 
 class GridStartEditTest : public GridTest, public ::testing::WithParamInterface<StartCase> {
  protected:

@@ -42,6 +42,7 @@ struct KeyCase {
   std::function<std::uint32_t(std::uint32_t page)> to;
   bool eof;
 };
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 
 class GridKeyTest : public GridTest, public ::testing::WithParamInterface<KeyCase> {};
 

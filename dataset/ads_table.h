@@ -141,7 +141,9 @@ class TAdsTable {
 
   // Random access for data-aware controls, without moving the current record and without reading
   // more than a bounded window of records around those asked for. recno from 1; RecNo() in edit
-  // or insert mode gives the pending record. A record that no longer exists reads as empty.
+  // or insert mode gives the pending record. A record that cannot be read (gone, or the file
+  // changed under the table) reads as empty and raises nothing: the grid reads while it paints;
+  // the next operation on the table reports the failure.
   std::string DisplayTextAt(std::uint32_t recno, const TField& field);
   bool IsDeletedAt(std::uint32_t recno);
 

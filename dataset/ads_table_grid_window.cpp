@@ -10,12 +10,11 @@ std::string_view TAdsTable::RecordBytesAt(std::uint32_t recno) {
   if (const std::string* buffered = impl_->window.Find(recno)) return *buffered;
   try {
     return impl_->window.Store(recno, ReadRecord(recno));
-  } catch (const EAdsDatabaseError& error) {
-    // The row the grid asks for may be gone: the file shrank, or the count is out of date.
-    if (error.ACEErrorCode() == AE_INVALID_RECORD || error.ACEErrorCode() == AE_NO_CURRENT_RECORD) {
-      return {};
-    }
-    throw;
+  } catch (const EAdsDatabaseError&) {
+    // The grid reads while it paints, where a failure has nowhere to go: the row may be gone
+    // (the file shrank, the count is out of date) or the file was changed under us. The row
+    // shows empty; the next operation on the table reports the failure with its text.
+    return {};
   }
 }
 

@@ -56,6 +56,29 @@ TEST(GridWindow, ShowsThePendingNewRecordAndRefreshDropsWhatItBuffered) {
   EXPECT_EQ(table.DisplayTextAt(5, name), "name5");
 }
 
+// Another program cuts the file: the rows that are gone read as empty while the grid paints, and
+// the next operation that needs the current record reports it.
+TEST(GridWindow, RowsCutFromTheFileReadAsEmptyAndTheNextOperationFails) {
+  TableFile file(PathTable(8));
+  TAdsTable& table = file.table();
+  table.SetRecNo(5);
+  const std::string bytes = dbf_test::ReadFileBytes(file.path);
+  const auto headerLength =
+      static_cast<std::uint8_t>(bytes[8]) | static_cast<std::uint8_t>(bytes[9]) << 8;
+  const auto recordLength =
+      static_cast<std::uint8_t>(bytes[10]) | static_cast<std::uint8_t>(bytes[11]) << 8;
+  dbf_test::WriteFileBytes(file.path, bytes.substr(0, headerLength + 3 * recordLength));
+
+  const TField& name = *table.FieldByName("name");
+  EXPECT_EQ(table.DisplayTextAt(3, name), "name3");
+  EXPECT_EQ(table.DisplayTextAt(6, name), "");
+  EXPECT_FALSE(table.IsDeletedAt(7));
+  EXPECT_EQ(table.DisplayTextAt(5, name), "name5");  // the current record, as read
+  const std::string failure = FailureOf([&] { table.Edit(); });
+  EXPECT_EQ(failure.rfind("vellamor: ", 0), 0u) << failure;
+  EXPECT_EQ(table.State(), TDataSetState::dsBrowse);
+}
+
 // A control's link on a data source bound to an open table of three records.
 struct Recorder : TDataLink {
   Recorder() {

@@ -153,14 +153,13 @@ void TAdsTable::Cancel() {
   // An insert whose Post appended the record but failed later holds that record's lock; the
   // blank record stays in the file.
   const std::uint32_t locked = inserting ? impl_->appendedRecNo : recNo_;
-  const bool appended = inserting && locked != 0;
   std::optional<EAdsDatabaseError> failure;
   if (locked != 0) {
     const UNSIGNED32 unlocked = AdsUnlockRecord(handle_, locked);
     if (unlocked != AE_SUCCESS) failure = EngineError(unlocked, name_ + ": ");
   }
+  // The record that was current before an insert is still in the current-record buffer.
   EndEditing(inserting ? impl_->recNoBeforeInsert : recNo_);
-  if (appended) MakeCurrent(recNo_);
   eof_ = eof_ || recNo_ == 0;
   bof_ = bof_ || recNo_ == 0;
   NotifySources(inserting ? TDataEvent::deDataSetChanged : TDataEvent::deRecordChanged);

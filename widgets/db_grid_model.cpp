@@ -7,6 +7,10 @@
 #include "ads_table.h"
 #include "field.h"
 
+namespace {
+constexpr int kShownDateLength = 10;  // TT.MM.JJJJ
+}
+
 DbGridModel::DbGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 DbGridModel::~DbGridModel() {
@@ -72,11 +76,12 @@ QVariant DbGridModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       return QString::fromStdString(table->DisplayTextAt(record, *field));
-    case Qt::EditRole:
-      return QString::fromStdString(IsCurrentRecord(record) ? field->AsString()
+    case Qt::EditRole:  // the text as shown: the field takes dates as TT.MM.JJJJ too
+      return QString::fromStdString(IsCurrentRecord(record) ? field->DisplayText()
                                                             : table->DisplayTextAt(record, *field));
     case MaxLengthRole:
-      return static_cast<int>(field->Size());
+      return field->DataType() == TFieldType::ftDate ? kShownDateLength
+                                                     : static_cast<int>(field->Size());
     case Qt::TextAlignmentRole:
       if (field->DataType() == TFieldType::ftFloat) return int(Qt::AlignRight | Qt::AlignVCenter);
       return {};
@@ -132,7 +137,7 @@ bool DbGridModel::setData(const QModelIndex& index, const QVariant& value, int r
     return false;
   }
   const std::string text = value.toString().toStdString();
-  if (text == field->AsString()) return true;
+  if (text == field->DisplayText()) return true;
   if (table->State() == TDataSetState::dsBrowse) source_->Edit();
   if (table->State() != TDataSetState::dsEdit && table->State() != TDataSetState::dsInsert) {
     return false;

@@ -30,7 +30,8 @@ class DbGridModel : public QAbstractTableModel, private TDataLink {
 
  public:
   // headerData(row, Qt::Vertical, IndicatorRole) gives the row's DbGridIndicator as an int;
-  // data(index, MaxLengthRole) the width of the cell's field in characters, for the editor.
+  // data(index, MaxLengthRole) how many characters the cell's editor takes: the field's width,
+  // or for a date the length of its shown form TT.MM.JJJJ.
   static constexpr int IndicatorRole = Qt::UserRole + 1;
   static constexpr int MaxLengthRole = Qt::UserRole + 2;
 

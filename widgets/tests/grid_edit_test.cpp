@@ -166,17 +166,45 @@ INSTANTIATE_TEST_SUITE_P(Answers, GridDeleteTest,
                            return std::string(info.param.deleted ? "Ok" : "Abbrechen");
                          });
 
-TEST_F(GridTest, EditorIsLimitedToTheFieldsWidth) {
-  Open(NumberedTable(3));
-  ClickCell(0, 2);  // KURZ C(6)
+struct EditorCase {
+  const char* name;
+  int column;
+  const char* shown;
+  int maxLength;
+  const char* typed;
+  const char* kept;    // what the editor holds of the typed text
+  const char* stored;  // what reaches the file
+};
+
+void PrintTo(const EditorCase& c, std::ostream* out) { *out << c.name; }
+
+class GridEditorTest : public GridTest, public ::testing::WithParamInterface<EditorCase> {};
+
+TEST_P(GridEditorTest, EditorShowsTheCellAndTakesNoMoreThanTheFieldHolds) {
+  const EditorCase& c = GetParam();
+  dbf_test::TableDef def;
+  def.fields = {{"KURZ", 'C', 6}, {"DATUM", 'D', 8}};
+  def.records = {{{"k1", "20261218"}}, {{"k2", "20261219"}}};
+  Open(def);
+  ClickCell(0, c.column);
   Press(Qt::Key_F2);
   auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
   ASSERT_NE(editor, nullptr);
-  EXPECT_EQ(editor->maxLength(), 6);
-  EXPECT_EQ(editor->text(), "k1");
-  Type("abcdefghij");
-  EXPECT_EQ(editor->text(), "abcdef");
+  EXPECT_EQ(editor->text(), c.shown);
+  EXPECT_EQ(editor->maxLength(), c.maxLength);
+  editor->selectAll();
+  Type(c.typed);
+  EXPECT_EQ(editor->text(), c.kept);
+  Press(Qt::Key_Down);
+  EXPECT_EQ(ReadBack().records[0].fields[c.column], c.stored);
 }
+
+INSTANTIATE_TEST_SUITE_P(Fields, GridEditorTest,
+                         ::testing::Values(EditorCase{"Text", 0, "k1", 6, "abcdefghij", "abcdef",
+                                                      "abcdef"},
+                                           EditorCase{"Date", 1, "18.12.2026", 10, "01.02.2025xyz",
+                                                      "01.02.2025", "20250201"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 enum class StartBy { kTyping, kF2, kDoubleClick };
 

@@ -7,7 +7,8 @@
 //   bare:   per record fcntl lock, pread, the same text change, pwrite, fcntl unlock; then one
 //           fdatasync, since "fertig" promises what the run wrote is on stable storage.
 // Every pass changes every record: the passes swap C:\Daten and D:\Akten, alternating. Each is
-// timed three times, the best of each reported with the ratio. The peak memory of a window
+// timed three times, the best of each reported with the ratio; beside them, for the share of the
+// grid, the window run with the grid detached from its data source. The peak memory of a window
 // run is measured for the full table and for a tenth of it, each in a process of its own.
 // Targets: the window within 1.5x of the bare loop; the peak not growing with the table.
 #include <fcntl.h>
@@ -32,6 +33,7 @@
 #include "ads_table.h"
 #include "adv_glow_button.h"
 #include "application.h"
+#include "db_grid.h"
 #include "dbf_test_support.h"
 #include "demo_table.h"
 #include "edit.h"
@@ -94,8 +96,9 @@ double BarePass(const std::string& path, std::uint32_t records, int parity) {
 
 // --- The run through the window, in a process of its own -----------------------------------
 
-// Prints "<seconds> <peak MB>" for one run over the table in `directory`.
-int MeasureWindowRun(int argc, char** argv, const QString& directory, int parity) {
+// Prints "<seconds> <peak MB>" for one run over the table in `directory`; with `gridBound`
+// false the grid is detached from its data source first, to show what following costs.
+int MeasureWindowRun(int argc, char** argv, const QString& directory, int parity, bool gridBound) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   int status = 1;
   TApplication::Main(argc, argv, [&] {
@@ -126,6 +129,7 @@ int MeasureWindowRun(int argc, char** argv, const QString& directory, int parity
       if (const auto* message = qobject_cast<QMessageBox*>(box)) boxText = message->text();
       box->close();
     });
+    if (!gridBound) form.DBGrid1->SetDataSource(nullptr);
     answer.start();
     run.start();
     QTest::mouseClick(form.prok, Qt::LeftButton);
@@ -145,11 +149,12 @@ struct WindowFigures {
   double peakMegabytes = 0;
 };
 
-WindowFigures RunWindowProcess(const std::string& directory, int parity) {
+WindowFigures RunWindowProcess(const std::string& directory, int parity, bool gridBound = true) {
   QProcess measure;
   measure.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   measure.start(QCoreApplication::applicationFilePath(),
-                {"--window", QString::fromStdString(directory), QString::number(parity)});
+                {gridBound ? "--window" : "--window-unbound", QString::fromStdString(directory),
+                 QString::number(parity)});
   measure.waitForFinished(-1);
   const QStringList figures = QString(measure.readAllStandardOutput()).trimmed().split(' ');
   if (measure.exitCode() != 0 || figures.size() != 2) {
@@ -162,8 +167,9 @@ WindowFigures RunWindowProcess(const std::string& directory, int parity) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--window") == 0) {
-    return MeasureWindowRun(argc, argv, QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+  if (argc == 4 && std::strncmp(argv[1], "--window", 8) == 0) {
+    return MeasureWindowRun(argc, argv, QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]),
+                            std::strcmp(argv[1], "--window") == 0);
   }
   QCoreApplication application(argc, argv);
   const std::uint32_t records =
@@ -179,18 +185,23 @@ int main(int argc, char** argv) {
   WriteDemoTable(full.Path(), records);
   const std::string path = full.File("vellamor.dbf");
   double bare = 1e9;
+  double unbound = 1e9;
   WindowFigures window{1e9, 0};
   for (int round = 0; round < 3; ++round) {
     bare = std::min(bare, BarePass(path, records, 0));
     const WindowFigures figures = RunWindowProcess(full.Path(), 1);
     window.seconds = std::min(window.seconds, figures.seconds);
     window.peakMegabytes = std::max(window.peakMegabytes, figures.peakMegabytes);
+    bare = std::min(bare, BarePass(path, records, 0));
+    unbound = std::min(unbound, RunWindowProcess(full.Path(), 1, false).seconds);
   }
   std::printf("bare loop (lock, pread, pwrite, unlock; one fdatasync): %8.3f s  %6.3f us/record\n",
               bare, bare * 1e6 / records);
   std::printf("run through the window (until \"fertig\"):               %8.3f s  %6.3f us/record\n",
               window.seconds, window.seconds * 1e6 / records);
   std::printf("ratio window / bare: %.3f (target <= 1.50)\n", window.seconds / bare);
+  std::printf("the same run with the grid detached:                   %8.3f s  %6.3f us/record\n",
+              unbound, unbound * 1e6 / records);
   std::printf("peak memory of a window run: %.1f MB at %u records, %.1f MB at %u records\n",
               small.peakMegabytes, records / 10, window.peakMegabytes, records);
   return 0;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 
 #include "adv_glow_button.h"
 #include "application.h"
@@ -55,29 +56,29 @@ TEST(ProgramStartTest, DoesNotStartWithoutLibace32) {
   EXPECT_TRUE(program.readAllStandardError().contains("libace32.so")) << "loader's message";
 }
 
-// The program file's four statements, run in this process's application object: "Beenden"
-// ends the message loop and the start-up with exit code 0.
-TEST(ProgramStartTest, BeendenEndsTheProgramWithExitCode0) {
+// The program file's four statements, with "Beenden" clicked once the loop runs; the exit code
+// of the start-up, or 3 when the click did not end the loop or the window is not the main one.
+int StartUpAndClickBeenden() {
   bool clicked = false;
   QObject guard;  // ends a loop that the click failed to end
-  QTimer::singleShot(30000, &guard, [] {
-    ADD_FAILURE() << "Beenden did not end the message loop";
-    Application->Terminate();
-  });
+  QTimer::singleShot(30000, &guard, [] { Application->Terminate(); });
   const int exitCode = Application->StartUp([&clicked] {
     Application->Initialize();
     Application->MainFormOnTaskBar = true;
     Application->CreateForm(Form1);
     QTimer::singleShot(0, [&clicked] {
       QTest::mouseClick(Form1->AdvGlowButton5, Qt::LeftButton);
-      clicked = true;
+      clicked = !Form1->isVisible();
     });
     Application->Run();
   });
-  EXPECT_TRUE(clicked);
-  EXPECT_EQ(exitCode, 0);
-  EXPECT_EQ(Application->MainForm(), Form1);
-  EXPECT_FALSE(Form1->isVisible());
+  return clicked && Application->MainForm() == Form1 ? exitCode : 3;
+}
+
+// In a fresh process of this test program: the application object serves one start-up only.
+TEST(ProgramStartDeathTest, BeendenEndsTheProgramWithExitCode0) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(StartUpAndClickBeenden()), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

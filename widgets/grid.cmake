@@ -2,6 +2,7 @@
 # indicator column.
 add_library(widgets_grid STATIC
   ${CMAKE_CURRENT_LIST_DIR}/db_grid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/db_grid_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/db_grid_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/db_grid_delegate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/db_grid_indicator.cpp

@@ -1,6 +1,7 @@
 // "Prüfung": opening vellamor.dbf from the directory in Edit1, through the button as the user
 // clicks it, with the error box answered.
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstring>
 
@@ -83,6 +84,17 @@ INSTANTIATE_TEST_SUITE_P(DirectoryTexts, CheckOpensTest, testing::Values("", "/"
                          [](const auto& info) {
                            return std::string(*info.param ? "WithFinalSlash" : "AsItIs");
                          });
+
+TEST_F(CheckTest, RelativeDirectoryIsPassedOnAsTyped) {
+  const QString previous = QDir::currentPath();
+  const QFileInfo table(tableDir.path());
+  ASSERT_TRUE(QDir::setCurrent(table.absolutePath()));
+  const std::vector<SeenModal> boxes = Check(table.fileName());
+  QDir::setCurrent(previous);
+  EXPECT_TRUE(boxes.empty());
+  ExpectOpenWithFirstRecordCurrent();
+  EXPECT_EQ(form.vella->ConnectPath(), table.fileName().toStdString());
+}
 
 struct FailedCheck {
   const char* name;

@@ -113,6 +113,8 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
     return;
   }
+  // Keys act on the current cell: it comes back into view if the scroll bar took it away.
+  if (model_->CurrentRow() < 0) model_->FollowCurrentRecord();
   const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
   const bool ctrl = modifiers == Qt::ControlModifier;
   const bool plain = modifiers == Qt::NoModifier;

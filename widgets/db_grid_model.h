@@ -54,6 +54,8 @@ class DbGridModel : public QAbstractTableModel, private TDataLink {
   // Moves the window so that row 0 shows `record` (clamped so that the window stays full); the
   // current record stays as it is, even if it leaves the window.
   void ScrollTo(std::uint32_t record);
+  // Moves the window back to the current record if it was scrolled away from it.
+  void FollowCurrentRecord() { Follow(false, false); }
 
   std::uint32_t RecordOfRow(int row) const { return top_ + static_cast<std::uint32_t>(row); }
   int RowOfRecord(std::uint32_t record) const;  // -1 outside the window

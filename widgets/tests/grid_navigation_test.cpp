@@ -104,7 +104,10 @@ TEST_F(GridTest, ScrollBarAndWheelMoveTheViewNotTheCurrentRecord) {
   QApplication::sendEvent(grid->viewport(), &wheel);
   EXPECT_GT(Model().TopRecord(), 20u);
   EXPECT_EQ(table.RecNo(), 3u);
-  Press(Qt::Key_Down);  // the view comes back to the current record
+  Press(Qt::Key_Right);  // a key brings the current record back into view
+  EXPECT_EQ(CurrentRecordShown(*grid), 3u);
+  EXPECT_EQ(grid->currentIndex().column(), 1);
+  Press(Qt::Key_Down);
   EXPECT_EQ(table.RecNo(), 4u);
   EXPECT_EQ(CurrentRecordShown(*grid), 4u);
   EXPECT_EQ(grid->RecordScrollBar()->value(), static_cast<int>(Model().TopRecord()));

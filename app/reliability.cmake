@@ -13,6 +13,7 @@ if(TARGET unit1 AND TARGET dbf_test_support AND TARGET ace32)
     ${reliability_dir}/reliability_crash_test.cpp
     ${reliability_dir}/reliability_fault_test.cpp
     ${reliability_dir}/reliability_other_programs_test.cpp
+    ${reliability_dir}/reliability_bad_input_test.cpp
     ${reliability_dir}/modal_answerer.cpp)
   target_include_directories(reliability_app_tests PRIVATE ${reliability_dir})
   target_link_libraries(reliability_app_tests PRIVATE unit1 dbf_test_support ace32 Qt6::Test

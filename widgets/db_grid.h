@@ -4,7 +4,8 @@
 // through; nothing while the table is closed. Its fonts are the window's.
 //
 // It reads only the records it shows (see DbGridModel): the vertical scroll bar is the grid's
-// own and counts records; scrolling with it moves the view, not the current record.
+// own and counts records; scrolling with it (or the wheel) moves the view, not the current
+// record, until the next key brings the current record back.
 //
 // Input, with the table calls it makes (errors they raise reach the application's handler):
 //   click on a cell            SetRecNo of its record
@@ -12,11 +13,14 @@
 //                              left unchanged Up cancels it and Down does nothing
 //   PageUp / PageDown          MoveBy(-/+ the rows shown)
 //   Ctrl+Home / Ctrl+End       First / Last (which sets Eof)
-//   Tab / Shift+Tab            next / previous cell, on to the next / previous record
+//   Home / End, Left / Right   first / last, previous / next column
+//   Tab / Shift+Tab            next / previous cell, on to the next / previous record (with
+//                              the table closed, Tab moves the focus on as in other controls)
 //   typing, F2, double-click   TDataSource::Edit (honours AutoEdit), then the cell's editor,
 //                              limited to the field's width; fields that cannot be modified
 //                              do not open one
-//   leaving the editor         SetAsString of the field (an unchanged text sets nothing)
+//   leaving the editor         SetAsString of the field (an unchanged text sets nothing); a
+//                              refused text stays in the editor, on the same record
 //   Escape                     Cancel
 //   Insert                     Insert
 //   Ctrl+Delete                asks "Datensatz löschen?" (OK, Abbrechen); OK: Delete (a new

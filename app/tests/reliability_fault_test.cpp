@@ -35,7 +35,8 @@ TEST_P(ReliabilityFaultTest, StopsAtTheRecordWithTheSystemsReasonAndKeepsTheFile
   Window window;
   ASSERT_TRUE(window.Check(file.Directory()).empty());
 
-  // One write, one lock and no flush per record until the end of the run.
+  // One write, one lock and no flush per record until the end of the run; the first read of a
+  // run is that of its first record.
   const UNSIGNED32 countdown = fault.failingRecord == 0 ? 0 : fault.failingRecord - 1;
   ASSERT_EQ(AceTestingFailAfter(fault.operation, countdown, fault.sysErrno), AE_SUCCESS);
   const QString shown = OnlyBoxText(window.Start());
@@ -47,6 +48,7 @@ TEST_P(ReliabilityFaultTest, StopsAtTheRecordWithTheSystemsReasonAndKeepsTheFile
   const std::uint32_t saved = fault.failingRecord == 0 ? kRecords : fault.failingRecord - 1;
   EXPECT_EQ(CheckPaths(file).rewritten, saved);
   EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()).size(), file.BytesBefore().size());
+  EXPECT_EQ(FirstLockedRecord(file), 0u) << "a failed run left a record locked";
 
   EXPECT_EQ(OnlyBoxText(window.Start()), "fertig");
   EXPECT_EQ(CheckPaths(file).rewritten, kRecords);
@@ -59,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"DiskFullInTheMiddle", ACE_TESTING_WRITE, ENOSPC, 4},
                     FaultCase{"DiskFullAtLast", ACE_TESTING_WRITE, ENOSPC, kRecords},
                     FaultCase{"LockIoErrorInTheMiddle", ACE_TESTING_LOCK, EIO, 2},
+                    FaultCase{"ReadIoErrorAtFirst", ACE_TESTING_READ, EIO, 1},
                     FaultCase{"FlushIoErrorAtTheEnd", ACE_TESTING_SYNC, EIO, 0},
                     FaultCase{"FlushDiskFullAtTheEnd", ACE_TESTING_SYNC, ENOSPC, 0}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });

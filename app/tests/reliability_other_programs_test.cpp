@@ -27,10 +27,12 @@ TEST(ReliabilityOtherPrograms, RunStopsAtTheRecordASecondInstanceEditsAndLosesNo
   EXPECT_TRUE(shown.startsWith("vellamor: ")) << shown.toStdString();
   EXPECT_EQ(CheckPaths(file).rewritten, kHeld - 1);
   EXPECT_EQ(window.Form().vellamor->RecNo(), kHeld);
+  EXPECT_EQ(FirstLockedRecord(file), kHeld) << "only the second instance's lock stays";
 
   second.WriteLine("save");
   ASSERT_EQ(second.ReadLine(), "posted");
   EXPECT_EQ(OnlyBoxText(window.Start()), "fertig");
+  EXPECT_EQ(FirstLockedRecord(file), 0u);
   const PathCheck after = CheckPaths(file, false);
   EXPECT_EQ(after.rewritten, kRecords);
   for (std::uint32_t i = 1; i <= kRecords; ++i) {

@@ -97,6 +97,21 @@ PathCheck CheckPaths(const PathTableFile& file, bool expectOriginalNr) {
   return check;
 }
 
+std::uint32_t FirstLockedRecord(const PathTableFile& file) {
+  constexpr off_t kRecordLockBase = 1'000'000'000;  // record n locks the byte at base + n
+  const int fd = open(file.Path().c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error(file.Path() + ": " + std::strerror(errno));
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = kRecordLockBase + 1;
+  probe.l_len = file.Records();
+  const int rc = fcntl(fd, F_OFD_GETLK, &probe);
+  close(fd);
+  if (rc != 0) throw std::runtime_error(std::string("F_OFD_GETLK: ") + std::strerror(errno));
+  return probe.l_type == F_UNLCK ? 0 : static_cast<std::uint32_t>(probe.l_start - kRecordLockBase);
+}
+
 Window::Window() {
   form_.show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(&form_));

@@ -57,6 +57,9 @@ struct PathCheck {
 };
 PathCheck CheckPaths(const PathTableFile& file, bool expectOriginalNr = true);
 
+// The first record whose lock some open file of the table holds (any process); 0 for none.
+std::uint32_t FirstLockedRecord(const PathTableFile& file);
+
 // The program's window, shown, with every modal box answered with OK and remembered.
 class Window {
  public:

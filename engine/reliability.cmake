@@ -1,6 +1,6 @@
 # Reliability checks of the engine, included by the top level after the layers.
 #   reliability_fuzz          scripts/fuzz.sh for 30 s: fails on a crash, hang or sanitizer report
-#   reliability_engine_tests  a table file changed under an open handle
+#   reliability_engine_tests  concurrent appends; a table file changed under an open handle
 include(GoogleTest)
 
 set(reliability_fuzz_seconds 30)
@@ -12,6 +12,7 @@ set_tests_properties(reliability_fuzz PROPERTIES TIMEOUT 900 LABELS reliability)
 
 if(TARGET ace32 AND TARGET dbf_test_support)
   add_executable(reliability_engine_tests
+    ${CMAKE_CURRENT_LIST_DIR}/tests/reliability_append_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/reliability_file_change_test.cpp)
   target_link_libraries(reliability_engine_tests PRIVATE ace32 dbf_test_support GTest::gtest_main)
   gtest_discover_tests(reliability_engine_tests PROPERTIES LABELS reliability)

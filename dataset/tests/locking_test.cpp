@@ -1,6 +1,13 @@
 // Sharing the file with another program: a second session on the same file has its own engine
-// handles and locks, which conflict with ours exactly as another program's would.
+// handles and locks, which conflict with ours exactly as another program's would; one test
+// checks that against a real second process, this test binary started again.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "exceptions.h"
 #include "table_fixture.h"
@@ -35,6 +42,76 @@ TEST(Locking, EditOfARecordLockedElsewhereFailsWithTheEngineTextAndStaysBrowsing
   EXPECT_EQ(file.table().State(), TDataSetState::dsEdit);
   // ... and now the other one is refused.
   EXPECT_THROW(other.table.Edit(), EAdsDatabaseError);
+}
+
+constexpr const char* kHolderVariable = "DATASET_TEST_LOCK_HOLDER";
+constexpr int kReadyFd = 3;
+
+// The second process: edits record 1 of the table in the directory the variable names (which
+// locks it), says so on descriptor 3 and keeps the lock until its standard input closes.
+TEST(LockHolder, HoldsRecordOneUntilItsInputCloses) {
+  const char* directory = std::getenv(kHolderVariable);
+  if (directory == nullptr) GTEST_SKIP() << "runs only as the second process of a locking test";
+  TableSession session(directory);
+  session.table.Edit();
+  ASSERT_EQ(write(kReadyFd, "L", 1), 1);
+  char byte;
+  while (read(STDIN_FILENO, &byte, 1) > 0) {
+  }
+  session.table.Cancel();
+}
+
+// Starts this binary again as the lock holder on `directory`; returns once it holds the lock.
+class SecondProcess {
+ public:
+  explicit SecondProcess(const std::string& directory) {
+    int input[2], ready[2];
+    // Close-on-exec: the second process keeps only the two ends it is given.
+    EXPECT_EQ(pipe2(input, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(ready, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, ready[1], kReadyFd);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string filter = "--gtest_filter=LockHolder.*";
+    std::string variable = std::string(kHolderVariable) + "=" + directory;
+    char* argv[] = {const_cast<char*>("/proc/self/exe"), filter.data(), nullptr};
+    char* envp[] = {variable.data(), nullptr};
+    EXPECT_EQ(posix_spawn(&pid_, "/proc/self/exe", &actions, nullptr, argv, envp), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    close(ready[1]);
+    input_ = input[1];
+    char byte = 0;
+    EXPECT_EQ(read(ready[0], &byte, 1), 1) << "the second process did not take the lock";
+    close(ready[0]);
+  }
+  ~SecondProcess() { Finish(); }
+  // Lets the second process release its lock and end; its exit status.
+  int Finish() {
+    if (input_ < 0) return status_;
+    close(input_);
+    input_ = -1;
+    waitpid(pid_, &status_, 0);
+    return status_;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  int input_ = -1;
+  int status_ = -1;
+};
+
+TEST(Locking, ALockOfAnotherProcessRefusesEditUntilItIsReleased) {
+  TableFile file(PathTable(1));
+  SecondProcess holder(file.dir.Path());
+  const std::string refused = FailureOf([&] { file.table().Edit(); });
+  EXPECT_EQ(refused.rfind("vellamor: ", 0), 0u) << refused;
+  EXPECT_EQ(file.table().State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(holder.Finish(), 0);
+  file.table().Edit();
+  EXPECT_EQ(file.table().State(), TDataSetState::dsEdit);
 }
 
 TEST(Locking, PostKeepsFieldsThatAnotherProgramChangedBeforeOurLock) {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "ads_table.h"
@@ -39,6 +40,9 @@ struct ReadOnlyCase {
   const char* release;
   bool onDirectory;
 };
+
+// Test names in ctest show the case, not its bytes.
+void PrintTo(const ReadOnlyCase& c, std::ostream* os) { *os << c.name; }
 
 std::string Filled(const char* pattern, const std::string& path) {
   std::string command = pattern;
@@ -89,6 +93,9 @@ struct TextCase {
   std::string newText;
   bool storable;  // every character of both texts fits code page 850
 };
+
+// Test names in ctest show the case, not its bytes.
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kLong(100000, 'x');
 constexpr std::uint32_t kTextRecords = 3;

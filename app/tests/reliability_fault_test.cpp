@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "ace_testing.h"
@@ -23,6 +24,9 @@ struct FaultCase {
   int sysErrno;
   std::uint32_t failingRecord;  // the first record whose operation fails; 0 for the final flush
 };
+
+// Test names in ctest show the case, not its bytes.
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class ReliabilityFaultTest : public testing::TestWithParam<FaultCase> {
  protected:

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 
 #include "ads_table.h"
@@ -102,6 +103,9 @@ struct FileChange {
   void (*apply)(const PathTableFile& file);
 };
 
+// Test names in ctest show the case, not its bytes.
+void PrintTo(const FileChange& c, std::ostream* os) { *os << c.name; }
+
 void CutAfterThreeRecords(const PathTableFile& file) {
   const std::string& bytes = file.BytesBefore();
   const unsigned headerLength =
@@ -137,6 +141,8 @@ TEST_P(ReliabilityFileChangeTest, RunStopsWithAClearErrorAndWritesNothingThere) 
   EXPECT_TRUE(shown.startsWith("vellamor: "))
       << "the run did not notice the change and wrote where nobody reads: " << shown.toStdString();
   EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), changed);
+  // The grid paints the records it shows from a file that lost them.
+  EXPECT_FALSE(window.Form().grab().isNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "ace.h"
@@ -26,6 +27,9 @@ struct Change {
   const char* name;
   void (*apply)(const std::string& path);
 };
+
+// Test names in ctest show the case, not its bytes.
+void PrintTo(const Change& c, std::ostream* os) { *os << c.name; }
 
 void CutToTwoRecords(const std::string& path) {
   const std::string bytes = dbf_test::ReadFileBytes(path);

@@ -1,14 +1,18 @@
 // fuzz_open_table.cpp - libFuzzer target: the input is the whole table file. It is opened as the
-// program opens its table (shared, compatible locking) and read end to end through the C API.
+// program opens its table (shared, compatible locking), read end to end through the C API, and
+// its first record is rewritten as a run would.
 //
 // Besides the sanitizers' findings, the target stops on a broken promise of ace.h:
 //  - a failed call leaves its own code and a "Fehler <code>: ..." text in AdsGetLastError;
 //  - the records of an open table lie within the file, and a walk from the top meets each once;
-//  - opening, reading and locking never change a byte of the file.
+//  - opening, reading and locking never change a byte of the file;
+//  - a record write changes bytes of one record only (and the header's date when the table
+//    closes); a write that fails changes nothing.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -176,6 +180,48 @@ void ReadTable(ADSHANDLE table, std::uint64_t fileSize) {
   if (Ok(AdsLockRecord(table, 1))) Ok(AdsUnlockRecord(table, 1));
 }
 
+// What a run does to record 1: lock, set the first character field, write, unlock. True when the
+// record was written.
+bool RewriteFirstRecord(ADSHANDLE table) {
+  UNSIGNED16 count = 0;
+  UNSIGNED16 textField = 0;
+  if (!Ok(AdsGetNumFields(table, &count))) return false;
+  for (UNSIGNED16 field = 1; field <= count && textField == 0; ++field) {
+    UNSIGNED16 type = 0;
+    if (Ok(AdsGetFieldType(table, field, &type)) && type == 'C') textField = field;
+  }
+  UNSIGNED32 width = 0;
+  if (textField == 0 || !Ok(AdsGetFieldLength(table, textField, &width))) return false;
+  if (!Ok(AdsGotoTop(table)) || !Ok(AdsLockRecord(table, 1))) return false;
+  const std::string path = std::string("D:\\Ablage\\B\xFCro\\").substr(0, width);  // ANSI
+  const bool written =
+      Ok(AdsSetField(table, textField, reinterpret_cast<const UNSIGNED8*>(path.data()),
+                     static_cast<UNSIGNED32>(path.size()))) &&
+      Ok(AdsWriteRecord(table));
+  Ok(AdsUnlockRecord(table, 1));
+  return written;
+}
+
+// The header's date of last change (bytes 1-3), which closing a written table sets.
+bool IsDateByte(std::size_t offset) { return offset >= 1 && offset <= 3; }
+
+void CheckOneRecordChanged(const std::string& before, const std::string& after,
+                           UNSIGNED32 recordLength) {
+  if (before.size() != after.size()) Broken("a record write keeps the file's size");
+  std::size_t first = before.size();
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (before[i] == after[i] || IsDateByte(i)) continue;
+    first = std::min(first, i);
+    last = i;
+  }
+  if (first < before.size() && last - first >= recordLength) {
+    Broken("a record write changes one record only", "bytes " + std::to_string(first) + " to " +
+                                                         std::to_string(last) + ", record length " +
+                                                         std::to_string(recordLength));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -184,13 +230,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The program opens its table with OEM text; odd sizes take the ANSI conversion instead.
   const UNSIGNED16 charType = size % 2 == 0 ? ADS_OEM : ADS_ANSI;
   ADSHANDLE table = 0;
-  if (Ok(AdsOpenTable(directory.Connection(), directory.TablePath().c_str(), nullptr, ADS_NTX,
-                      charType, ADS_COMPATIBLE_LOCKING, ADS_CHECKRIGHTS, 0, &table))) {
-    ReadTable(table, size);
-    if (!Ok(AdsCloseTable(table))) Broken("closing a table that was only read succeeds");
+  const std::string before(reinterpret_cast<const char*>(data), size);
+  if (!Ok(AdsOpenTable(directory.Connection(), directory.TablePath().c_str(), nullptr, ADS_NTX,
+                       charType, ADS_COMPATIBLE_LOCKING, ADS_CHECKRIGHTS, 0, &table))) {
+    if (directory.Read() != before) Broken("a table that does not open is not written");
+    return 0;
   }
-  if (directory.Read() != std::string(reinterpret_cast<const char*>(data), size)) {
-    Broken("opening and reading leave the file as it was");
+  ReadTable(table, size);
+  if (directory.Read() != before) Broken("opening and reading leave the file as it was");
+  UNSIGNED32 recordLength = 0;
+  const bool written = Ok(AdsGetRecordLength(table, &recordLength)) && RewriteFirstRecord(table);
+  if (!Ok(AdsCloseTable(table))) Broken("closing a table succeeds");
+  if (written) {
+    CheckOneRecordChanged(before, directory.Read(), recordLength);
+  } else if (directory.Read() != before) {
+    Broken("a record write that fails changes nothing");
   }
   return 0;
 }

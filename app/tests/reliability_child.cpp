@@ -88,21 +88,20 @@ class ForeignWriter {
  public:
   explicit ForeignWriter(const std::string& file) : fd_(open(file.c_str(), O_RDWR | O_CLOEXEC)) {
     if (fd_ < 0) throw std::runtime_error(file + ": " + std::strerror(errno));
-    std::uint8_t header[12];
-    if (pread(fd_, header, sizeof header, 0) != sizeof header) throw std::runtime_error("header");
-    std::memcpy(&count_, header + 4, 4);
-    headerLength_ = static_cast<std::uint16_t>(header[8] | header[9] << 8);
-    recordLength_ = static_cast<std::uint16_t>(header[10] | header[11] << 8);
+    std::string header(12, '\0');
+    if (pread(fd_, header.data(), header.size(), 0) != 12) throw std::runtime_error("header");
+    std::memcpy(&count_, header.data() + 4, 4);
+    layout_ = LayoutOf(header);
   }
   ~ForeignWriter() { close(fd_); }
 
   // One pass: every record gets NR = pass; a record whose NR is not `previous` lost a change.
   std::uint32_t Pass(std::uint32_t pass, std::uint32_t previous, bool write) {
     std::uint32_t lost = 0;
-    std::string record(recordLength_, ' ');
+    std::string record(layout_.recordLength, ' ');
     for (std::uint32_t recno = 1; recno <= count_; ++recno) {
       Lock(recno, F_WRLCK);
-      const off_t at = headerLength_ + static_cast<off_t>(recno - 1) * recordLength_;
+      const off_t at = layout_.RecordOffset(recno);
       if (pread(fd_, record.data(), record.size(), at) != static_cast<ssize_t>(record.size())) {
         throw std::runtime_error("short read of record " + std::to_string(recno));
       }
@@ -143,8 +142,7 @@ class ForeignWriter {
 
   int fd_;
   std::uint32_t count_ = 0;
-  std::uint16_t headerLength_ = 0;
-  std::uint16_t recordLength_ = 0;
+  FileLayout layout_;
 };
 
 bool StopAsked() {

@@ -26,12 +26,7 @@ class PathFieldWatch {
  public:
   PathFieldWatch(const PathTableFile& file, std::uint32_t recno)
       : fd_(open(file.Path().c_str(), O_RDONLY | O_CLOEXEC)) {
-    const std::string& bytes = file.BytesBefore();
-    const unsigned headerLength =
-        static_cast<std::uint8_t>(bytes[8]) | static_cast<std::uint8_t>(bytes[9]) << 8;
-    const unsigned recordLength =
-        static_cast<std::uint8_t>(bytes[10]) | static_cast<std::uint8_t>(bytes[11]) << 8;
-    offset_ = headerLength + static_cast<off_t>(recno - 1) * recordLength + 1 + 8;
+    offset_ = LayoutOf(file.BytesBefore()).RecordOffset(recno) + 1 + 8;
     expected_ = dbf_test::EncodeOem850(NewPath(recno));
     expected_.resize(kPathWidth, ' ');
   }

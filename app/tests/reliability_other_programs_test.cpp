@@ -107,12 +107,8 @@ struct FileChange {
 void PrintTo(const FileChange& c, std::ostream* os) { *os << c.name; }
 
 void CutAfterThreeRecords(const PathTableFile& file) {
-  const std::string& bytes = file.BytesBefore();
-  const unsigned headerLength =
-      static_cast<std::uint8_t>(bytes[8]) | static_cast<std::uint8_t>(bytes[9]) << 8;
-  const unsigned recordLength =
-      static_cast<std::uint8_t>(bytes[10]) | static_cast<std::uint8_t>(bytes[11]) << 8;
-  ASSERT_EQ(truncate(file.Path().c_str(), headerLength + 3 * recordLength), 0);
+  const FileLayout layout = LayoutOf(file.BytesBefore());
+  ASSERT_EQ(truncate(file.Path().c_str(), layout.RecordOffset(4)), 0);
 }
 
 void ReplaceByAnotherTable(const PathTableFile& file) {

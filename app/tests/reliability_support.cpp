@@ -38,6 +38,13 @@ dbf_test::TableDef PathTable(std::uint32_t records) {
   return table;
 }
 
+FileLayout LayoutOf(const std::string& headerBytes) {
+  if (headerBytes.size() < 12) throw std::runtime_error("not a DBF header");
+  const auto byte = [&headerBytes](int i) { return static_cast<std::uint8_t>(headerBytes[i]); };
+  return {static_cast<unsigned>(byte(8) | byte(9) << 8),
+          static_cast<unsigned>(byte(10) | byte(11) << 8)};
+}
+
 PathTableFile::PathTableFile(std::uint32_t records)
     : path_(dbf_test::WriteDbf(dir_, "vellamor.dbf", PathTable(records))),
       bytesBefore_(dbf_test::ReadFileBytes(path_)),

@@ -30,6 +30,16 @@ std::string OldPath(std::uint32_t record);
 std::string NewPath(std::uint32_t record);
 dbf_test::TableDef PathTable(std::uint32_t records);
 
+// Where the records lie in a DBF file, from the first 12 bytes of its header.
+struct FileLayout {
+  unsigned headerLength = 0;
+  unsigned recordLength = 0;
+  long long RecordOffset(std::uint32_t recno) const {
+    return headerLength + static_cast<long long>(recno - 1) * recordLength;
+  }
+};
+FileLayout LayoutOf(const std::string& headerBytes);
+
 // vellamor.dbf with PathTable(records) in a fresh directory.
 class PathTableFile {
  public:

@@ -69,6 +69,7 @@ PathCheck CheckPaths(const PathTableFile& file, bool expectOriginalNr) {
     ADD_FAILURE() << failure.what();
     return check;
   }
+  EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()).size(), file.BytesBefore().size());
   EXPECT_EQ(read.headerRecordCount, file.Records());
   EXPECT_EQ(read.records.size(), file.Records());
   if (read.records.size() != file.Records()) return check;

@@ -57,9 +57,9 @@ class PathTableFile {
 };
 
 // What the independent reader finds: every record holds its old or its new path (never anything
-// else), its name and number as made, and the header's count is unchanged. `rewritten` is the
-// number of leading records with the new path; the records after them must all hold the old one
-// (a run walks in file order). Failures are reported through gtest.
+// else), its name and number as made, the header's count and the file's size unchanged. `rewritten`
+// is the number of leading records with the new path; the records after them must all hold the old
+// one (a run walks in file order). Failures are reported through gtest.
 struct PathCheck {
   bool valid = false;
   std::uint32_t rewritten = 0;

@@ -11,6 +11,9 @@
 #include <string>
 
 #include "ace_testing.h"
+#include "ads_table.h"
+#include "exceptions.h"
+#include "field.h"
 #include "reliability_support.h"
 
 namespace reliability {
@@ -68,6 +71,29 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"FlushIoErrorAtTheEnd", ACE_TESTING_SYNC, EIO, 0},
                     FaultCase{"FlushDiskFullAtTheEnd", ACE_TESTING_SYNC, ENOSPC, 0}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// A new row of the grid whose save fails (the record was appended, its content not written) and
+// that the user then drops: no record the user did not save may stay in the table.
+// Known fault (reported to the data set): the blank appended record stays, counted and not
+// marked deleted.
+TEST(ReliabilityInsertFault, DroppedNewRowWhoseSaveFailedLeavesNoBlankRecord) {
+  const PathTableFile file(3);
+  Window window;
+  ASSERT_TRUE(window.Check(file.Directory()).empty());
+  TAdsTable& table = *window.Form().vellamor;
+  table.Append();
+  table.FieldByName("DATEI")->SetAsString(R"(X:\Neu.pdf)");
+  // The append writes the blank record and the count; the record's content is the third write.
+  ASSERT_EQ(AceTestingFailAfter(ACE_TESTING_WRITE, 2, EIO), AE_SUCCESS);
+  EXPECT_THROW(table.Post(), EDatabaseError);
+  AceTestingClearFaults();
+  table.Cancel();
+
+  const dbf_test::ReadTable read = dbf_test::ReadWithIndependentReader(file.Path());
+  int kept = 0;
+  for (const dbf_test::ReadRecord& record : read.records) kept += record.Deleted() ? 0 : 1;
+  EXPECT_EQ(kept, 3) << "the failed new row left a blank record in the table";
+}
 
 }  // namespace
 }  // namespace reliability

@@ -1,15 +1,19 @@
 // Code pages: the tables agree with Python's codecs (an independent source), OEM <-> ANSI is a
 // bijection that keeps every shared character, what an OEM table cannot store has no ANSI byte
-// in OEM mode, and every CP850 byte survives a round trip through the API unchanged.
+// in OEM mode, and every CP850 byte survives a round trip through the API unchanged. UTF-8, in
+// the same library: well-formed text decodes alike under both policies and encodes back to
+// itself; each kind of malformed sequence decodes as its bytes (kKeepByte) or as U+FFFD (kReplace).
 #include "code_pages.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 
 #include "dbf_test_support.h"
 #include "engine_test_util.h"
+#include "utf8.h"
 
 namespace {
 
@@ -120,6 +124,59 @@ TEST(CodePagesTest, AnsiTablesAreNotConverted) {
   OpenTable table(path, 0, ADS_ANSI);
   ASSERT_ACE(table.code());
   EXPECT_EQ(dbf_test::EncodeAnsi1252("Grüße€  "), table.Field(1));
+}
+
+using utf8::Malformed;
+
+struct DecodeCase {
+  const char* name;
+  std::string text;
+  std::u32string keepByte;
+  std::u32string replace;
+};
+
+const DecodeCase kDecodeCases[] = {
+    {"ascii", "C:\\a", U"C:\\a", U"C:\\a"},
+    {"two bytes", "M\xC3\xBCller", U"Müller", U"Müller"},
+    {"three bytes", "\xE2\x82\xAC", U"€", U"€"},
+    {"four bytes", "\xF0\x9F\x98\x80", U"😀", U"😀"},
+    {"lone continuation", "a\x80z", U"a\x80z", U"a\xFFFDz"},
+    {"Latin-1 byte", "M\xFCller", U"M\xFCller", U"M\xFFFDller"},
+    {"missing continuation", "\xC3(", U"\xC3(", U"\xFFFD("},
+    {"truncated at the end", "a\xE2\x82", U"a\xE2\x82", U"a\xFFFD"},
+    // Overlong 'A' must not fold like 'A' itself.
+    {"overlong", "\xE0\x81\x81", U"\xE0\x81\x81", U"\xFFFD"},
+    {"surrogate", "\xED\xA0\x80", U"\xED\xA0\x80", U"\xFFFD"},
+    {"past U+10FFFF", "\xF4\x90\x80\x80", U"\xF4\x90\x80\x80", U"\xFFFD"},
+    {"no lead byte", "\xF8\x88", U"\xF8\x88", U"\xFFFD\xFFFD"},
+};
+
+class Utf8Decode : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Utf8Decode, FollowsThePolicyForMalformedSequences) {
+  const DecodeCase& c = GetParam();
+  EXPECT_EQ(c.keepByte, utf8::Decode(c.text, Malformed::kKeepByte));
+  EXPECT_EQ(c.replace, utf8::Decode(c.text, Malformed::kReplace));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8Decode, testing::ValuesIn(kDecodeCases), [](const auto& info) {
+  std::string name = info.param.name;
+  for (char& ch : name) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  return name;
+});
+
+TEST(Utf8Test, EveryCharacterEncodesAndDecodesBack) {
+  for (char32_t ch = 0; ch <= 0x10FFFF; ++ch) {
+    if (ch >= 0xD800 && ch <= 0xDFFF) continue;
+    std::string text;
+    utf8::Append(text, ch);
+    std::size_t pos = 0;
+    ASSERT_EQ(ch, utf8::DecodeNext(text, pos, Malformed::kReplace))
+        << std::hex << static_cast<unsigned>(ch);
+    ASSERT_EQ(text.size(), pos) << std::hex << static_cast<unsigned>(ch);
+  }
 }
 
 }  // namespace

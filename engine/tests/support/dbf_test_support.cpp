@@ -11,32 +11,18 @@
 #include <stdexcept>
 
 #include "code_pages.h"
+#include "utf8.h"
 
 namespace dbf_test {
 namespace {
 
 constexpr const char* kPython = "/usr/bin/python3";
 
-std::u32string DecodeUtf8(const std::string& text) {
-  std::u32string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    char32_t cp = extra == 0 ? lead : lead & (0x7F >> (extra + 1));
-    for (int k = 1; k <= extra; ++k) {
-      if (i + k >= text.size()) throw std::runtime_error("truncated UTF-8 in test text");
-      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    }
-    out += cp;
-    i += 1 + extra;
-  }
-  return out;
-}
-
 template <typename Encode>
 std::string EncodeWith(const std::string& utf8, Encode encode, const char* page) {
   std::string out;
-  for (char32_t cp : DecodeUtf8(utf8)) {
+  // Malformed test text decodes as U+FFFD, which neither page holds.
+  for (char32_t cp : utf8::Decode(utf8, utf8::Malformed::kReplace)) {
     const auto byte = cp <= 0xFFFF ? encode(static_cast<char16_t>(cp)) : std::nullopt;
     if (!byte) {
       throw std::runtime_error("character U+" + std::to_string(cp) + " has no byte in " + page);

@@ -3,6 +3,7 @@
 // system's reason behind the table's name, "fertig" does not come, the records before k stay
 // saved, record k and those after it hold exactly what they held, and the file stays a valid
 // table for the independent reader. Once the fault is gone, "Starten" completes the rest.
+// Also a new row whose save fails and is then dropped.
 #include <gtest/gtest.h>
 
 #include <cerrno>

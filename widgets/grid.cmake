@@ -30,7 +30,7 @@ if(TARGET dbf_test_support AND grid_test_sources)
     DISCOVERY_MODE PRE_TEST)
 
   add_executable(widgets_grid_guarded_tests ${grid_guarded_sources})
-  target_link_libraries(widgets_grid_guarded_tests PRIVATE grid_test_fixture widgets_core)
+  target_link_libraries(widgets_grid_guarded_tests PRIVATE grid_test_fixture application_test_main)
   gtest_discover_tests(widgets_grid_guarded_tests
     PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
     DISCOVERY_MODE PRE_TEST)

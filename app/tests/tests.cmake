@@ -1,8 +1,7 @@
-# The program's GUI tests (offscreen, QTest, with a TApplication main of their own). The run
+# The program's GUI tests (offscreen, QTest, under the program's TApplication). The run
 # helper's tests (run_*.cpp) are registered by run.cmake.
 include(GoogleTest)
 add_executable(app_tests
-  ${CMAKE_CURRENT_LIST_DIR}/app_test_main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/modal_answerer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/independent_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp
@@ -11,7 +10,8 @@ add_executable(app_tests
   ${CMAKE_CURRENT_LIST_DIR}/starten_button_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/start_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resources_test.cpp)
-target_link_libraries(app_tests PRIVATE unit1 main_icon demo_table ace32 Qt6::Test GTest::gtest)
+target_link_libraries(app_tests PRIVATE
+  unit1 main_icon demo_table ace32 application_test_main Qt6::Test GTest::gtest)
 target_compile_definitions(app_tests PRIVATE
   APP_TESTS_DIR="${CMAKE_CURRENT_LIST_DIR}"
   MAIN_ICON_FILE="${main_icon_file}")

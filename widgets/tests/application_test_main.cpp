@@ -1,5 +1,6 @@
-// Entry point of the program's GUI tests: the application object itself (its event guard and
-// error box) on the offscreen platform, with the fonts that Initialize makes available.
+// Entry point of the GUI tests that need the program's application object itself: its event
+// guard, its error box and the fonts that Initialize makes available, on the offscreen platform
+// (qt_test_main has a plain QApplication instead).
 #include <gtest/gtest.h>
 
 #include "application.h"

@@ -119,6 +119,13 @@ void ReplaceByAnotherTable(const PathTableFile& file) {
 
 void EmptyTheFile(const PathTableFile& file) { ASSERT_EQ(truncate(file.Path().c_str(), 0), 0); }
 
+void DeleteTheFile(const PathTableFile& file) { ASSERT_EQ(unlink(file.Path().c_str()), 0); }
+
+// The file's bytes; "" when there is no file.
+std::string BytesIfAny(const std::string& path) {
+  return access(path.c_str(), F_OK) == 0 ? dbf_test::ReadFileBytes(path) : "";
+}
+
 class ReliabilityFileChangeTest : public testing::TestWithParam<FileChange> {};
 
 TEST_P(ReliabilityFileChangeTest, RunStopsWithAClearErrorAndWritesNothingThere) {
@@ -128,15 +135,14 @@ TEST_P(ReliabilityFileChangeTest, RunStopsWithAClearErrorAndWritesNothingThere) 
   ASSERT_TRUE(window.Check(file.Directory()).empty());
   window.Form().vellamor->SetRecNo(5);
   GetParam().apply(file);
-  const std::string changed = dbf_test::ReadFileBytes(file.Path());
+  const std::string changed = BytesIfAny(file.Path());
 
-  // Known fault, ReplacedByAnotherTable (reported to the engine): the engine does not notice that
-  // its path names another file now, so the run writes records 5 to 8 into the old, unlinked
-  // file, where they are lost, and says "fertig".
+  // A replaced or deleted file may be noticed only at the flush before "fertig": records 5 to 8
+  // went into the old, unlinked file, and the error box must say so instead of "fertig".
   const QString shown = OnlyBoxText(window.Start());
   EXPECT_TRUE(shown.startsWith("vellamor: "))
       << "the run did not notice the change and wrote where nobody reads: " << shown.toStdString();
-  EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), changed);
+  EXPECT_EQ(BytesIfAny(file.Path()), changed);
   // The grid paints the records it shows from a file that lost them.
   EXPECT_FALSE(window.Form().grab().isNull());
 }
@@ -145,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, ReliabilityFileChangeTest,
     testing::Values(FileChange{"CutAfterThreeRecords", CutAfterThreeRecords},
                     FileChange{"ReplacedByAnotherTable", ReplaceByAnotherTable},
-                    FileChange{"Emptied", EmptyTheFile}),
+                    FileChange{"Emptied", EmptyTheFile}, FileChange{"Deleted", DeleteTheFile}),
     [](const testing::TestParamInfo<FileChange>& info) { return std::string(info.param.name); });
 
 }  // namespace

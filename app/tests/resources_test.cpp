@@ -9,9 +9,11 @@
 #include <QTemporaryDir>
 #include <bit>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "dbf_test_support.h"
 #include "demo_table.h"
-#include "independent_reader.h"
 #include "main_icon.h"
 
 namespace {
@@ -76,16 +78,20 @@ TEST(DemoTableTest, HoldsTheGermanPathsInOem850) {
   const std::uint32_t records = static_cast<std::uint32_t>(DemoTablePaths().size()) + 3;
   WriteDemoTable(directory.path().toStdString(), records);
 
-  const IndependentRead read = ReadIndependently(directory.filePath("vellamor.dbf"));
-  EXPECT_EQ(read.encoding, "cp850");
-  EXPECT_EQ(read.fields, QStringList({"DATEI", "NR", "DATUM", "GEPRUEFT"}));
+  const dbf_test::ReadTable read =
+      dbf_test::ReadWithIndependentReader(directory.filePath("vellamor.dbf").toStdString());
+  EXPECT_EQ(read.declaredEncoding, "cp850");
+  EXPECT_EQ(read.fieldNames, std::vector<std::string>({"DATEI", "NR", "DATUM", "GEPRUEFT"}));
   ASSERT_EQ(read.records.size(), records);
   for (std::uint32_t recno = 1; recno <= records; ++recno) {
-    const QStringList& record = read.records[recno - 1];
-    EXPECT_EQ(record[0], QString::fromStdString(DemoTablePathOf(recno)));
-    EXPECT_EQ(record[1], QString::number(recno));
+    const dbf_test::ReadRecord& record = read.records[recno - 1];
+    EXPECT_FALSE(record.Deleted()) << "record " << recno;
+    EXPECT_EQ(dbf_test::Unpadded(record.fields[0]), dbf_test::EncodeOem850(DemoTablePathOf(recno)));
+    EXPECT_EQ(dbf_test::Unpadded(record.fields[1]), std::to_string(recno));
   }
-  EXPECT_EQ(read.records[0][0], R"(C:\Daten\Büro\Rechnung März.pdf)");
+  // "ü" and "ä" in code page 850, written out rather than converted by our own tables.
+  EXPECT_EQ(dbf_test::Unpadded(read.records[0].fields[0]),
+            "C:\\Daten\\B\x81ro\\Rechnung M\x84rz.pdf");
 }
 
 // The reader follows the alpha values wherever any of them is set.

@@ -1,11 +1,12 @@
 // "Starten" is wired to the rewrite run with the old text from ealterpfad and the new one from
 // eneuerpfad, and reports "fertig" in a box captioned with the application's title.
 #include <QTemporaryDir>
+#include <iterator>
 
 #include "application.h"
+#include "dbf_test_support.h"
 #include "demo_table.h"
 #include "edit.h"
-#include "independent_reader.h"
 #include "modal_answerer.h"
 #include "window_fixture.h"
 
@@ -32,11 +33,19 @@ TEST_F(StartenButtonTest, RewritesWithTheTextsOfTheirBoxesAndSaysFertig) {
   EXPECT_EQ(answerer.Seen()[0].caption, Application->Title());
   EXPECT_EQ(answerer.Seen()[0].text, "fertig");
 
-  const IndependentRead read = ReadIndependently(directory.filePath("vellamor.dbf"));
-  ASSERT_EQ(read.records.size(), 3u);
-  EXPECT_EQ(read.records[0][0], R"(D:\Ablage\Büro\Rechnung März.pdf)");
-  EXPECT_EQ(read.records[1][0], R"(D:\Ablage\Büro\Angebot Müller GmbH.docx)");
-  EXPECT_EQ(read.records[2][0], R"(C:\Daten\Personal\Überstunden 2023.xlsx)");
+  const dbf_test::ReadTable read =
+      dbf_test::ReadWithIndependentReader(directory.filePath("vellamor.dbf").toStdString());
+  const char* const expected[] = {
+      R"(D:\Ablage\Büro\Rechnung März.pdf)",
+      R"(D:\Ablage\Büro\Angebot Müller GmbH.docx)",
+      R"(C:\Daten\Personal\Überstunden 2023.xlsx)",
+  };
+  ASSERT_EQ(read.records.size(), std::size(expected));
+  for (std::size_t r = 0; r < std::size(expected); ++r) {
+    EXPECT_FALSE(read.records[r].Deleted()) << "record " << r + 1;
+    EXPECT_EQ(dbf_test::Unpadded(read.records[r].fields[0]), dbf_test::EncodeOem850(expected[r]))
+        << "record " << r + 1;
+  }
 }
 
 }  // namespace

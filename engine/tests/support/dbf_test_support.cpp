@@ -175,7 +175,9 @@ ReadTable ReadWithIndependentReader(const std::string& path) {
     std::istringstream words(line);
     std::string kind;
     words >> kind;
-    if (kind == "count") {
+    if (kind == "encoding") {
+      words >> table.declaredEncoding;
+    } else if (kind == "count") {
       words >> table.headerRecordCount;
     } else if (kind == "field") {
       std::string name;
@@ -196,6 +198,12 @@ ReadTable ReadWithIndependentReader(const std::string& path) {
     }
   }
   return table;
+}
+
+std::string Unpadded(const std::string& stored) {
+  const std::size_t first = stored.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return stored.substr(first, stored.find_last_not_of(' ') - first + 1);
 }
 
 }  // namespace dbf_test

@@ -75,12 +75,16 @@ struct ReadRecord {
   std::vector<std::string> fields;  // raw bytes of each field
 };
 struct ReadTable {
+  std::string declaredEncoding;  // as dbfread names the header's code page, e.g. "cp850"
   std::uint32_t headerRecordCount = 0;
   std::vector<std::string> fieldNames;
   std::vector<unsigned> fieldWidths;
   std::vector<ReadRecord> records;  // in file order, up to the 0x1A byte or the file's end
 };
 ReadTable ReadWithIndependentReader(const std::string& path);
+
+// A field's stored bytes without the blanks that pad them (right of text, left of numbers).
+std::string Unpadded(const std::string& stored);
 
 }  // namespace dbf_test
 

@@ -2,6 +2,7 @@
 """Reads a DBF file with dbfread (raw bytes) and prints what it sees, for the C++ tests.
 
 Output, one item per line, byte strings in hex ('.' for none):
+  encoding <the code page that the header's language driver declares, as dbfread names it>
   count <record count of the header>
   field <name hex> <type> <length>
   record <deletion flag hex> <field hex> ...
@@ -33,6 +34,8 @@ class AnyRecordFlag:
 def main(path):
     table = dbfread.DBF(path, raw=True, load=False, ignore_missing_memofile=True,
                         lowernames=False, encoding='latin-1')
+    # Without an encoding given, dbfread takes the one the header declares.
+    print('encoding', dbfread.DBF(path, load=False, ignore_missing_memofile=True).encoding)
     print('count', table.header.numrecords)
     for field in table.fields:
         print('field', hexed(field.name.encode('latin-1')), field.type, field.length)

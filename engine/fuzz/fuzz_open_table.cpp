@@ -8,10 +8,6 @@
 //  - opening, reading and locking never change a byte of the file;
 //  - a record write changes bytes of one record only (and the header's date when the table
 //    closes); a write that fails changes nothing.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -21,65 +17,21 @@
 #include <vector>
 
 #include "ace.h"
+#include "fuzz_table_file.h"
 
 namespace {
 
-[[noreturn]] void Broken(const char* promise, const std::string& detail = {}) {
-  std::fprintf(stderr, "broken promise: %s %s\n", promise, detail.c_str());
-  std::abort();
-}
-
-// A directory of its own for the table file, removed when the fuzzer ends.
-class TableDirectory {
- public:
-  TableDirectory() {
-    const char* shm = "/dev/shm";
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = access(shm, W_OK) == 0 ? shm : (tmp != nullptr ? tmp : "/tmp");
-    pattern += "/vellamor-fuzz-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr) Broken("a temporary directory", std::strerror(errno));
-    path_ = name.data();
-    file_ = path_ + "/vellamor.dbf";
-    if (AdsConnect60(path_.c_str(), ADS_LOCAL_SERVER, "", "", 0, &connection_) != AE_SUCCESS) {
-      Broken("a connection to", path_);
+// The file and a connection to its directory, made once for the whole fuzzing.
+struct Setup {
+  Setup() {
+    if (AdsConnect60(file.Directory().c_str(), ADS_LOCAL_SERVER, "", "", 0, &connection) !=
+        AE_SUCCESS) {
+      Broken("a connection to", file.Directory());
     }
   }
-  ~TableDirectory() {
-    AdsDisconnect(connection_);
-    unlink(file_.c_str());
-    rmdir(path_.c_str());
-  }
-
-  void Write(const std::uint8_t* data, std::size_t size) const {
-    const int fd = open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) Broken("the table file can be written", std::strerror(errno));
-    for (std::size_t done = 0; done < size;) {
-      const ssize_t n = write(fd, data + done, size - done);
-      if (n <= 0) Broken("the table file can be written", std::strerror(errno));
-      done += static_cast<std::size_t>(n);
-    }
-    close(fd);
-  }
-
-  std::string Read() const {
-    std::string bytes;
-    const int fd = open(file_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) Broken("the table file can be read", std::strerror(errno));
-    char buffer[65536];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
-    close(fd);
-    return bytes;
-  }
-
-  std::string TablePath() const { return path_ + "/vellamor"; }
-  ADSHANDLE Connection() const { return connection_; }
-
- private:
-  std::string path_;
-  std::string file_;
-  ADSHANDLE connection_ = 0;
+  ~Setup() { AdsDisconnect(connection); }
+  FuzzTableFile file;
+  ADSHANDLE connection = 0;
 };
 
 // Calls that fail must say why; the code and text are checked, then the failure is accepted.
@@ -202,48 +154,29 @@ bool RewriteFirstRecord(ADSHANDLE table) {
   return written;
 }
 
-// The header's date of last change (bytes 1-3), which closing a written table sets.
-bool IsDateByte(std::size_t offset) { return offset >= 1 && offset <= 3; }
-
-void CheckOneRecordChanged(const std::string& before, const std::string& after,
-                           UNSIGNED32 recordLength) {
-  if (before.size() != after.size()) Broken("a record write keeps the file's size");
-  std::size_t first = before.size();
-  std::size_t last = 0;
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    if (before[i] == after[i] || IsDateByte(i)) continue;
-    first = std::min(first, i);
-    last = i;
-  }
-  if (first < before.size() && last - first >= recordLength) {
-    Broken("a record write changes one record only", "bytes " + std::to_string(first) + " to " +
-                                                         std::to_string(last) + ", record length " +
-                                                         std::to_string(recordLength));
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const TableDirectory directory;
-  directory.Write(data, size);
+  static const Setup setup;
+  const FuzzTableFile& file = setup.file;
+  file.Write(data, size);
   // The program opens its table with OEM text; odd sizes take the ANSI conversion instead.
   const UNSIGNED16 charType = size % 2 == 0 ? ADS_OEM : ADS_ANSI;
   ADSHANDLE table = 0;
   const std::string before(reinterpret_cast<const char*>(data), size);
-  if (!Ok(AdsOpenTable(directory.Connection(), directory.TablePath().c_str(), nullptr, ADS_NTX,
-                       charType, ADS_COMPATIBLE_LOCKING, ADS_CHECKRIGHTS, 0, &table))) {
-    if (directory.Read() != before) Broken("a table that does not open is not written");
+  if (!Ok(AdsOpenTable(setup.connection, file.TablePath().c_str(), nullptr, ADS_NTX, charType,
+                       ADS_COMPATIBLE_LOCKING, ADS_CHECKRIGHTS, 0, &table))) {
+    if (file.Read() != before) Broken("a table that does not open is not written");
     return 0;
   }
   ReadTable(table, size);
-  if (directory.Read() != before) Broken("opening and reading leave the file as it was");
+  if (file.Read() != before) Broken("opening and reading leave the file as it was");
   UNSIGNED32 recordLength = 0;
   const bool written = Ok(AdsGetRecordLength(table, &recordLength)) && RewriteFirstRecord(table);
   if (!Ok(AdsCloseTable(table))) Broken("closing a table succeeds");
   if (written) {
-    CheckOneRecordChanged(before, directory.Read(), recordLength);
-  } else if (directory.Read() != before) {
+    CheckOneRecordChanged(before, file.Read(), recordLength);
+  } else if (file.Read() != before) {
     Broken("a record write that fails changes nothing");
   }
   return 0;

@@ -1,0 +1,36 @@
+// fuzz_table_file.h - what the fuzz targets share: the table file that each input becomes, in a
+// directory of its own, and the stop on a broken promise.
+#ifndef VELLAMOR_ENGINE_FUZZ_FUZZ_TABLE_FILE_H
+#define VELLAMOR_ENGINE_FUZZ_FUZZ_TABLE_FILE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Reports the promise and aborts, which libFuzzer records as a crash with its input.
+[[noreturn]] void Broken(const char* promise, const std::string& detail = {});
+
+// A record write may change the bytes of one record of recordLength bytes, and closing the table
+// the header's date; anything else broke a promise.
+void CheckOneRecordChanged(const std::string& before, const std::string& after,
+                           std::uint32_t recordLength);
+
+// vellamor.dbf in a fresh directory (in /dev/shm when there is one), removed with it at the end.
+class FuzzTableFile {
+ public:
+  FuzzTableFile();
+  ~FuzzTableFile();
+  FuzzTableFile(const FuzzTableFile&) = delete;
+  FuzzTableFile& operator=(const FuzzTableFile&) = delete;
+
+  void Write(const std::uint8_t* data, std::size_t size) const;  // the file becomes these bytes
+  std::string Read() const;
+  const std::string& Directory() const { return directory_; }
+  std::string TablePath() const { return directory_ + "/vellamor"; }  // as the program names it
+
+ private:
+  std::string directory_;
+  std::string file_;
+};
+
+#endif

@@ -4,7 +4,8 @@
 // States: dsInactive (closed) -> Open -> dsBrowse; dsBrowse -> Edit -> dsEdit; dsBrowse ->
 // Insert/Append -> dsInsert; dsEdit/dsInsert -> Post or Cancel -> dsBrowse; any -> Close ->
 // dsInactive. Moving (First, Last, Next, Prior, MoveBy, SetRecNo), Insert and Refresh first
-// leave edit or insert mode as CheckBrowseMode does: a modified record is posted, an unmodified
+// leave edit or insert mode as CheckBrowseMode does: the data sources are told deUpdateRecord
+// (a control's pending text reaches its field), then a modified record is posted, an unmodified
 // one cancelled. Close drops a pending edit or insert unwritten. Without an index the records
 // come in file order, so a record's number is its row.
 //
@@ -12,6 +13,13 @@
 // record, after Next from the last record (which stays current) and after Last. It is cleared
 // when a record becomes current any other way: a step that reaches a record, First, the opening
 // of a table that has records, Post, Refresh.
+//
+// Cost of a step: Next, Prior and MoveBy read nothing; the record they reach is read when its
+// bytes are first asked for (a field, the grid, IsDeleted), and Edit reads it under its lock
+// anyway; a record that cannot be read raises there. The jumps (First, Last, SetRecNo) read the
+// record they reach at once. A move takes the record count fresh only when it would go past the
+// count last taken: records of a shared DBF are only ever appended, so a number below it stays
+// valid.
 //
 // Errors raised by table operations are EDatabaseError (EAdsDatabaseError for engine failures)
 // whose message is "<Name>: <the error's own text>".
@@ -117,7 +125,9 @@ class TAdsTable {
   // new last record (without an index there is nowhere else to put it).
   void Insert();
   void Append();
-  // Writes the changed fields of the pending edit: AdsGotoRecord, AdsSetField for each changed
+  // First tells the data sources deUpdateRecord, so that text still in a control's editor
+  // reaches its field (a refusal raises from here, nothing written); then writes the changed
+  // fields of the pending edit: AdsGotoRecord, AdsSetField for each changed
   // field (AdsSetEmpty when its bytes are all blanks), AdsWriteRecord, AdsUnlockRecord; for an
   // insert AdsAppendRecord instead of AdsGotoRecord. Back to browsing on the same record, Eof
   // cleared. Nothing when browsing. On failure the table stays in edit or insert mode with its
@@ -135,6 +145,8 @@ class TAdsTable {
   // (AdsRefreshRecord, 5068 ignored), drops the grid's buffers, keeps the current record,
   // clears Eof, tells the data sources deDataSetChanged.
   void Refresh();
+  // Closed: the closed-table error. Edit or insert mode: deUpdateRecord, then Post when the
+  // record is modified (deUpdateRecord is not sent twice), else Cancel.
   void CheckBrowseMode();
   // Puts what was written through this table on stable storage (AdsFlushFileBuffers).
   void FlushFileBuffers();
@@ -161,10 +173,17 @@ class TAdsTable {
   void CheckEngine(UNSIGNED32 code) const;  // raises "<Name>: <engine text>" for a failure
   void OpenThroughEngine();
   void CreateFields();
-  std::string GetEngineRecord();                        // the engine's copy of its current record
-  std::string ReadRecord(std::uint32_t recno);          // moves the engine's cursor, not RecNo()
-  void MakeCurrent(std::uint32_t recno);                // reads it; 0: the table has no record
+  std::string GetEngineRecord() const;                // the engine's copy of its current record
+  std::string ReadRecord(std::uint32_t recno) const;  // moves the engine's cursor, not RecNo()
+  void MakeCurrent(std::uint32_t recno);              // reads it; 0: the table has no record
+  void StepTo(std::uint32_t recno);                   // makes it current unread, see ReadCurrent
+  void ReadCurrent() const;  // reads the current record unless already read
+  // The record count last taken, taken fresh only when `recno` lies beyond it.
+  std::uint32_t CountReaching(std::int64_t recno) const;
   std::string_view RecordBytesAt(std::uint32_t recno);  // through the grid's window
+  bool Editing() const;                                 // dsEdit or dsInsert
+  void UpdateRecord();                                  // tells the data sources deUpdateRecord
+  void WritePending();                                  // PostEdit or PostInsert
   void PostEdit();
   void PostInsert();
   void WriteChangedFields();             // into the engine's current record, then to the file

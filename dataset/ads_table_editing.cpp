@@ -1,5 +1,6 @@
 // ads_table_editing.cpp - TAdsTable: edit, insert, post, cancel, delete and refresh, with the
 // engine calls in the order that other programs sharing the file can rely on.
+#include <algorithm>
 #include <optional>
 
 #include "ads_table.h"
@@ -16,7 +17,7 @@ bool AllBlanks(std::string_view bytes) {
 
 void TAdsTable::Edit() {
   CheckActive();
-  if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return;
+  if (Editing()) return;
   // An empty table has no record to edit: typing into it starts a new one.
   if (recNo_ == 0) {
     Insert();
@@ -32,7 +33,7 @@ void TAdsTable::Edit() {
     AdsUnlockRecord(handle_, recNo_);
     throw;
   }
-  impl_->current = fresh;
+  impl_->SetCurrent(fresh);
   impl_->editBuffer = std::move(fresh);
   impl_->changed.assign(fields_.size(), false);
   impl_->window.Drop(recNo_);
@@ -60,7 +61,7 @@ void TAdsTable::Insert() {
 }
 
 void TAdsTable::SetFieldBytes(const TField& field, std::string_view ansiBytes) {
-  if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) {
+  if (!Editing()) {
     RaiseError("Datenmenge befindet sich nicht im Bearbeitungs- oder Einfügemodus");
   }
   const auto index = static_cast<std::size_t>(field.FieldNo() - 1);
@@ -82,9 +83,21 @@ void TAdsTable::SetFieldBytes(const TField& field, std::string_view ansiBytes) {
 
 void TAdsTable::Post() {
   CheckActive();
+  if (!Editing()) return;
+  UpdateRecord();
+  WritePending();
+}
+
+bool TAdsTable::Editing() const {
+  return state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert;
+}
+
+void TAdsTable::UpdateRecord() { NotifySources(TDataEvent::deUpdateRecord); }
+
+void TAdsTable::WritePending() {
   if (state_ == TDataSetState::dsEdit) {
     PostEdit();
-  } else if (state_ == TDataSetState::dsInsert) {
+  } else {
     PostInsert();
   }
 }
@@ -93,7 +106,7 @@ void TAdsTable::PostEdit() {
   CheckEngine(AdsGotoRecord(handle_, recNo_));
   WriteChangedFields();
   CheckEngine(AdsUnlockRecord(handle_, recNo_));
-  impl_->current = std::move(impl_->editBuffer);
+  impl_->SetCurrent(std::move(impl_->editBuffer));
   EndEditing(recNo_);
   eof_ = false;
   NotifySources(TDataEvent::deUpdateState);
@@ -111,7 +124,8 @@ void TAdsTable::PostInsert() {
   }
   WriteChangedFields();
   CheckEngine(AdsUnlockRecord(handle_, impl_->appendedRecNo));
-  impl_->current = std::move(impl_->editBuffer);
+  impl_->knownCount = std::max(impl_->knownCount, impl_->appendedRecNo);
+  impl_->SetCurrent(std::move(impl_->editBuffer));
   EndEditing(impl_->appendedRecNo);
   eof_ = bof_ = false;
   NotifySources(TDataEvent::deDataSetChanged);
@@ -148,7 +162,7 @@ void TAdsTable::EndEditing(std::uint32_t recno) {
 }
 
 void TAdsTable::Cancel() {
-  if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
+  if (!Editing()) return;
   const bool inserting = state_ == TDataSetState::dsInsert;
   // An insert whose Post appended the record but failed later holds that record's lock; the
   // blank record stays in the file.
@@ -183,18 +197,18 @@ void TAdsTable::Delete() {
   const UNSIGNED32 unlocked = AdsUnlockRecord(handle_, recNo_);
   if (!failure && unlocked != AE_SUCCESS) failure = EngineError(unlocked, name_ + ": ");
   if (failure) throw *failure;
-  impl_->current = GetEngineRecord();
+  impl_->SetCurrent(GetEngineRecord());
   NotifySources(TDataEvent::deDataSetChanged);
 }
 
 void TAdsTable::Refresh() {
   CheckBrowseMode();
-  // Records that another program appended to an empty table appear now.
-  if (recNo_ == 0 && RecordCount() > 0) recNo_ = 1;
+  // Records that another program appended appear now, in a table that was empty too.
+  if (RecordCount() > 0 && recNo_ == 0) recNo_ = 1;
   if (recNo_ != 0) CheckEngine(AdsGotoRecord(handle_, recNo_));
   const UNSIGNED32 refreshed = AdsRefreshRecord(handle_);
   if (refreshed != AE_NO_CURRENT_RECORD) CheckEngine(refreshed);
-  impl_->current = recNo_ == 0 ? std::string() : GetEngineRecord();
+  impl_->SetCurrent(recNo_ == 0 ? std::string() : GetEngineRecord());
   eof_ = recNo_ == 0;
   bof_ = recNo_ == 0;
   NotifySources(TDataEvent::deDataSetChanged);

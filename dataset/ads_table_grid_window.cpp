@@ -6,9 +6,9 @@
 
 std::string_view TAdsTable::RecordBytesAt(std::uint32_t recno) {
   if (!Active() || recno == 0) return {};
-  if (recno == recNo_) return CurrentRecordBytes();
-  if (const std::string* buffered = impl_->window.Find(recno)) return *buffered;
   try {
+    if (recno == recNo_) return CurrentRecordBytes();
+    if (const std::string* buffered = impl_->window.Find(recno)) return *buffered;
     return impl_->window.Store(recno, ReadRecord(recno));
   } catch (const EAdsDatabaseError&) {
     // The grid reads while it paints, where a failure has nowhere to go: the row may be gone

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ads_table.h"
@@ -17,7 +18,13 @@ struct TAdsTable::Impl {
 
   std::uint32_t recordLength = 0;  // bytes of a record buffer, deletion flag included
   // The current record's raw ANSI bytes as AdsGetRecord gives them; empty when there is none.
+  // A move only notes the record: its bytes are read when first asked for, since a run's step
+  // need not read what the next Edit reads again under the lock.
   std::string current;
+  bool currentRead = false;  // `current` holds the current record's bytes (or there is none)
+  // The record count last taken from the engine. Records of a shared DBF are only ever
+  // appended, so every number up to it stays valid; moves beyond it take the count fresh.
+  std::uint32_t knownCount = 0;
   // While editing or inserting: the record being edited and which fields were set in it.
   std::string editBuffer;
   std::vector<bool> changed;
@@ -27,6 +34,11 @@ struct TAdsTable::Impl {
   // still locked, which the next Post writes instead of appending another one.
   std::uint32_t appendedRecNo = 0;
   RecordWindow window{kWindowRecords};
+
+  void SetCurrent(std::string bytes) {
+    current = std::move(bytes);
+    currentRead = true;
+  }
 };
 
 #endif

@@ -9,7 +9,12 @@ std::uint32_t TAdsTable::RecordCount() const {
   if (!Active()) return 0;
   UNSIGNED32 count = 0;
   CheckEngine(AdsGetRecordCount(handle_, &count));
+  impl_->knownCount = count;
   return count;
+}
+
+std::uint32_t TAdsTable::CountReaching(std::int64_t recno) const {
+  return recno <= impl_->knownCount ? impl_->knownCount : RecordCount();
 }
 
 void TAdsTable::First() {
@@ -36,11 +41,11 @@ int TAdsTable::MoveBy(int distance) {
   CheckBrowseMode();
   // At an end, a step further leaves everything as it is, the flag included.
   if (distance == 0 || (distance > 0 && eof_) || (distance < 0 && bof_)) return 0;
-  const std::int64_t count = RecordCount();
   const std::int64_t wanted = static_cast<std::int64_t>(recNo_) + distance;
+  const std::int64_t count = CountReaching(wanted);
   const std::int64_t target = count == 0 ? 0 : std::clamp<std::int64_t>(wanted, 1, count);
   const std::uint32_t before = recNo_;
-  if (target != before) MakeCurrent(static_cast<std::uint32_t>(target));
+  if (target != before) StepTo(static_cast<std::uint32_t>(target));
   eof_ = count == 0 || wanted > count;
   bof_ = count == 0 || wanted < 1;
   if (recNo_ != before) NotifySources(TDataEvent::deDataSetScroll);
@@ -49,7 +54,7 @@ int TAdsTable::MoveBy(int distance) {
 
 void TAdsTable::SetRecNo(std::uint32_t recno) {
   CheckBrowseMode();
-  const std::uint32_t count = RecordCount();
+  const std::uint32_t count = CountReaching(recno);
   if (recno < 1 || recno > count) {
     RaiseError("Datensatz " + std::to_string(recno) + " gibt es nicht; die Tabelle hat " +
                std::to_string(count) + " Datensätze");

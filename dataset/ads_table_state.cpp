@@ -51,9 +51,11 @@ void TAdsTable::CheckEngine(UNSIGNED32 code) const { ::CheckEngine(code, name_ +
 
 void TAdsTable::CheckBrowseMode() {
   CheckActive();
-  if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
+  if (!Editing()) return;
+  // A control's pending text may be what makes the record modified.
+  UpdateRecord();
   if (modified_) {
-    Post();
+    WritePending();
   } else {
     Cancel();
   }
@@ -87,8 +89,15 @@ TField* TAdsTable::FieldByName(std::string_view name) const {
 }
 
 std::string_view TAdsTable::CurrentRecordBytes() const {
-  const bool editing = state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert;
-  return editing ? impl_->editBuffer : impl_->current;
+  if (Editing()) return impl_->editBuffer;
+  ReadCurrent();
+  return impl_->current;
+}
+
+void TAdsTable::ReadCurrent() const {
+  if (impl_->currentRead) return;
+  impl_->current = ReadRecord(recNo_);
+  impl_->currentRead = true;
 }
 
 bool TAdsTable::IsDeleted() const {
@@ -96,12 +105,12 @@ bool TAdsTable::IsDeleted() const {
   return !bytes.empty() && bytes.front() == '*';
 }
 
-std::string TAdsTable::ReadRecord(std::uint32_t recno) {
+std::string TAdsTable::ReadRecord(std::uint32_t recno) const {
   CheckEngine(AdsGotoRecord(handle_, recno));
   return GetEngineRecord();
 }
 
-std::string TAdsTable::GetEngineRecord() {
+std::string TAdsTable::GetEngineRecord() const {
   std::string bytes(impl_->recordLength, ' ');
   UNSIGNED32 length = impl_->recordLength;
   CheckEngine(AdsGetRecord(handle_, reinterpret_cast<UNSIGNED8*>(bytes.data()), &length));
@@ -110,7 +119,13 @@ std::string TAdsTable::GetEngineRecord() {
 }
 
 void TAdsTable::MakeCurrent(std::uint32_t recno) {
-  impl_->current = recno == 0 ? std::string() : ReadRecord(recno);
+  impl_->SetCurrent(recno == 0 ? std::string() : ReadRecord(recno));
+  recNo_ = recno;
+}
+
+void TAdsTable::StepTo(std::uint32_t recno) {
+  impl_->current.clear();
+  impl_->currentRead = recno == 0;
   recNo_ = recno;
 }
 

@@ -9,7 +9,8 @@ class TAdsTable;
 class TField;
 enum class TDataSetState;
 
-// What happened to the table. Events arrive after the change, on the thread that made it.
+// What happened to the table. Events arrive after the change, on the thread that made it, except
+// deUpdateRecord, which comes before one.
 enum class TDataEvent {
   deActiveChanged,   // opened or closed: fields, row count and everything shown are new
   deDataSetChanged,  // rows may differ anywhere: refresh, a posted new record, a deletion,
@@ -18,6 +19,9 @@ enum class TDataEvent {
                      // field names the one field set, or is null for the whole record
   deDataSetScroll,   // another record became current
   deUpdateState,     // State() changed (browse, edit, insert)
+  deUpdateRecord,    // a pending edit or insert is about to be posted (Post, CheckBrowseMode):
+                     // a control puts what was typed but is not yet in a field into it; what
+                     // it raises (a refused text) raises from the post, and nothing is written
 };
 
 class TDataLink {

@@ -100,8 +100,10 @@ ACE_API UNSIGNED32 AdsGetRecordLength(ADSHANDLE table, UNSIGNED32 *length);
 /* Records in the file, taken fresh from the header and capped at the whole records it holds. */
 ACE_API UNSIGNED32 AdsGetRecordCount(ADSHANDLE table, UNSIGNED32 *count);
 
-/* Moving. Each move reads the record it reaches from the file. Moving past the last record sets
- * the end-of-table state (AdsAtEOF); moving before the first sets AdsAtBOF and stays on it. */
+/* Moving. Each move reads the record it reaches from the file (when it is first looked at or
+ * locked). Moving past the last record sets the end-of-table state (AdsAtEOF); moving before the
+ * first sets AdsAtBOF and stays on it. AdsGotoRecord to the current record while this handle holds
+ * its lock keeps the engine's copy as it is, fields set in it included. */
 ACE_API UNSIGNED32 AdsGotoTop(ADSHANDLE table);
 ACE_API UNSIGNED32 AdsGotoBottom(ADSHANDLE table);
 ACE_API UNSIGNED32 AdsSkip(ADSHANDLE table, SIGNED32 rows);

@@ -217,9 +217,12 @@ Status Table::Skip(std::int32_t rows) {
 
 Status Table::GotoRecord(std::uint32_t recno) {
   ACE_RETURN_IF_ERROR(CheckRecordNumber(recno));
+  // A record this handle holds locked cannot have been changed by anyone who honours the lock,
+  // so the buffer of the record it is already on stays valid (and keeps the fields set in it).
+  const bool keep = loaded_ && recno == recno_ && Holds(recno);
   recno_ = recno;
   bof_ = false;
-  loaded_ = false;
+  loaded_ = keep;
   return Status::Ok();
 }
 

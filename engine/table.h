@@ -4,6 +4,8 @@
 // Contract (what the C API promises, in one place):
 //  - Moves only set the position; the reached record is read from the file (one positioned
 //    read) when it is first looked at or locked, so a lock right after a move reads it once.
+//    A GotoRecord to the record the cursor is already on, while this handle holds its lock,
+//    keeps the buffer as it is (fields set in it included): nobody can have changed it.
 //  - The record count is the header's count capped at the whole records the file holds; it is
 //    taken fresh on AdsGetRecordCount, on refresh, on GotoTop/GotoBottom, before an append, and
 //    when a move or record number goes beyond the count last seen.

@@ -21,7 +21,8 @@ TDBGrid::TDBGrid(QWidget* parent)
     : QTableView(parent),
       model_(new DbGridModel(this)),
       recordBar_(new QScrollBar(Qt::Vertical, this)) {
-  setVerticalHeader(new DbGridIndicatorHeader(this));
+  auto* indicators = new DbGridIndicatorHeader(this);
+  setVerticalHeader(indicators);
   setItemDelegate(new DbGridDelegate(this));
   setModel(model_);
   setSelectionMode(QAbstractItemView::SingleSelection);
@@ -49,7 +50,10 @@ TDBGrid::TDBGrid(QWidget* parent)
 
   connect(model_, &DbGridModel::ColumnsReset, this, &TDBGrid::SizeColumns);
   connect(model_, &DbGridModel::WindowMoved, this, &TDBGrid::FollowWindow);
+  connect(model_, &DbGridModel::IndicatorsChanged, indicators, &DbGridIndicatorHeader::RepaintRows);
   connect(qApp, &QApplication::focusChanged, this, &TDBGrid::FocusChanged);
+  // Whoever posts (a button's handler, a move from code) saves what is typed into the open cell.
+  model_->SetPendingTextCommitter([this] { CommitEditor(); });
   ApplyFontMetrics();
 }
 
@@ -119,8 +123,10 @@ void TDBGrid::ShowCurrentCell() {
     return;
   }
   column_ = std::clamp(column_, 0, columns - 1);
-  selectionModel()->setCurrentIndex(model_->index(row, column_),
-                                    QItemSelectionModel::ClearAndSelect);
+  const QModelIndex cell = model_->index(row, column_);
+  // While the window follows a run, the current record stays in the same row: nothing to do.
+  if (selectionModel()->currentIndex() == cell && selectionModel()->isSelected(cell)) return;
+  selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
 }
 
 void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

@@ -27,7 +27,10 @@
 //                              record is cancelled)
 //   focus to another control   a new record left unchanged is cancelled
 //   of the same window
-// Moving to another record posts a pending edit, as every move of the table does.
+// Moving to another record posts a pending edit, as every move of the table does. Every post
+// (from the grid, a button's handler or any other code) first takes the text of an open cell
+// editor into its field and closes the editor (deUpdateRecord); a text the field refuses raises
+// from the post and stays in the editor.
 #ifndef VELLAMOR_WIDGETS_DB_GRID_H
 #define VELLAMOR_WIDGETS_DB_GRID_H
 

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPolygon>
+#include <algorithm>
 
 #include "db_grid_model.h"
 
@@ -14,6 +15,15 @@ DbGridIndicatorHeader::DbGridIndicatorHeader(QWidget* parent) : QHeaderView(Qt::
   setSectionResizeMode(QHeaderView::Fixed);
   setSectionsClickable(false);
   setHighlightSections(false);
+}
+
+void DbGridIndicatorHeader::RepaintRows(int first, int last) {
+  first = std::max(first, 0);
+  last = std::min(last, count() - 1);
+  if (first > last) return;
+  const int top = sectionViewportPosition(first);
+  const int bottom = sectionViewportPosition(last) + sectionSize(last);
+  viewport()->update(0, top, viewport()->width(), bottom - top);
 }
 
 void DbGridIndicatorHeader::paintSection(QPainter* painter, const QRect& rect,

@@ -12,6 +12,10 @@ class DbGridIndicatorHeader : public QHeaderView {
  public:
   explicit DbGridIndicatorHeader(QWidget* parent = nullptr);
 
+  // Schedules rows first..last for repainting (DbGridModel::IndicatorsChanged); rows outside
+  // the header are ignored. Nothing is measured again.
+  void RepaintRows(int first, int last);
+
  protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 };

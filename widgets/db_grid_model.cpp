@@ -165,6 +165,9 @@ void DbGridModel::DataEvent(TDataEvent event, const TField* field) {
       Follow(inserting != countedNewRecord_, false);
       break;
     }
+    case TDataEvent::deUpdateRecord:
+      if (commitPendingText_) commitPendingText_();
+      break;
     case TDataEvent::deRecordChanged: {
       const int row = CurrentRow();
       if (row < 0 || columns_ == 0) break;
@@ -227,20 +230,24 @@ void DbGridModel::ApplyWindow(std::uint32_t total, std::uint32_t top, bool allCh
   }
   const bool moved = top != top_;
   top_ = top;
+  const int current = CurrentRow();
+  // The indicator is no header data in Qt's sense (its size and text never change), so it is
+  // repainted, not announced with headerDataChanged, which would make the header recompute its
+  // geometry on every step of a long run.
   if ((moved || allChanged) && rows_ > 0) {
     emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
-    emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
+    emit IndicatorsChanged(0, rows_ - 1);
   } else {
-    // The indicator may have moved or changed its mark (deUpdateState).
-    EmitRowChanged(shownCurrentRow_);
-    EmitRowChanged(CurrentRow());
+    // The mark may have moved, or changed with the state (deUpdateState).
+    EmitIndicatorChanged(shownCurrentRow_);
+    if (current != shownCurrentRow_) EmitIndicatorChanged(current);
   }
-  shownCurrentRow_ = CurrentRow();
+  shownCurrentRow_ = current;
   emit WindowMoved();
 }
 
-void DbGridModel::EmitRowChanged(int row) {
-  if (row >= 0 && row < rows_) emit headerDataChanged(Qt::Vertical, row, row);
+void DbGridModel::EmitIndicatorChanged(int row) {
+  if (row >= 0 && row < rows_) emit IndicatorsChanged(row, row);
 }
 
 std::uint32_t DbGridModel::CountRows() const {

@@ -8,14 +8,17 @@
 //
 // The model follows the table's events: the window moves so that the current record stays in
 // it, and every change the table reports reaches the view as a reset, rows inserted or removed at
-// the window's end, dataChanged or headerDataChanged. It keeps nothing the table owns except the
-// snapshot of the row total that Qt needs for consistency between those signals; every cell is
-// read from the table when it is asked for.
+// the window's end, dataChanged (only where cells may differ) or IndicatorsChanged (a step of the
+// current record within the window costs two indicator repaints, nothing more). It keeps nothing
+// the table owns except the snapshot of the row total that Qt needs for consistency between those
+// signals; every cell is read from the table when it is asked for.
 #ifndef VELLAMOR_WIDGETS_DB_GRID_MODEL_H
 #define VELLAMOR_WIDGETS_DB_GRID_MODEL_H
 
 #include <QAbstractTableModel>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "data_source.h"
 
@@ -56,6 +59,12 @@ class DbGridModel : public QAbstractTableModel, private TDataLink {
   void ScrollTo(std::uint32_t record);
   // Moves the window back to the current record if it was scrolled away from it.
   void FollowCurrentRecord() { Follow(false, false); }
+  // Called on deUpdateRecord, when the table is about to post a pending edit or insert: the view
+  // puts text typed into its open editor, not yet in the field, into it. What it raises (a
+  // refused text) raises from the post.
+  void SetPendingTextCommitter(std::function<void()> commit) {
+    commitPendingText_ = std::move(commit);
+  }
 
   std::uint32_t RecordOfRow(int row) const { return top_ + static_cast<std::uint32_t>(row); }
   int RowOfRecord(std::uint32_t record) const;  // -1 outside the window
@@ -79,6 +88,9 @@ class DbGridModel : public QAbstractTableModel, private TDataLink {
   void ColumnsReset();
   // The window, the row total or the current record moved.
   void WindowMoved();
+  // The indicator of rows first..last must be drawn anew (the current record's mark moved or
+  // changed); nothing else about those rows changed.
+  void IndicatorsChanged(int first, int last);
 
  private:
   void DataEvent(TDataEvent event, const TField* field) override;
@@ -90,9 +102,10 @@ class DbGridModel : public QAbstractTableModel, private TDataLink {
   std::uint32_t CountRows() const;
   std::uint32_t ClampTop(std::uint32_t top, std::uint32_t total) const;
   bool IsCurrentRecord(std::uint32_t record) const;
-  void EmitRowChanged(int row);
+  void EmitIndicatorChanged(int row);
 
   TDataSource* source_ = nullptr;
+  std::function<void()> commitPendingText_;
   int pageRows_ = 1;
   int columns_ = 0;
   int rows_ = 0;

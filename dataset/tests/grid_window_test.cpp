@@ -134,11 +134,12 @@ TEST(Events, FieldSetPostAndTheSourceSettings) {
   TField* datei = file.table().FieldByName("datei");
   datei->SetAsString("x");
   file.table().Post();
-  ASSERT_EQ(recorder.events.size(), 3u);
+  ASSERT_EQ(recorder.events.size(), 4u);
   EXPECT_EQ(recorder.events[0],
             std::make_pair(E::deRecordChanged, static_cast<const TField*>(datei)));
-  EXPECT_EQ(recorder.events[1].first, E::deUpdateState);
-  EXPECT_EQ(recorder.events[2],
+  EXPECT_EQ(recorder.events[1].first, E::deUpdateRecord);
+  EXPECT_EQ(recorder.events[2].first, E::deUpdateState);
+  EXPECT_EQ(recorder.events[3],
             std::make_pair(E::deRecordChanged, static_cast<const TField*>(nullptr)));
 
   source.Enabled = false;

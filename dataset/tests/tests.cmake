@@ -10,7 +10,8 @@ add_executable(dataset_tests
   ${CMAKE_CURRENT_LIST_DIR}/grid_window_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fixtures_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/post_failure_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/record_window_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/record_window_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/update_record_test.cpp)
 target_link_libraries(dataset_tests PRIVATE dataset dbf_test_support GTest::gtest_main)
 # The shared fixtures lie beside the work tree, in CI as here.
 target_compile_definitions(dataset_tests PRIVATE

@@ -1,0 +1,72 @@
+// The handle's copy of the current record: when AdsGotoRecord may keep it and when it must read
+// the record again. Reads are refused (ace_testing.h) right before the move, so a read the engine
+// makes shows as AE_IO_ERROR.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "ace_testing.h"
+#include "dbf_test_support.h"
+#include "engine_test_util.h"
+
+namespace {
+
+struct BufferCase {
+  const char* name;
+  UNSIGNED32 from;      // the record current before the move to record 1
+  bool lockRecordOne;   // this handle holds record 1's lock
+  bool keepsTheBuffer;  // the move needs no read; what was set in the buffer stays
+};
+
+class RecordBufferTest : public ::testing::TestWithParam<BufferCase> {
+ protected:
+  void TearDown() override { AceTestingClearFaults(); }
+};
+
+TEST_P(RecordBufferTest, GotoTheCurrentLockedRecordKeepsItsBufferElseReadsAgain) {
+  const BufferCase& c = GetParam();
+  dbf_test::TableDef def;
+  def.fields = {{"DATEI", 'C', 10}};
+  def.records = {{{"eins"}}, {{"zwei"}}};
+  dbf_test::TempDir dir;
+  const std::string path = dbf_test::WriteDbf(dir, "vellamor.dbf", def);
+  {
+    OpenTable table(path);
+    ASSERT_ACE(table.code());
+    const ADSHANDLE t = table.handle();
+    ASSERT_ACE(AdsGotoRecord(t, c.from));
+    if (c.lockRecordOne) {
+      ASSERT_ACE(AdsLockRecord(t, 1));
+    }
+    const UNSIGNED8 value[] = {'n', 'e', 'u'};
+    ASSERT_ACE(AdsSetField(t, 1, value, 3));  // into the buffer of record `from`
+
+    ASSERT_ACE(AceTestingFailAfter(ACE_TESTING_READ, 0, EIO));
+    ASSERT_ACE(AdsGotoRecord(t, 1));
+    UNSIGNED8 field[10];
+    UNSIGNED32 length = sizeof field;
+    const UNSIGNED32 read = AdsGetField(t, 1, field, &length);
+    if (!c.keepsTheBuffer) {
+      EXPECT_EQ(AE_IO_ERROR, read) << "the record must be read again";
+      return;
+    }
+    ASSERT_ACE(read);
+    EXPECT_EQ("neu       ", std::string(reinterpret_cast<char*>(field), length));
+    ASSERT_ACE(AdsWriteRecord(t));
+    AceTestingClearFaults();
+    ASSERT_ACE(AdsUnlockRecord(t, 1));
+  }
+  const auto after = dbf_test::ReadWithIndependentReader(path);
+  ASSERT_EQ(2u, after.records.size());
+  EXPECT_EQ("neu       ", after.records[0].fields[0]);
+  EXPECT_EQ("zwei      ", after.records[1].fields[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordBufferTest,
+                         ::testing::Values(BufferCase{"OnItsLockedRecord", 1, true, true},
+                                           BufferCase{"OnAnUnlockedRecord", 1, false, false},
+                                           BufferCase{"FromAnotherRecord", 2, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -86,7 +86,7 @@ class Window {
   TForm1 form_;
 };
 
-// The error box's text of `boxes` when there was exactly one box; "" otherwise.
+// The text of the one box in `boxes`; "" when there was none or more than one.
 QString OnlyBoxText(const std::vector<SeenModal>& boxes);
 
 // Another program on the same table: this test binary started again with
@@ -103,7 +103,6 @@ class ChildProcess {
   bool HasEnded();  // without waiting
   void Kill();      // SIGKILL, then reaped
   int Wait();       // the exit code; -signal when killed
-  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

@@ -83,10 +83,15 @@ class RunWindow {
     return texts;
   }
 
-  // Types into the grid's current cell (the first key opens its editor), then leaves the cell
-  // with Tab, which hands the text to the field.
-  void TypeIntoGrid(const QString& text) {
+  // Types into the grid's current cell (the first key opens its editor) and leaves the editor
+  // open: the text is not in the field yet.
+  void TypeIntoOpenCell(const QString& text) {
     for (const QChar ch : text) QTest::keyClick(form_.focusWidget(), ch.toLatin1());
+  }
+  // Types into the grid's current cell, then leaves the cell with Tab, which hands the text to
+  // the field.
+  void TypeIntoGrid(const QString& text) {
+    TypeIntoOpenCell(text);
     QTest::keyClick(form_.focusWidget(), Qt::Key_Tab);
   }
   // Clicks the grid's cell of `record` in the column of `fieldName`.
@@ -188,6 +193,19 @@ const WindowCase kWindowCases[] = {
        w.ClickCell(6, "NAME");
        w.TypeIntoGrid("neu");
        ASSERT_EQ(w.Table().State(), TDataSetState::dsEdit);
+     },
+     {Eq("fertig")},
+     Rewritten(6, 7),
+     {{6, "NAME", "neu"}}},
+    // "Starten" takes no focus, so the editor is still open when the run saves the record.
+    {"TextInAnOpenGridCellSavedWithThePath",
+     true,
+     kNew,
+     [](RunWindow& w) {
+       w.ClickCell(6, "NAME");
+       w.TypeIntoOpenCell("neu");
+       ASSERT_EQ(w.Table().State(), TDataSetState::dsEdit);
+       ASSERT_FALSE(w.Table().Modified());
      },
      {Eq("fertig")},
      Rewritten(6, 7),

@@ -3,6 +3,7 @@
 // the post. The independent reader checks the file.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct UpdateCase {
   Op finish;
   int savedIn;  // the record (from 0) that holds the typed text afterwards; -1: none, no update
 };
+
+void PrintTo(const UpdateCase& c, std::ostream* out) { *out << c.name; }
 
 class UpdateRecordTest : public testing::TestWithParam<UpdateCase> {};
 

@@ -164,14 +164,19 @@ void TAdsTable::EndEditing(std::uint32_t recno) {
 void TAdsTable::Cancel() {
   if (!Editing()) return;
   const bool inserting = state_ == TDataSetState::dsInsert;
-  // An insert whose Post appended the record but failed later holds that record's lock; the
-  // blank record stays in the file.
+  // An insert whose Post appended the record but failed later holds that record's lock. The
+  // appended record cannot be taken back (other programs may have appended after it), so it is
+  // marked deleted: no record the user did not save stays in the table as a live one.
   const std::uint32_t locked = inserting ? impl_->appendedRecNo : recNo_;
   std::optional<EAdsDatabaseError> failure;
-  if (locked != 0) {
-    const UNSIGNED32 unlocked = AdsUnlockRecord(handle_, locked);
-    if (unlocked != AE_SUCCESS) failure = EngineError(unlocked, name_ + ": ");
+  const auto keepFirstFailure = [&](UNSIGNED32 code) {
+    if (!failure && code != AE_SUCCESS) failure = EngineError(code, name_ + ": ");
+  };
+  if (inserting && locked != 0) {
+    keepFirstFailure(AdsGotoRecord(handle_, locked));
+    if (!failure) keepFirstFailure(AdsDeleteRecord(handle_));
   }
+  if (locked != 0) keepFirstFailure(AdsUnlockRecord(handle_, locked));
   // The record that was current before an insert is still in the current-record buffer.
   EndEditing(inserting ? impl_->recNoBeforeInsert : recNo_);
   eof_ = eof_ || recNo_ == 0;

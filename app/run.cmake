@@ -30,12 +30,10 @@ endif()
 if(TARGET unit1 AND TARGET dbf_test_support AND TARGET application_test_main)
   add_executable(run_window_test
     ${CMAKE_CURRENT_LIST_DIR}/tests/run_window_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/tests/run_fixture.cpp
-    # The app's tests' answerer of modal boxes, shared rather than written twice.
-    ${CMAKE_CURRENT_LIST_DIR}/tests/modal_answerer.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/tests/run_fixture.cpp)
   target_include_directories(run_window_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests)
   target_link_libraries(run_window_test PRIVATE
-    unit1 dbf_test_support ace32 application_test_main Qt6::Test GTest::gmock GTest::gtest)
+    unit1 dbf_test_support ace32 application_test_main modal_answerer Qt6::Test GTest::gmock GTest::gtest)
   gtest_discover_tests(run_window_test
     PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
     DISCOVERY_MODE PRE_TEST)

@@ -24,7 +24,7 @@ if(TARGET dbf_test_support AND grid_test_sources)
   list(REMOVE_ITEM grid_test_sources ${CMAKE_CURRENT_LIST_DIR}/tests/grid_fixture.cpp)
 
   add_executable(widgets_grid_tests ${grid_test_sources})
-  target_link_libraries(widgets_grid_tests PRIVATE grid_test_fixture qt_test_main)
+  target_link_libraries(widgets_grid_tests PRIVATE grid_test_fixture modal_answerer qt_test_main)
   gtest_discover_tests(widgets_grid_tests
     PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
     DISCOVERY_MODE PRE_TEST)

@@ -9,10 +9,10 @@
 
 #include "adv_glow_button.h"
 #include "application.h"
-#include "core_box_answerer.h"
 #include "core_qt_printers.h"
 #include "edit.h"
 #include "exceptions.h"
+#include "modal_answerer.h"
 
 namespace {
 
@@ -42,15 +42,15 @@ TEST(Title, IsThatOfThisProgramFile) {
 }
 
 // Shows `message` through the error box and returns what the box said.
-SeenBox ErrorBoxFor(const std::function<void()>& raise) {
-  BoxAnswerer answerer;
+SeenModal ErrorBoxFor(const std::function<void()>& raise) {
+  ModalAnswerer answerer;
   try {
     raise();
   } catch (...) {
     Application->HandleException(std::current_exception());
   }
   EXPECT_EQ(answerer.Seen().size(), 1u);
-  return answerer.Seen().empty() ? SeenBox{} : answerer.Seen().front();
+  return answerer.Seen().empty() ? SeenModal{} : answerer.Seen().front();
 }
 
 struct DotCase {
@@ -62,7 +62,7 @@ void PrintTo(const DotCase& c, std::ostream* out) { *out << '"' << c.message << 
 class ErrorBoxText : public ::testing::TestWithParam<DotCase> {};
 
 TEST_P(ErrorBoxText, EndsInADotWhenTheMessageEndsAboveTheDot) {
-  const SeenBox box = ErrorBoxFor([] { throw Exception(GetParam().message); });
+  const SeenModal box = ErrorBoxFor([] { throw Exception(GetParam().message); });
   EXPECT_EQ(box.text, QString::fromUtf8(GetParam().shown));
   EXPECT_EQ(box.caption, Application->Title());
   EXPECT_EQ(box.icon, QMessageBox::Critical);
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HandleException, AbortShowsNothing) {
-  BoxAnswerer answerer;
+  ModalAnswerer answerer;
   Application->HandleException(std::make_exception_ptr(EAbort("still")));
   EXPECT_TRUE(answerer.Seen().empty());
 }
@@ -141,7 +141,7 @@ void PrintTo(const ForeignCase& c, std::ostream* out) { *out << c.name; }
 class ForeignObject : public ::testing::TestWithParam<ForeignCase> {};
 
 TEST_P(ForeignObject, GetsTheGenericBoxNamingItsType) {
-  const SeenBox box = ErrorBoxFor(GetParam().raise);
+  const SeenModal box = ErrorBoxFor(GetParam().raise);
   EXPECT_EQ(box.caption, QStringLiteral("Anwendungsfehler"));
   EXPECT_EQ(box.icon, QMessageBox::Critical);
   for (const QString& part : GetParam().textParts)
@@ -171,12 +171,12 @@ TEST_P(FailingHandler, ReachesTheErrorBoxAndTheLoopGoesOn) {
     ++runs;
     throw Exception("Fehler im Handler");
   };
-  BoxAnswerer answerer;
+  ModalAnswerer answerer;
   GetParam().deliver(fail);
   GetParam().deliver(fail);
   EXPECT_EQ(runs, 2);
   ASSERT_EQ(answerer.Seen().size(), 2u);
-  for (const SeenBox& box : answerer.Seen()) {
+  for (const SeenModal& box : answerer.Seen()) {
     EXPECT_EQ(box.text, QStringLiteral("Fehler im Handler."));
     EXPECT_EQ(box.caption, Application->Title());
   }
@@ -236,7 +236,7 @@ void PrintTo(const StartUpCase& c, std::ostream* out) { *out << c.name; }
 class StartUp : public ::testing::TestWithParam<StartUpCase> {};
 
 TEST_P(StartUp, MapsItsEndToTheExitCode) {
-  BoxAnswerer answerer;
+  ModalAnswerer answerer;
   EXPECT_EQ(Application->StartUp(GetParam().statements), GetParam().exitCode);
   ASSERT_EQ(answerer.Seen().size(), GetParam().textParts.isEmpty() ? 0u : 1u);
   if (answerer.Seen().empty()) return;

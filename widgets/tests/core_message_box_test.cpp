@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "core_box_answerer.h"
 #include "core_qt_printers.h"
 #include "message_box.h"
+#include "modal_answerer.h"
 
 namespace {
 
@@ -41,10 +41,10 @@ class MessageDlgBox : public ::testing::TestWithParam<BoxCase> {};
 
 TEST_P(MessageDlgBox, ShowsGermanButtonsAndReturnsTheChoice) {
   const BoxCase& c = GetParam();
-  BoxAnswerer answerer(QString::fromUtf8(c.answer));
+  ModalAnswerer answerer(QString::fromUtf8(c.answer));
   EXPECT_EQ(ShowBox(c.type, c.buttons, c.defaultButton), c.result);
   ASSERT_EQ(answerer.Seen().size(), 1u);
-  const SeenBox& box = answerer.Seen().front();
+  const SeenModal& box = answerer.Seen().front();
   EXPECT_EQ(box.caption, QStringLiteral("Titel"));
   EXPECT_EQ(box.text, QStringLiteral("Text"));
   EXPECT_EQ(box.buttons, c.shownButtons);
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, MessageDlgBox,
                                                    TMsgDlgType::mtWarning,
                                                    {mbOK, mbCancel},
                                                    mbOK,
-                                                   BoxAnswerer::kEscape,
+                                                   ModalAnswerer::kEscape,
                                                    {"OK", "Abbrechen"},
                                                    "OK",
                                                    QMessageBox::Warning,
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, MessageDlgBox,
                                                    TMsgDlgType::mtConfirmation,
                                                    {mbYes, mbNo},
                                                    mbYes,
-                                                   BoxAnswerer::kEscape,
+                                                   ModalAnswerer::kEscape,
                                                    {"Ja", "Nein"},
                                                    "Ja",
                                                    QMessageBox::Question,
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, MessageDlgBox,
                                                    TMsgDlgType::mtError,
                                                    {mbOK},
                                                    mbOK,
-                                                   BoxAnswerer::kEscape,
+                                                   ModalAnswerer::kEscape,
                                                    {"OK"},
                                                    "OK",
                                                    QMessageBox::Critical,
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, MessageDlgBox,
                                                    TMsgDlgType::mtConfirmation,
                                                    {mbOK, mbCancel},
                                                    mbOK,
-                                                   BoxAnswerer::kClose,
+                                                   ModalAnswerer::kClose,
                                                    {"OK", "Abbrechen"},
                                                    "OK",
                                                    QMessageBox::Question,
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, MessageDlgBox,
                                                    TMsgDlgType::mtWarning,
                                                    {mbYes, mbNo},
                                                    mbNo,
-                                                   BoxAnswerer::kClose,
+                                                   ModalAnswerer::kClose,
                                                    {"Ja", "Nein"},
                                                    "Nein",
                                                    QMessageBox::Warning,

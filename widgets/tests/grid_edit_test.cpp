@@ -5,6 +5,7 @@
 
 #include "exceptions.h"
 #include "grid_fixture.h"
+#include "modal_answerer.h"
 
 namespace {
 
@@ -149,8 +150,11 @@ class GridDeleteTest : public GridTest, public ::testing::WithParamInterface<Del
 TEST_P(GridDeleteTest, CtrlDeleteAsksAndOkDeletes) {
   Open(NumberedTable(3));
   ClickCell(1, kDatei);
-  AnswerNextBox(GetParam().answer);
-  Press(Qt::Key_Delete, Qt::ControlModifier);
+  {
+    ModalAnswerer answerer(GetParam().answer);
+    Press(Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+  }
   const dbf_test::ReadTable file = ReadBack();
   ASSERT_EQ(file.records.size(), 3u);
   EXPECT_EQ(file.records[1].Deleted(), GetParam().deleted);

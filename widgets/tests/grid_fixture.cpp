@@ -1,10 +1,8 @@
 #include "grid_fixture.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QTest>
-#include <QTimer>
 
 dbf_test::TableDef NumberedTable(int count) {
   dbf_test::TableDef def;
@@ -83,22 +81,4 @@ void GridTest::Type(const QString& text) {
     QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : grid;
     QTest::keyClick(target, c.toLatin1());
   }
-}
-
-void GridTest::AnswerNextBox(const QString& buttonText) {
-  // Polls, because the box appears only once the key press that asks for it is handled.
-  auto* poll = new QTimer(qApp);
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, buttonText] {
-    QWidget* box = QApplication::activeModalWidget();
-    if (box == nullptr) return;
-    for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
-      if (button->text() == buttonText) {
-        poll->deleteLater();
-        poll->stop();
-        button->click();
-        return;
-      }
-    }
-  });
-  poll->start(10);
 }

@@ -37,8 +37,6 @@ class GridTest : public ::testing::Test {
   void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
   // Keys as a user types them: each one to the widget that has the focus.
   void Type(const QString& text);
-  // Answers the next modal box by clicking its button with this text.
-  static void AnswerNextBox(const QString& buttonText);
 
   dbf_test::TempDir dir;
   TAdsConnection connection;

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "grid_fixture.h"
+#include "modal_answerer.h"
 
 namespace {
 
@@ -136,8 +137,11 @@ TEST_F(GridTest, ModelStaysConsistentThroughOpenScrollEditInsertDeleteClose) {
   Press(Qt::Key_End, Qt::ControlModifier);
   Press(Qt::Key_Down);  // appends
   Press(Qt::Key_Escape);
-  AnswerNextBox("OK");
-  Press(Qt::Key_Delete, Qt::ControlModifier);
+  {
+    ModalAnswerer answerer;
+    Press(Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+  }
   table.Refresh();
   grid->resize(559, 300);  // room for more rows
   QTest::qWait(0);

@@ -17,10 +17,11 @@ target_link_libraries(widgets_grid PUBLIC Qt6::Widgets dataset widgets_core)
 file(GLOB grid_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/grid_*.cpp)
 file(GLOB grid_guarded_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/grid_guarded_*.cpp)
 list(REMOVE_ITEM grid_test_sources ${grid_guarded_sources})
-if(TARGET dbf_test_support AND grid_test_sources)
+if(TARGET dataset_test_fixture AND grid_test_sources)
   include(GoogleTest)
   add_library(grid_test_fixture STATIC ${CMAKE_CURRENT_LIST_DIR}/tests/grid_fixture.cpp)
-  target_link_libraries(grid_test_fixture PUBLIC widgets_grid dbf_test_support Qt6::Test GTest::gtest)
+  target_link_libraries(grid_test_fixture PUBLIC
+    widgets_grid dataset_test_fixture Qt6::Test GTest::gtest)
   list(REMOVE_ITEM grid_test_sources ${CMAKE_CURRENT_LIST_DIR}/tests/grid_fixture.cpp)
 
   add_executable(widgets_grid_tests ${grid_test_sources})

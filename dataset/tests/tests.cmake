@@ -1,7 +1,11 @@
 # Data-set tests. Included from dataset/CMakeLists.txt.
 include(GoogleTest)
+# The tables of the data-set tests and the window's settings for them, also for the grid's tests.
+add_library(dataset_test_fixture STATIC ${CMAKE_CURRENT_LIST_DIR}/table_fixture.cpp)
+target_include_directories(dataset_test_fixture PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(dataset_test_fixture PUBLIC dataset dbf_test_support)
+
 add_executable(dataset_tests
-  ${CMAKE_CURRENT_LIST_DIR}/table_fixture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/connection_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/state_machine_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/eof_flag_test.cpp
@@ -12,7 +16,7 @@ add_executable(dataset_tests
   ${CMAKE_CURRENT_LIST_DIR}/post_failure_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_window_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update_record_test.cpp)
-target_link_libraries(dataset_tests PRIVATE dataset dbf_test_support GTest::gtest_main)
+target_link_libraries(dataset_tests PRIVATE dataset_test_fixture GTest::gtest_main)
 # The shared fixtures lie beside the work tree, in CI as here.
 target_compile_definitions(dataset_tests PRIVATE
   DATASET_FIXTURES_DIR="${CMAKE_CURRENT_LIST_DIR}/../../../shared/fixtures")

@@ -4,6 +4,8 @@
 #include <QFontDatabase>
 #include <QTest>
 
+#include "table_fixture.h"
+
 dbf_test::TableDef NumberedTable(int count) {
   dbf_test::TableDef def;
   def.fields = {{"DATEI", 'C', 40}, {"NR", 'N', 5}, {"KURZ", 'C', 6}};
@@ -26,13 +28,7 @@ GridTest::GridTest() : grid(new TDBGrid(&window)), otherControl(new QLineEdit(&w
   window.resize(625, 427);
   otherControl->setGeometry(160, 13, 345, 21);
   grid->setGeometry(58, 192, 559, 153);
-  connection.AdsServerTypes = {TAdsServerType::stADS_LOCAL};
-  table.AdsConnection = &connection;
-  table.DatabaseName = "vella";
-  table.TableName = "vellamor";
-  table.TableType = TAdsTableType::ttAdsNTX;
-  table.AdsTableOptions.AdsLockType = TAdsLockType::Compatible;
-  table.AdsTableOptions.AdsCharType = TAdsCharType::OEM;
+  dataset_test::UseWindowSettings(table, connection);
   source.SetDataSet(&table);
   grid->SetDataSource(&source);
   window.show();

@@ -34,6 +34,8 @@ struct TAdsTable::Impl {
   // still locked, which the next Post writes instead of appending another one.
   std::uint32_t appendedRecNo = 0;
   RecordWindow window{kWindowRecords};
+  // The field names case-folded, in header order, for FindField; made at its first call.
+  std::vector<std::string> foldedNames;
 
   void SetCurrent(std::string bytes) {
     current = std::move(bytes);

@@ -75,11 +75,15 @@ TField* TAdsTable::Field(int index) const {
 }
 
 TField* TAdsTable::FindField(std::string_view name) const {
-  const std::string wanted = FoldCase(name);
-  for (const auto& field : fields_) {
-    if (FoldCase(field->FieldName()) == wanted) return field.get();
+  // Folded once per open: the run looks its field up by name for every record.
+  std::vector<std::string>& folded = impl_->foldedNames;
+  if (folded.size() != fields_.size()) {
+    folded.clear();
+    for (const auto& field : fields_) folded.push_back(FoldCase(field->FieldName()));
   }
-  return nullptr;
+  const auto found = std::find(folded.begin(), folded.end(), FoldCase(name));
+  return found == folded.end() ? nullptr
+                               : fields_[static_cast<std::size_t>(found - folded.begin())].get();
 }
 
 TField* TAdsTable::FieldByName(std::string_view name) const {

@@ -2,6 +2,7 @@
 // handling of keys, mouse and focus is in db_grid_input.cpp.
 #include "db_grid.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -189,6 +190,26 @@ void TDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hi
     default:
       QTableView::closeEditor(editor, hint);
   }
+}
+
+// A run changes cells thousands of times while nothing paints (its handler holds the event loop):
+// once every cell is marked for repainting, marking again costs without changing what is drawn.
+// An open editor must still be given the new value, and assistive tools told.
+void TDBGrid::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                          const QList<int>& roles) {
+  if (allCellsDue_ && state() != QAbstractItemView::EditingState && !QAccessible::isActive()) {
+    return;
+  }
+  QTableView::dataChanged(topLeft, bottomRight, roles);
+  const int rows = model_->rowCount();
+  const int columns = model_->columnCount();
+  allCellsDue_ = isVisible() && rows > 0 && columns > 0 && topLeft == model_->index(0, 0) &&
+                 bottomRight == model_->index(rows - 1, columns - 1);
+}
+
+void TDBGrid::paintEvent(QPaintEvent* event) {
+  allCellsDue_ = false;
+  QTableView::paintEvent(event);
 }
 
 void TDBGrid::resizeEvent(QResizeEvent* event) {

@@ -68,6 +68,9 @@ class TDBGrid : public QTableView {
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
   void commitData(QWidget* editor) override;
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles = QList<int>()) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   TAdsTable* Table() const;
@@ -91,8 +94,9 @@ class TDBGrid : public QTableView {
 
   DbGridModel* model_;
   QScrollBar* recordBar_;
-  int column_ = 0;        // the current column; the current row is the table's
-  bool syncing_ = false;  // the grid itself is moving Qt's current index
+  int column_ = 0;            // the current column; the current row is the table's
+  bool syncing_ = false;      // the grid itself is moving Qt's current index
+  bool allCellsDue_ = false;  // every cell is marked for repainting and nothing painted since
 };
 
 #endif

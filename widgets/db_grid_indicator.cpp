@@ -18,12 +18,21 @@ DbGridIndicatorHeader::DbGridIndicatorHeader(QWidget* parent) : QHeaderView(Qt::
 }
 
 void DbGridIndicatorHeader::RepaintRows(int first, int last) {
+  // A run moves the mark thousands of times while nothing paints: once every row is due,
+  // marking again changes nothing that is drawn.
+  if (allRowsDue_) return;
   first = std::max(first, 0);
   last = std::min(last, count() - 1);
   if (first > last) return;
   const int top = sectionViewportPosition(first);
   const int bottom = sectionViewportPosition(last) + sectionSize(last);
   viewport()->update(0, top, viewport()->width(), bottom - top);
+  allRowsDue_ = isVisible() && first == 0 && last == count() - 1;
+}
+
+void DbGridIndicatorHeader::paintEvent(QPaintEvent* event) {
+  allRowsDue_ = false;
+  QHeaderView::paintEvent(event);
 }
 
 void DbGridIndicatorHeader::paintSection(QPainter* painter, const QRect& rect,

@@ -17,7 +17,11 @@ class DbGridIndicatorHeader : public QHeaderView {
   void RepaintRows(int first, int last);
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+ private:
+  bool allRowsDue_ = false;  // every row is marked for repainting and nothing painted since
 };
 
 #endif

@@ -218,6 +218,7 @@ void DbGridModel::ApplyWindow(std::uint32_t total, std::uint32_t top, bool allCh
   // Rows come and go at the window's end first, the window moves afterwards: the rows that stay
   // must not change in the same step (QAbstractItemModelTester checks it).
   const int rows = static_cast<int>(std::min<std::uint32_t>(pageRows_, total));
+  const bool recounted = total != total_;
   total_ = total;
   if (rows > rows_) {
     beginInsertRows(QModelIndex(), rows_, rows - 1);
@@ -242,8 +243,10 @@ void DbGridModel::ApplyWindow(std::uint32_t total, std::uint32_t top, bool allCh
     EmitIndicatorChanged(shownCurrentRow_);
     if (current != shownCurrentRow_) EmitIndicatorChanged(current);
   }
+  const bool stepped = current != shownCurrentRow_;
   shownCurrentRow_ = current;
-  emit WindowMoved();
+  // Editing and saving the current record (two state changes per record of a run) move nothing.
+  if (moved || allChanged || recounted || stepped) emit WindowMoved();
 }
 
 void DbGridModel::EmitIndicatorChanged(int row) {

@@ -86,7 +86,7 @@ class DbGridModel : public QAbstractTableModel, private TDataLink {
  signals:
   // The columns were rebuilt (the table opened or closed): the view sizes them anew.
   void ColumnsReset();
-  // The window, the row total or the current record moved.
+  // The window, the row total or the current record's row changed (or every cell may differ).
   void WindowMoved();
   // The indicator of rows first..last must be drawn anew (the current record's mark moved or
   // changed); nothing else about those rows changed.

@@ -74,9 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 // A new row of the grid whose save fails (the record was appended, its content not written) and
-// that the user then drops: no record the user did not save may stay in the table.
-// Known fault (reported to the data set): the blank appended record stays, counted and not
-// marked deleted.
+// that the user then drops: no record the user did not save may stay in the table as a live one.
 TEST(ReliabilityInsertFault, DroppedNewRowWhoseSaveFailedLeavesNoBlankRecord) {
   const PathTableFile file(3);
   Window window;

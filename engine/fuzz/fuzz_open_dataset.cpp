@@ -1,7 +1,7 @@
 // fuzz_open_dataset.cpp - libFuzzer target: the input is the whole table file, opened through
-// the data-set layer with the program's settings, shown as the grid shows it (every field of
-// every record as text), and its first record rewritten as a run would (Edit, the first
-// character field set, Post).
+// the data-set layer with the program's own components and settings, shown as the grid shows it
+// (every field of every record as text), and its first record rewritten as a run would (Edit, the
+// first character field set, Post).
 //
 // Failures of the data set are exceptions derived from Exception; anything else escaping is a
 // finding (libFuzzer stops on it). Besides the sanitizers' findings the target stops when
@@ -10,32 +10,22 @@
 #include <cstdint>
 #include <string>
 
-#include "ads_connection.h"
 #include "ads_table.h"
 #include "exceptions.h"
 #include "field.h"
 #include "fuzz_table_file.h"
+#include "unit1_components.h"
 
 namespace {
 
-// The file, a connection to its directory and the table with the program's settings.
+// The file and the window's own components (unit1_components.cpp), connected to its directory.
 struct Setup {
   Setup() {
-    connection.AdsServerTypes = {TAdsServerType::stADS_LOCAL};
-    connection.LoginPrompt = false;
-    connection.SetConnectPath(file.Directory());
-    connection.Connect();
-    table.AdsConnection = &connection;
-    table.DatabaseName = "vella";
-    table.TableName = "vellamor";
-    table.TableType = TAdsTableType::ttAdsNTX;
-    table.AdsTableOptions.AdsLockType = TAdsLockType::Compatible;
-    table.AdsTableOptions.AdsCharType = TAdsCharType::OEM;
-    table.AdsTableOptions.AdsFreshRecordCount = true;
+    components.vella->SetConnectPath(file.Directory());
+    components.vella->Connect();
   }
   FuzzTableFile file;
-  TAdsConnection connection;
-  TAdsTable table{"vellamor"};
+  TForm1Components components;
 };
 
 // Every field of every record, as the grid asks for it (by record number) and as a run reads it
@@ -74,7 +64,7 @@ void RewriteFirstRecord(TAdsTable& table, bool& saving) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Setup setup;
-  TAdsTable& table = setup.table;
+  TAdsTable& table = *setup.components.vellamor;
   setup.file.Write(data, size);
   const std::string before(reinterpret_cast<const char*>(data), size);
   std::uint32_t recordLength = 0;

@@ -86,11 +86,12 @@ TEST(DemoTableTest, HoldsTheGermanPathsInOem850) {
   for (std::uint32_t recno = 1; recno <= records; ++recno) {
     const dbf_test::ReadRecord& record = read.records[recno - 1];
     EXPECT_FALSE(record.Deleted()) << "record " << recno;
-    EXPECT_EQ(dbf_test::Unpadded(record.fields[0]), dbf_test::EncodeOem850(DemoTablePathOf(recno)));
-    EXPECT_EQ(dbf_test::Unpadded(record.fields[1]), std::to_string(recno));
+    EXPECT_EQ(dbf_test::Trimmed(record.fields[0]), dbf_test::EncodeOem850(DemoTablePathOf(recno)));
+    const std::string number = std::to_string(recno);  // right-aligned in NR
+    EXPECT_EQ(record.fields[1], std::string(read.fieldWidths[1] - number.size(), ' ') + number);
   }
   // "ü" and "ä" in code page 850, written out rather than converted by our own tables.
-  EXPECT_EQ(dbf_test::Unpadded(read.records[0].fields[0]),
+  EXPECT_EQ(dbf_test::Trimmed(read.records[0].fields[0]),
             "C:\\Daten\\B\x81ro\\Rechnung M\x84rz.pdf");
 }
 

@@ -43,7 +43,7 @@ TEST_F(StartenButtonTest, RewritesWithTheTextsOfTheirBoxesAndSaysFertig) {
   ASSERT_EQ(read.records.size(), std::size(expected));
   for (std::size_t r = 0; r < std::size(expected); ++r) {
     EXPECT_FALSE(read.records[r].Deleted()) << "record " << r + 1;
-    EXPECT_EQ(dbf_test::Unpadded(read.records[r].fields[0]), dbf_test::EncodeOem850(expected[r]))
+    EXPECT_EQ(dbf_test::Trimmed(read.records[r].fields[0]), dbf_test::EncodeOem850(expected[r]))
         << "record " << r + 1;
   }
 }

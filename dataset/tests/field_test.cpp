@@ -80,7 +80,7 @@ TEST_P(StoreText, FitsOrIsRefusedWithNothingStored) {
   const std::string stored = file.FieldAsStored(0, 0);
   if (c.refusal.empty()) {
     EXPECT_EQ(stored, Padded(c.stored, 120));
-    const std::string back = c.text.substr(0, c.text.find_last_not_of(' ') + 1);
+    const std::string back = dbf_test::Trimmed(c.text);
     EXPECT_EQ(datei.AsString(), back);
   } else {
     EXPECT_EQ(stored, Padded("C:\\Daten\\1.PDF", 120));

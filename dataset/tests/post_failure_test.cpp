@@ -12,10 +12,6 @@
 namespace dataset_test {
 namespace {
 
-std::string Trimmed(const std::string& bytes) {
-  return bytes.substr(0, bytes.find_last_not_of(' ') + 1);
-}
-
 class PostFailure : public testing::TestWithParam<unsigned> {
  protected:
   ~PostFailure() override { AceTestingClearFaults(); }
@@ -38,7 +34,7 @@ TEST_P(PostFailure, OfAnEditKeepsTheEditAndItsLock) {
     table.Post();
   }
   EXPECT_EQ(table.State(), TDataSetState::dsBrowse);
-  EXPECT_EQ(Trimmed(file.FieldAsStored(0, 0)), "D:\\Neu\\1.PDF");
+  EXPECT_EQ(dbf_test::Trimmed(file.FieldAsStored(0, 0)), "D:\\Neu\\1.PDF");
 }
 
 TEST_P(PostFailure, OfAnInsertAddsExactlyOneRecordAtTheNextPost) {
@@ -58,7 +54,7 @@ TEST_P(PostFailure, OfAnInsertAddsExactlyOneRecordAtTheNextPost) {
   const dbf_test::ReadTable read = file.Read();
   ASSERT_EQ(read.records.size(), 3u);
   EXPECT_EQ(read.headerRecordCount, 3u);
-  EXPECT_EQ(Trimmed(read.records[2].fields[0]), "D:\\Neu\\3.PDF");
+  EXPECT_EQ(dbf_test::Trimmed(read.records[2].fields[0]), "D:\\Neu\\3.PDF");
   TableSession other(file.dir.Path());
   other.table.Last();
   other.table.Edit();  // no lock left behind

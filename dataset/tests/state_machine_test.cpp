@@ -73,8 +73,7 @@ TEST_P(StateMachine, Transition) {
   const dbf_test::ReadTable read = file.Read();
   ASSERT_EQ(read.records.size(), t.recordsInFile);
   const std::string datei = read.records[0].fields[0];
-  EXPECT_EQ(datei.substr(0, datei.find_last_not_of(' ') + 1),
-            t.firstDateiWritten ? "D:\\Neu\\X.PDF" : "C:\\Daten\\1.PDF");
+  EXPECT_EQ(dbf_test::Trimmed(datei), t.firstDateiWritten ? "D:\\Neu\\X.PDF" : "C:\\Daten\\1.PDF");
   for (std::size_t i = 1; i < 3; ++i) {
     EXPECT_EQ(read.records[i].fields[0].substr(0, 15),
               "C:\\Daten\\" + std::to_string(i + 1) + ".PDF ");

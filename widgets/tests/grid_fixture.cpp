@@ -54,10 +54,6 @@ dbf_test::ReadTable GridTest::ReadBack() const {
   return dbf_test::ReadWithIndependentReader(dir.File("vellamor.dbf"));
 }
 
-std::string GridTest::Trimmed(const std::string& bytes) {
-  return bytes.substr(0, bytes.find_last_not_of(' ') + 1);
-}
-
 QString GridTest::Cell(int row, int column) const {
   return Model().index(row, column).data().toString();
 }

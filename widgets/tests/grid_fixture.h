@@ -19,6 +19,8 @@
 
 // DATEI C(40), NR N(5), KURZ C(6); records "C:\Daten\A<n>.PDF", n, "k<n>" for n = 1..count.
 dbf_test::TableDef NumberedTable(int count);
+// The stored text of a character field without its padding, as the grid tests compare it.
+using dbf_test::Trimmed;
 
 class GridTest : public ::testing::Test {
  protected:
@@ -27,9 +29,8 @@ class GridTest : public ::testing::Test {
 
   // Writes the table, connects to its directory and opens it.
   void Open(const dbf_test::TableDef& def);
-  // The file as the independent reader sees it; the stored text of a field without blanks.
+  // The file as the independent reader sees it.
   dbf_test::ReadTable ReadBack() const;
-  static std::string Trimmed(const std::string& bytes);
 
   DbGridModel& Model() const { return *grid->GridModel(); }
   QString Cell(int row, int column) const;

@@ -200,10 +200,8 @@ ReadTable ReadWithIndependentReader(const std::string& path) {
   return table;
 }
 
-std::string Unpadded(const std::string& stored) {
-  const std::size_t first = stored.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return stored.substr(first, stored.find_last_not_of(' ') - first + 1);
+std::string Trimmed(const std::string& stored) {
+  return stored.substr(0, stored.find_last_not_of(' ') + 1);
 }
 
 }  // namespace dbf_test

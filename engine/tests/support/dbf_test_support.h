@@ -83,8 +83,8 @@ struct ReadTable {
 };
 ReadTable ReadWithIndependentReader(const std::string& path);
 
-// A field's stored bytes without the blanks that pad them (right of text, left of numbers).
-std::string Unpadded(const std::string& stored);
+// A character field's stored bytes without the blanks that pad them on the right.
+std::string Trimmed(const std::string& stored);
 
 }  // namespace dbf_test
 

@@ -51,6 +51,8 @@ class PosixFile final : public File {
                                  static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return WriteFailure(path_, errno);
+      // A write that takes nothing would otherwise be retried forever.
+      if (n == 0) return WriteFailure(path_, EIO);
       done += static_cast<std::size_t>(n);
     }
     return Status::Ok();

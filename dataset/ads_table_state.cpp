@@ -148,6 +148,11 @@ void TAdsTable::NotifySources(TDataEvent event, const TField* field) {
   if (event == TDataEvent::deDataSetChanged || event == TDataEvent::deActiveChanged) {
     impl_->window.Clear();
   }
+  // The usual single source needs no copy to survive being detached while it handles the event.
+  if (sources_.size() == 1) {
+    sources_.front()->Notify(event, field);
+    return;
+  }
   const std::vector<TDataSource*> sources = sources_;
   for (TDataSource* source : sources) {
     if (std::find(sources_.begin(), sources_.end(), source) != sources_.end()) {

@@ -34,7 +34,12 @@ void TDataSource::RemoveLink(TDataLink* link) {
 
 void TDataSource::Notify(TDataEvent event, const TField* field) {
   if (!Enabled) return;
-  // A link may add or remove links while it handles the event.
+  // A link may add or remove links while it handles the event: the links are walked in a copy,
+  // which a single link does not need.
+  if (links_.size() == 1) {
+    links_.front()->DataEvent(event, field);
+    return;
+  }
   const std::vector<TDataLink*> links = links_;
   for (TDataLink* link : links) {
     if (std::find(links_.begin(), links_.end(), link) != links_.end())

@@ -27,6 +27,8 @@ void RecordWindow::Drop(std::uint32_t recno) {
 }
 
 void RecordWindow::Clear() {
+  // Every post clears the window; an empty map's clear would still wipe all its buckets.
+  if (byRecno_.empty()) return;
   byUse_.clear();
   byRecno_.clear();
 }

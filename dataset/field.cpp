@@ -11,9 +11,12 @@ namespace {
 
 constexpr int kDateDisplayWidth = 10;  // TT.MM.JJJJ
 
+// Blanks and NULs at the end. A plain loop: find_last_not_of with a set searches the set for
+// every padding byte, and a run trims a wide path field for every record.
 std::string_view TrimEnd(std::string_view bytes) {
-  const auto last = bytes.find_last_not_of(std::string_view(" \0", 2));
-  return last == std::string_view::npos ? std::string_view{} : bytes.substr(0, last + 1);
+  std::size_t end = bytes.size();
+  while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\0')) --end;
+  return bytes.substr(0, end);
 }
 
 std::string_view TrimStart(std::string_view bytes) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 
 #include "db_grid_model.h"
@@ -19,7 +20,10 @@ QWidget* DbGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
 
 bool DbGridDelegate::eventFilter(QObject* editor, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
-    // Neither a click into the grid nor another window (an error box) commits the editor.
+    // Neither a click into the grid nor another window (an error box) commits the editor. While
+    // a box opens, the focus widget can still be unset: the window's deactivation tells it.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
     const QWidget* now = QApplication::focusWidget();
     const auto* widget = qobject_cast<QWidget*>(editor);
     if (now != nullptr &&

@@ -23,7 +23,7 @@ class ErrorBoxes {
       texts_.push_back(box->text());
       box->buttons().front()->click();
     });
-    poll_.start(10);
+    poll_.start(0);  // at once: a second box would show while the first is answered
   }
   const QStringList& Texts() const { return texts_; }
 

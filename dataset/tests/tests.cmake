@@ -15,6 +15,7 @@ add_executable(dataset_tests
   ${CMAKE_CURRENT_LIST_DIR}/fixtures_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/post_failure_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_window_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/step_cost_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update_record_test.cpp)
 target_link_libraries(dataset_tests PRIVATE dataset_test_fixture GTest::gtest_main)
 # The shared fixtures lie beside the work tree, in CI as here.

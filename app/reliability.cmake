@@ -2,22 +2,20 @@
 #   reliability_app_tests  the window and the run under injected faults, killed runs, other
 #                          programs on the same table and bad input, checked by the independent
 #                          reader. The binary is also the other programs (reliability_child.cpp).
-if(TARGET unit1 AND TARGET dbf_test_support AND TARGET ace32 AND TARGET modal_answerer)
-  include(GoogleTest)
-  find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
-  set(reliability_dir ${CMAKE_CURRENT_LIST_DIR}/tests)
-  add_executable(reliability_app_tests
-    ${reliability_dir}/reliability_main.cpp
-    ${reliability_dir}/reliability_support.cpp
-    ${reliability_dir}/reliability_child.cpp
-    ${reliability_dir}/reliability_crash_test.cpp
-    ${reliability_dir}/reliability_fault_test.cpp
-    ${reliability_dir}/reliability_other_programs_test.cpp
-    ${reliability_dir}/reliability_bad_input_test.cpp)
-  target_include_directories(reliability_app_tests PRIVATE ${reliability_dir})
-  target_link_libraries(reliability_app_tests PRIVATE unit1 dbf_test_support ace32 modal_answerer
-                                                      Qt6::Test GTest::gtest)
-  gtest_discover_tests(reliability_app_tests
-    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen LABELS reliability
-    DISCOVERY_MODE PRE_TEST)
-endif()
+include(GoogleTest)
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+set(reliability_dir ${CMAKE_CURRENT_LIST_DIR}/tests)
+add_executable(reliability_app_tests
+  ${reliability_dir}/reliability_main.cpp
+  ${reliability_dir}/reliability_support.cpp
+  ${reliability_dir}/reliability_child.cpp
+  ${reliability_dir}/reliability_crash_test.cpp
+  ${reliability_dir}/reliability_fault_test.cpp
+  ${reliability_dir}/reliability_other_programs_test.cpp
+  ${reliability_dir}/reliability_bad_input_test.cpp)
+target_include_directories(reliability_app_tests PRIVATE ${reliability_dir})
+target_link_libraries(reliability_app_tests PRIVATE unit1 dbf_test_support ace32 modal_answerer
+                                                    Qt6::Test GTest::gtest)
+gtest_discover_tests(reliability_app_tests
+  PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen LABELS reliability
+  DISCOVERY_MODE PRE_TEST)

@@ -11,10 +11,8 @@ add_test(NAME reliability_fuzz
 # The first run also builds the targets with clang; the fuzzers themselves stop after 30 s.
 set_tests_properties(reliability_fuzz PROPERTIES TIMEOUT 900 LABELS reliability)
 
-if(TARGET ace32 AND TARGET dbf_test_support)
-  add_executable(reliability_engine_tests
-    ${CMAKE_CURRENT_LIST_DIR}/tests/reliability_append_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/tests/reliability_file_change_test.cpp)
-  target_link_libraries(reliability_engine_tests PRIVATE ace32 dbf_test_support GTest::gtest_main)
-  gtest_discover_tests(reliability_engine_tests PROPERTIES LABELS reliability)
-endif()
+add_executable(reliability_engine_tests
+  ${CMAKE_CURRENT_LIST_DIR}/tests/reliability_append_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/reliability_file_change_test.cpp)
+target_link_libraries(reliability_engine_tests PRIVATE ace32 dbf_test_support GTest::gtest_main)
+gtest_discover_tests(reliability_engine_tests PROPERTIES LABELS reliability)

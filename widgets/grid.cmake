@@ -17,22 +17,20 @@ target_link_libraries(widgets_grid PUBLIC Qt6::Widgets dataset widgets_core)
 file(GLOB grid_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/grid_*.cpp)
 file(GLOB grid_guarded_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/grid_guarded_*.cpp)
 list(REMOVE_ITEM grid_test_sources ${grid_guarded_sources})
-if(TARGET dataset_test_fixture AND grid_test_sources)
-  include(GoogleTest)
-  add_library(grid_test_fixture STATIC ${CMAKE_CURRENT_LIST_DIR}/tests/grid_fixture.cpp)
-  target_link_libraries(grid_test_fixture PUBLIC
-    widgets_grid dataset_test_fixture Qt6::Test GTest::gtest)
-  list(REMOVE_ITEM grid_test_sources ${CMAKE_CURRENT_LIST_DIR}/tests/grid_fixture.cpp)
+include(GoogleTest)
+add_library(grid_test_fixture STATIC ${CMAKE_CURRENT_LIST_DIR}/tests/grid_fixture.cpp)
+target_link_libraries(grid_test_fixture PUBLIC
+  widgets_grid dataset_test_fixture Qt6::Test GTest::gtest)
+list(REMOVE_ITEM grid_test_sources ${CMAKE_CURRENT_LIST_DIR}/tests/grid_fixture.cpp)
 
-  add_executable(widgets_grid_tests ${grid_test_sources})
-  target_link_libraries(widgets_grid_tests PRIVATE grid_test_fixture modal_answerer qt_test_main)
-  gtest_discover_tests(widgets_grid_tests
-    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
-    DISCOVERY_MODE PRE_TEST)
+add_executable(widgets_grid_tests ${grid_test_sources})
+target_link_libraries(widgets_grid_tests PRIVATE grid_test_fixture modal_answerer qt_test_main)
+gtest_discover_tests(widgets_grid_tests
+  PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
+  DISCOVERY_MODE PRE_TEST)
 
-  add_executable(widgets_grid_guarded_tests ${grid_guarded_sources})
-  target_link_libraries(widgets_grid_guarded_tests PRIVATE grid_test_fixture application_test_main)
-  gtest_discover_tests(widgets_grid_guarded_tests
-    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
-    DISCOVERY_MODE PRE_TEST)
-endif()
+add_executable(widgets_grid_guarded_tests ${grid_guarded_sources})
+target_link_libraries(widgets_grid_guarded_tests PRIVATE grid_test_fixture application_test_main)
+gtest_discover_tests(widgets_grid_guarded_tests
+  PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
+  DISCOVERY_MODE PRE_TEST)

@@ -75,12 +75,12 @@ void RewriteCurrentRecord(TAdsTable& table, const std::function<QString()>& read
                           const std::function<QString()>& readOldText) {
   const bool userEditPending = IsEditing(table);
   table.Edit();
-  const QString stored = QString::fromStdString(table.FieldByName(kPathField)->AsString());
+  TField* field = table.FieldByName(kPathField);
+  const QString stored = QString::fromStdString(field->AsString());
   const QString newText = readNewText();
   const QString oldText = readOldText();
   const QString result = ReplaceFirstOccurrence(stored, oldText, newText);
 
-  TField* field = table.FieldByName(kPathField);
   try {
     field->SetAsString(result.toStdString());
   } catch (const EDatabaseError&) {

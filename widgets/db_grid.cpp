@@ -99,20 +99,35 @@ void TDBGrid::SizeColumns() {
   }
 }
 
+QScrollBar* TDBGrid::RecordScrollBar() {
+  SyncRecordBar();
+  return recordBar_;
+}
+
 void TDBGrid::FollowWindow() {
-  {
-    const QSignalBlocker quiet(recordBar_);
-    const std::uint32_t total = model_->RowsTotal();
-    const auto rows = static_cast<std::uint32_t>(model_->rowCount());
-    if (total == 0) {
-      recordBar_->setRange(0, 0);
-    } else {
-      recordBar_->setRange(1, static_cast<int>(total - rows + 1));
-      recordBar_->setPageStep(static_cast<int>(rows));
-      recordBar_->setValue(static_cast<int>(model_->TopRecord()));
-    }
+  // A run moves the window once per record while its handler holds the event loop, so nothing
+  // of the bar could be seen; setting its range and value each time would cost more than the
+  // step itself. The bar is set once, when the loop runs again (or when it is asked for).
+  if (!recordBarDue_) {
+    recordBarDue_ = true;
+    QMetaObject::invokeMethod(this, &TDBGrid::SyncRecordBar, Qt::QueuedConnection);
   }
   ShowCurrentCell();
+}
+
+void TDBGrid::SyncRecordBar() {
+  if (!recordBarDue_) return;
+  recordBarDue_ = false;
+  const QSignalBlocker quiet(recordBar_);
+  const std::uint32_t total = model_->RowsTotal();
+  const auto rows = static_cast<std::uint32_t>(model_->rowCount());
+  if (total == 0) {
+    recordBar_->setRange(0, 0);
+  } else {
+    recordBar_->setRange(1, static_cast<int>(total - rows + 1));
+    recordBar_->setPageStep(static_cast<int>(rows));
+    recordBar_->setValue(static_cast<int>(model_->TopRecord()));
+  }
 }
 
 void TDBGrid::ShowCurrentCell() {

@@ -53,7 +53,9 @@ class TDBGrid : public QTableView {
   TDataSource* DataSource() const;
 
   DbGridModel* GridModel() const { return model_; }
-  QScrollBar* RecordScrollBar() const { return recordBar_; }
+  // The bar that scrolls the window over the records; it shows the window's place at the time
+  // it is asked for.
+  QScrollBar* RecordScrollBar();
 
   using QTableView::edit;
 
@@ -79,6 +81,7 @@ class TDBGrid : public QTableView {
   void UpdatePageRows();
   void SizeColumns();
   void FollowWindow();
+  void SyncRecordBar();
   void ShowCurrentCell();
   void CommitEditor();
   bool BeginRecordEdit(const QModelIndex& index);
@@ -94,9 +97,10 @@ class TDBGrid : public QTableView {
 
   DbGridModel* model_;
   QScrollBar* recordBar_;
-  int column_ = 0;            // the current column; the current row is the table's
-  bool syncing_ = false;      // the grid itself is moving Qt's current index
-  bool allCellsDue_ = false;  // every cell is marked for repainting and nothing painted since
+  int column_ = 0;             // the current column; the current row is the table's
+  bool syncing_ = false;       // the grid itself is moving Qt's current index
+  bool allCellsDue_ = false;   // every cell is marked for repainting and nothing painted since
+  bool recordBarDue_ = false;  // the window moved since the bar was last set
 };
 
 #endif

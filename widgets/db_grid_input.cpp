@@ -198,7 +198,7 @@ void TDBGrid::mousePressEvent(QMouseEvent* event) {
 void TDBGrid::wheelEvent(QWheelEvent* event) {
   const QPoint delta = event->angleDelta();
   if (std::abs(delta.y()) >= std::abs(delta.x())) {
-    QCoreApplication::sendEvent(recordBar_, event);
+    QCoreApplication::sendEvent(RecordScrollBar(), event);  // it scrolls from where it shows
   } else {
     QTableView::wheelEvent(event);
   }

@@ -112,6 +112,7 @@ void TDBGrid::FollowWindow() {
     recordBarDue_ = true;
     QMetaObject::invokeMethod(this, &TDBGrid::SyncRecordBar, Qt::QueuedConnection);
   }
+  if (state() == QAbstractItemView::EditingState) model_->FlushWindowChanges();
   ShowCurrentCell();
 }
 

@@ -170,7 +170,7 @@ void DbGridModel::DataEvent(TDataEvent event, const TField* field) {
       break;
     case TDataEvent::deRecordChanged: {
       const int row = CurrentRow();
-      if (row < 0 || columns_ == 0) break;
+      if (row < 0 || columns_ == 0 || windowChangesDue_) break;
       const int column = field != nullptr ? field->FieldNo() - 1 : -1;
       if (column >= 0 && column < columns_) {
         emit dataChanged(index(row, column), index(row, column));
@@ -236,8 +236,7 @@ void DbGridModel::ApplyWindow(std::uint32_t total, std::uint32_t top, bool allCh
   // repainted, not announced with headerDataChanged, which would make the header recompute its
   // geometry on every step of a long run.
   if ((moved || allChanged) && rows_ > 0) {
-    emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
-    emit IndicatorsChanged(0, rows_ - 1);
+    ScheduleWindowChanges();
   } else {
     // The mark may have moved, or changed with the state (deUpdateState).
     EmitIndicatorChanged(shownCurrentRow_);
@@ -250,7 +249,21 @@ void DbGridModel::ApplyWindow(std::uint32_t total, std::uint32_t top, bool allCh
 }
 
 void DbGridModel::EmitIndicatorChanged(int row) {
-  if (row >= 0 && row < rows_) emit IndicatorsChanged(row, row);
+  if (row >= 0 && row < rows_ && !windowChangesDue_) emit IndicatorsChanged(row, row);
+}
+
+void DbGridModel::ScheduleWindowChanges() {
+  if (windowChangesDue_) return;
+  windowChangesDue_ = true;
+  QMetaObject::invokeMethod(this, &DbGridModel::FlushWindowChanges, Qt::QueuedConnection);
+}
+
+void DbGridModel::FlushWindowChanges() {
+  if (!windowChangesDue_) return;
+  windowChangesDue_ = false;
+  if (rows_ == 0 || columns_ == 0) return;
+  emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
+  emit IndicatorsChanged(0, rows_ - 1);
 }
 
 std::uint32_t DbGridModel::CountRows() const {

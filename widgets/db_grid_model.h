@@ -9,9 +9,12 @@
 // The model follows the table's events: the window moves so that the current record stays in
 // it, and every change the table reports reaches the view as a reset, rows inserted or removed at
 // the window's end, dataChanged (only where cells may differ) or IndicatorsChanged (a step of the
-// current record within the window costs two indicator repaints, nothing more). It keeps nothing
-// the table owns except the snapshot of the row total that Qt needs for consistency between those
-// signals; every cell is read from the table when it is asked for.
+// current record within the window costs two indicator repaints, nothing more). When the window
+// moves, every shown cell and mark is announced once, from the event loop, however many steps
+// came before it runs again (a run moves the window once per record while nothing paints);
+// FlushWindowChanges() announces it at once. Row counts are always announced at once. It keeps
+// nothing the table owns except the snapshot of the row total that Qt needs for consistency between
+// those signals; every cell is read from the table when it is asked for.
 #ifndef VELLAMOR_WIDGETS_DB_GRID_MODEL_H
 #define VELLAMOR_WIDGETS_DB_GRID_MODEL_H
 
@@ -59,6 +62,9 @@ class DbGridModel : public QAbstractTableModel, private TDataLink {
   void ScrollTo(std::uint32_t record);
   // Moves the window back to the current record if it was scrolled away from it.
   void FollowCurrentRecord() { Follow(false, false); }
+  // Announces a moved window now rather than from the event loop (an open editor must show its
+  // new cell at once).
+  void FlushWindowChanges();
   // Called on deUpdateRecord, when the table is about to post a pending edit or insert: the view
   // puts text typed into its open editor, not yet in the field, into it. What it raises (a
   // refused text) raises from the post.
@@ -103,6 +109,7 @@ class DbGridModel : public QAbstractTableModel, private TDataLink {
   std::uint32_t ClampTop(std::uint32_t top, std::uint32_t total) const;
   bool IsCurrentRecord(std::uint32_t record) const;
   void EmitIndicatorChanged(int row);
+  void ScheduleWindowChanges();
 
   TDataSource* source_ = nullptr;
   std::function<void()> commitPendingText_;
@@ -113,6 +120,7 @@ class DbGridModel : public QAbstractTableModel, private TDataLink {
   std::uint32_t top_ = 0;
   int shownCurrentRow_ = -1;       // where the indicator was last drawn
   bool countedNewRecord_ = false;  // total_ includes a pending new record
+  bool windowChangesDue_ = false;  // every shown cell and mark is to be announced
 };
 
 #endif

@@ -27,14 +27,19 @@ TEST_F(GridTest, AStepOfTheCurrentRecordSignalsOnlyWhatChanged) {
   EXPECT_EQ(marks.count(), 2 * (page - 1));
   EXPECT_EQ(marks.last(), (QList<QVariant>{page - 1, page - 1}));
 
-  // Past its end the window moves: every shown cell and mark is new, once per step.
+  // Past its end the window moves: every shown cell and mark is new, announced once when the
+  // event loop runs again, however many steps came before.
   marks.clear();
   table.Next();
   table.Next();
-  EXPECT_EQ(cells.count(), 2);
-  EXPECT_EQ(marks.count(), 2);
   EXPECT_EQ(Model().TopRecord(), 3u);
   EXPECT_EQ(grid->currentIndex().row(), page - 1);
+  EXPECT_EQ(cells.count(), 0);
+  EXPECT_EQ(marks.count(), 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(cells.count(), 1);
+  ASSERT_EQ(marks.count(), 1);
+  EXPECT_EQ(marks.last(), (QList<QVariant>{0, page - 1}));
 
   // Editing and saving the current record touch its row only.
   cells.clear();

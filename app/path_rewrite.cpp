@@ -82,7 +82,8 @@ void RewriteCurrentRecord(TAdsTable& table, const std::function<QString()>& read
   const QString result = ReplaceFirstOccurrence(stored, oldText, newText);
 
   try {
-    field->SetAsString(result.toStdString());
+    const QByteArray utf8 = result.toUtf8();  // no second copy into a std::string
+    field->SetAsString(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
   } catch (const EDatabaseError&) {
     if (!userEditPending) table.Cancel();
     const std::optional<std::string> refusal = RefusalText(table, *field, result);

@@ -73,9 +73,12 @@ void TAdsTable::SetFieldBytes(const TField& field, std::string_view ansiBytes) {
                std::to_string(ansiBytes.size()) + " Bytes lang, das Feld fasst " +
                std::to_string(field.Size()) + " Bytes");
   }
-  std::string padded(ansiBytes);
-  padded.resize(field.Size(), ' ');
-  impl_->editBuffer.replace(field.Def().offset, field.Size(), padded);
+  // In place: a run sets a field of every record.
+  std::string& buffer = impl_->editBuffer;
+  const std::size_t offset = field.Def().offset;
+  if (buffer.size() < offset + field.Size()) buffer.resize(offset + field.Size(), ' ');
+  std::copy(ansiBytes.begin(), ansiBytes.end(), buffer.begin() + offset);
+  std::fill_n(buffer.begin() + offset + ansiBytes.size(), field.Size() - ansiBytes.size(), ' ');
   impl_->changed[index] = true;
   modified_ = true;
   NotifySources(TDataEvent::deRecordChanged, &field);

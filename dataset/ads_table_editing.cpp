@@ -25,16 +25,15 @@ void TAdsTable::Edit() {
   }
   CheckEngine(AdsGotoRecord(handle_, recNo_));
   CheckEngine(AdsLockRecord(handle_, recNo_));
-  std::string fresh;
   try {
     // Read again under the lock: what another program stored before it is what we edit.
-    fresh = GetEngineRecord();
+    impl_->editBuffer = GetEngineRecord();
   } catch (...) {
     AdsUnlockRecord(handle_, recNo_);
     throw;
   }
-  impl_->SetCurrent(fresh);
-  impl_->editBuffer = std::move(fresh);
+  impl_->current.assign(impl_->editBuffer);  // into the room it has, a run edits every record
+  impl_->currentRead = true;
   impl_->changed.assign(fields_.size(), false);
   impl_->window.Drop(recNo_);
   modified_ = false;

@@ -146,7 +146,7 @@ TEST_P(ReliabilityTextTest, RunRefusesOrStoresWithinTheWidthAndNothingElse) {
   }
 }
 
-// The edit boxes hold at most 32767 characters; the longer texts reach the run cut to that.
+// The edit boxes take texts of any length; the run sees them whole.
 INSTANTIATE_TEST_SUITE_P(
     Texts, ReliabilityTextTest,
     testing::Values(TextCase{"EuroSignOnlyInAnsi", kOldText, R"(D:\€)", false},

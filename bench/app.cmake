@@ -3,4 +3,4 @@
 # memory per size (run by hand: bin/window_open_bench [directory for the tables]).
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 add_executable(window_open_bench ${CMAKE_CURRENT_LIST_DIR}/app_window_open_bench.cpp)
-target_link_libraries(window_open_bench PRIVATE unit1 main_icon demo_table ace32 Qt6::Test)
+target_link_libraries(window_open_bench PRIVATE window_bench unit1 main_icon demo_table ace32 Qt6::Test)

@@ -8,7 +8,6 @@
 //                                         bench-data beside the program)
 // Each size is measured in a process of its own (the program runs itself with --measure), so
 // that each peak is that size's alone.
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -29,18 +28,13 @@
 #include "demo_table.h"
 #include "edit.h"
 #include "unit1.h"
+#include "window_bench.h"
 
 namespace {
 
 constexpr std::uint32_t kSizes[] = {10'000, 10'000'000};
 constexpr int kRecordLength = 138;  // of the demo table
 constexpr int kHeaderLength = 32 + 4 * 32 + 1;
-
-double PeakMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
-}
 
 double Milliseconds(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
 
@@ -56,15 +50,7 @@ void EnsureTable(const QString& directory, std::uint32_t records) {
 
 // In this process: one window, one check, one jump; prints "<open ms> <last ms> <peak MB>".
 int Measure(int argc, char** argv, const QString& directory, std::uint32_t records) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  int status = 1;
-  TApplication::Main(argc, argv, [&] {
-    Application->Initialize();
-    TForm1 form;
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form)) return;
-    form.Edit1->setText(directory);
-
+  return MeasureInWindow(argc, argv, directory, [records](TForm1& form) {
     QElapsedTimer open;
     open.start();
     QTest::mouseClick(form.AdvGlowButton3, Qt::LeftButton);
@@ -72,7 +58,7 @@ int Measure(int argc, char** argv, const QString& directory, std::uint32_t recor
     const double openMs = Milliseconds(open);
     if (!form.vellamor->Active()) {
       std::fprintf(stderr, "the table did not open\n");
-      return;
+      return false;
     }
 
     form.DBGrid1->setFocus();
@@ -83,12 +69,11 @@ int Measure(int argc, char** argv, const QString& directory, std::uint32_t recor
     const double lastMs = Milliseconds(last);
     if (form.vellamor->RecNo() != records) {
       std::fprintf(stderr, "Ctrl+End reached record %u of %u\n", form.vellamor->RecNo(), records);
-      return;
+      return false;
     }
     std::printf("%.1f %.1f %.1f\n", openMs, lastMs, PeakMegabytes());
-    status = 0;
+    return true;
   });
-  return status;
 }
 
 }  // namespace

@@ -4,4 +4,4 @@
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 add_executable(run_bench ${CMAKE_CURRENT_LIST_DIR}/run_rewrite_bench.cpp)
 set_target_properties(run_bench PROPERTIES OUTPUT_NAME run_rewrite_bench)
-target_link_libraries(run_bench PRIVATE unit1 demo_table dbf_test_support ace32 Qt6::Test)
+target_link_libraries(run_bench PRIVATE window_bench unit1 demo_table dbf_test_support ace32 Qt6::Test)

@@ -12,7 +12,6 @@
 // run is measured for the full table and for a tenth of it, each in a process of its own.
 // Targets: the window within 1.5x of the bare loop; the peak not growing with the table.
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -38,6 +37,7 @@
 #include "demo_table.h"
 #include "edit.h"
 #include "unit1.h"
+#include "window_bench.h"
 
 namespace {
 
@@ -48,12 +48,6 @@ constexpr std::size_t kRecordLength = 1 + 120 + 8 + 8 + 1;
 constexpr std::size_t kPathWidth = 120;
 constexpr off_t kLockBase = 1'000'000'000;
 constexpr const char* kFrom[] = {R"(C:\Daten)", R"(D:\Akten)"};  // by pass parity
-
-double PeakMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
-}
 
 // --- The bare loop --------------------------------------------------------------------------
 
@@ -99,18 +93,11 @@ double BarePass(const std::string& path, std::uint32_t records, int parity) {
 // Prints "<seconds> <peak MB>" for one run over the table in `directory`; with `gridBound`
 // false the grid is detached from its data source first, to show what following costs.
 int MeasureWindowRun(int argc, char** argv, const QString& directory, int parity, bool gridBound) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  int status = 1;
-  TApplication::Main(argc, argv, [&] {
-    Application->Initialize();
-    TForm1 form;
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form)) return;
-    QTest::keyClicks(form.Edit1, directory);
+  return MeasureInWindow(argc, argv, directory, [parity, gridBound](TForm1& form) {
     QTest::mouseClick(form.AdvGlowButton3, Qt::LeftButton);
     if (!form.vellamor->Active()) {
       std::fprintf(stderr, "the table did not open\n");
-      return;
+      return false;
     }
     QTest::keyClicks(form.ealterpfad, kFrom[parity]);
     QTest::keyClicks(form.eneuerpfad, kFrom[1 - parity]);
@@ -136,12 +123,11 @@ int MeasureWindowRun(int argc, char** argv, const QString& directory, int parity
     answer.stop();
     if (boxText != "fertig") {
       std::fprintf(stderr, "the run ended with \"%s\"\n", qPrintable(boxText));
-      return;
+      return false;
     }
     std::printf("%.6f %.1f\n", seconds, PeakMegabytes());
-    status = 0;
+    return true;
   });
-  return status;
 }
 
 struct WindowFigures {

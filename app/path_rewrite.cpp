@@ -3,11 +3,9 @@
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <optional>
 #include <string>
 
 #include "ads_table.h"
-#include "code_pages.h"
 #include "exceptions.h"
 #include "field.h"
 
@@ -32,38 +30,6 @@ class BusyCursor {
   bool active_ = true;
 };
 
-// The first character of `text` that the table's code page cannot store, as a whole code point.
-std::optional<char32_t> FirstUnstorableCharacter(const QString& text, bool oemTable) {
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar unit = text[i];
-    if (code_pages::UnicodeToAnsiText(unit.unicode(), oemTable)) continue;
-    if (unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-      return QChar::surrogateToUcs4(unit, text[i + 1]);
-    }
-    return unit.unicode();
-  }
-  return std::nullopt;
-}
-
-// Why the field cannot hold `result`, in words that let the user find and fix the record;
-// nothing when it can.
-std::optional<std::string> RefusalText(const TAdsTable& table, const TField& field,
-                                       const QString& result) {
-  const std::string record = "Datensatz " + std::to_string(table.RecNo()) + ": ";
-  if (const auto character = FirstUnstorableCharacter(result, table.IsOemTable())) {
-    const QString shown = QString::fromUcs4(&*character, 1);
-    const QString code = QStringLiteral("U+%1")
-                             .arg(static_cast<uint>(*character), 4, 16, QLatin1Char('0'))
-                             .toUpper();
-    return record + "der neue Pfad enthält das Zeichen '" + shown.toStdString() + "' (" +
-           code.toStdString() + "), das die Codepage der Tabelle nicht speichern kann";
-  }
-  // Every character the code page stores takes one byte.
-  if (static_cast<std::uint32_t>(result.size()) <= field.Size()) return std::nullopt;
-  return record + "der neue Pfad braucht " + std::to_string(result.size()) + " Bytes, das Feld '" +
-         field.FieldName() + "' fasst " + std::to_string(field.Size()) + " Bytes";
-}
-
 bool IsEditing(const TAdsTable& table) {
   return table.State() == TDataSetState::dsEdit || table.State() == TDataSetState::dsInsert;
 }
@@ -84,11 +50,13 @@ void RewriteCurrentRecord(TAdsTable& table, const std::function<QString()>& read
   try {
     const QByteArray utf8 = result.toUtf8();  // no second copy into a std::string
     field->SetAsString(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+  } catch (const EFieldValueError& refusal) {
+    if (!userEditPending) table.Cancel();
+    // The field says what is wrong; the user needs to know where.
+    table.RaiseError("Datensatz " + std::to_string(table.RecNo()) + ": " + refusal.Reason());
   } catch (const EDatabaseError&) {
     if (!userEditPending) table.Cancel();
-    const std::optional<std::string> refusal = RefusalText(table, *field, result);
-    if (!refusal) throw;
-    table.RaiseError(*refusal);
+    throw;
   }
   try {
     table.Post();

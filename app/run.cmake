@@ -8,7 +8,7 @@ find_package(Qt6 REQUIRED COMPONENTS Gui Widgets Test)
 
 add_library(path_rewrite STATIC ${CMAKE_CURRENT_LIST_DIR}/path_rewrite.cpp)
 target_include_directories(path_rewrite PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(path_rewrite PUBLIC dataset Qt6::Gui PRIVATE code_pages)
+target_link_libraries(path_rewrite PUBLIC dataset Qt6::Gui)
 
 add_executable(run_replace_test ${CMAKE_CURRENT_LIST_DIR}/tests/run_replace_test.cpp)
 target_link_libraries(run_replace_test PRIVATE path_rewrite GTest::gtest_main)

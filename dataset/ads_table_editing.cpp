@@ -6,6 +6,7 @@
 #include "ads_table.h"
 #include "ads_table_impl.h"
 #include "engine_failure.h"
+#include "field_values.h"
 
 namespace {
 
@@ -68,9 +69,7 @@ void TAdsTable::SetFieldBytes(const TField& field, std::string_view ansiBytes) {
     RaiseError("Das Feld '" + field.FieldName() + "' gehört nicht zu dieser Tabelle");
   }
   if (ansiBytes.size() > field.Size()) {
-    RaiseError("Der Text für Feld '" + field.FieldName() + "' ist " +
-               std::to_string(ansiBytes.size()) + " Bytes lang, das Feld fasst " +
-               std::to_string(field.Size()) + " Bytes");
+    throw EFieldValueError(name_, field_values::TooLong(field.Def(), ansiBytes.size()));
   }
   // In place: a run sets a field of every record.
   std::string& buffer = impl_->editBuffer;

@@ -28,6 +28,18 @@ class EDatabaseError : public Exception {
   using Exception::Exception;
 };
 
+// A value that a field refuses (a text it cannot store, a number, date or logical it does not
+// accept). Message() is "<table>: <Reason()>"; Reason() names the field and what is wrong, so
+// that a caller can put its own context in front (the run: "Datensatz N: ").
+class EFieldValueError : public EDatabaseError {
+ public:
+  EFieldValueError(const std::string& tableName, std::string reason);
+  const std::string& Reason() const noexcept { return reason_; }
+
+ private:
+  std::string reason_;
+};
+
 // A failure code of the engine; Message() is the engine's text, with "<table>: " in front when
 // it arose in a table operation.
 class EAdsDatabaseError : public EDatabaseError {

@@ -5,7 +5,7 @@
 
 #include "ads_table.h"
 #include "ansi_text.h"
-#include "field_values.h"
+#include "exceptions.h"
 
 namespace {
 
@@ -17,6 +17,10 @@ std::string_view TrimEnd(std::string_view bytes) {
   std::size_t end = bytes.size();
   while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\0')) --end;
   return bytes.substr(0, end);
+}
+
+std::string_view UpToNul(std::string_view bytes) {
+  return bytes.substr(0, std::min(bytes.find('\0'), bytes.size()));
 }
 
 std::string_view TrimStart(std::string_view bytes) {
@@ -71,9 +75,9 @@ std::string TField::TextOf(std::string_view recordBytes) const {
   const std::string_view stored = def_.offset < recordBytes.size()
                                       ? recordBytes.substr(def_.offset, def_.width)
                                       : std::string_view{};
-  std::string_view text = TrimEnd(stored);
   // Numbers stand right-aligned; only text keeps its leading blanks.
-  if (DataType() != TFieldType::ftString) text = TrimStart(text);
+  const std::string_view text =
+      DataType() == TFieldType::ftString ? TrimEnd(UpToNul(stored)) : TrimStart(TrimEnd(stored));
   return ansi_text::ToUtf8(text, table_.IsOemTable());
 }
 
@@ -88,42 +92,31 @@ std::string TField::DisplayTextOf(std::string_view recordBytes) const {
   }
 }
 
+field_values::Stored TField::StoredFormOf(std::string_view text) const {
+  switch (DataType()) {
+    case TFieldType::ftString:
+      return field_values::Text(text, def_, table_.IsOemTable());
+    case TFieldType::ftFloat:
+      return field_values::Number(text, def_);
+    case TFieldType::ftDate:
+      return field_values::Date(text, def_);
+    case TFieldType::ftBoolean:
+      return field_values::Logical(text, def_);
+    case TFieldType::ftMemo:
+    case TFieldType::ftBytes:
+      break;
+  }
+  return {{},
+          "Das Feld '" + def_.name +
+              "' kann nicht geändert werden: Memo- und Binärfelder werden nur angezeigt"};
+}
+
 void TField::SetAsString(std::string_view text) {
   if (table_.State() != TDataSetState::dsEdit && table_.State() != TDataSetState::dsInsert) {
     table_.RaiseError("Datenmenge befindet sich nicht im Bearbeitungs- oder Einfügemodus");
   }
-  field_values::Stored stored;
-  switch (DataType()) {
-    case TFieldType::ftString: {
-      const ansi_text::Encoded encoded = ansi_text::FromUtf8(text, table_.IsOemTable());
-      if (encoded.unstorable) {
-        stored.refusal = "Das Zeichen " + ansi_text::DescribeCharacter(*encoded.unstorable) +
-                         " kann im Feld '" + def_.name + "' nicht gespeichert werden";
-      } else if (encoded.bytes.size() > def_.width) {
-        stored.refusal = "Der Text für Feld '" + def_.name + "' ist " +
-                         std::to_string(encoded.bytes.size()) + " Bytes lang, das Feld fasst " +
-                         std::to_string(def_.width) + " Bytes";
-      } else {
-        stored.bytes = encoded.bytes;
-      }
-      break;
-    }
-    case TFieldType::ftFloat:
-      stored = field_values::Number(text, def_);
-      break;
-    case TFieldType::ftDate:
-      stored = field_values::Date(text, def_);
-      break;
-    case TFieldType::ftBoolean:
-      stored = field_values::Logical(text, def_);
-      break;
-    case TFieldType::ftMemo:
-    case TFieldType::ftBytes:
-      stored.refusal = "Das Feld '" + def_.name +
-                       "' kann nicht geändert werden: Memo- und Binärfelder werden nur angezeigt";
-      break;
-  }
-  if (stored.refusal) table_.RaiseError(*stored.refusal);
+  field_values::Stored stored = StoredFormOf(text);
+  if (stored.refusal) throw EFieldValueError(table_.Name(), *stored.refusal);
   stored.bytes.resize(def_.width, ' ');
   table_.SetFieldBytes(*this, stored.bytes);
 }

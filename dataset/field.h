@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "field_values.h"
+
 class TAdsTable;
 
 enum class TFieldType {
@@ -49,14 +51,19 @@ class TField {
 
   // The current record's text (the edit buffer while editing or inserting), without trailing
   // blanks (numbers, dates and logicals without leading ones too); a field of blanks only, or
-  // of zero bytes, reads as empty. A date reads as stored, JJJJMMTT.
+  // of zero bytes, reads as empty. A character field's text ends at its first NUL byte: programs
+  // written in C store NUL-terminated paths and leave old bytes behind the NUL. A date reads as
+  // stored, JJJJMMTT.
   std::string AsString() const;
+  // The bytes that SetAsString would store for `text` (not yet padded), or the field's refusal
+  // (see field_values.h: control characters, characters the code page lacks, texts longer than
+  // the width, numbers, dates and logicals the field does not accept; memo and raw fields refuse
+  // every text). Stores nothing and works in any state.
+  field_values::Stored StoredFormOf(std::string_view text) const;
   // Stores text into the record being edited and marks this field changed; nothing reaches the
-  // file before Post. Needs edit or insert mode. A text longer than the width in ANSI bytes, or
-  // one holding a character that the table's code page cannot store, is refused with an
-  // EDatabaseError naming the field, its width and the text's length (or the character), and
-  // nothing is stored. Number, date and logical fields check the value and refuse what does not
-  // fit the field. Shorter texts are padded with blanks to the width.
+  // file before Post. Needs edit or insert mode. A refused text raises EFieldValueError with the
+  // refusal of StoredFormOf as its Reason(), and nothing is stored. Shorter texts are padded
+  // with blanks to the width, so whatever stood behind a NUL goes.
   void SetAsString(std::string_view text);
 
   // The text the grid shows for the current record.

@@ -1,7 +1,11 @@
-// field_values.cpp - checks and stored forms of number, date and logical values.
+// field_values.cpp - checks and stored forms of character, number, date and logical values.
 #include "field_values.h"
 
+#include <algorithm>
 #include <cctype>
+
+#include "ansi_text.h"
+#include "field.h"
 
 namespace field_values {
 namespace {
@@ -51,7 +55,34 @@ std::optional<std::string> FromGermanDate(std::string_view text) {
   return std::string(year) + TwoDigits(month) + TwoDigits(day);
 }
 
+bool IsControlByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F;
+}
+
+std::string CannotStore(std::string_view what, char32_t ch, const TFieldDef& def) {
+  return std::string(what) + " " + ansi_text::DescribeCharacter(ch) + " kann im Feld '" + def.name +
+         "' nicht gespeichert werden";
+}
+
 }  // namespace
+
+Stored Text(std::string_view utf8, const TFieldDef& def, bool oemTable) {
+  // Control characters are ASCII, and no byte of a multi-byte UTF-8 sequence is ASCII.
+  const auto control = std::find_if(utf8.begin(), utf8.end(), IsControlByte);
+  if (control != utf8.end()) {
+    return Refuse(CannotStore("Das Steuerzeichen", static_cast<unsigned char>(*control), def));
+  }
+  ansi_text::Encoded encoded = ansi_text::FromUtf8(utf8, oemTable);
+  if (encoded.unstorable) return Refuse(CannotStore("Das Zeichen", *encoded.unstorable, def));
+  if (encoded.bytes.size() > def.width) return Refuse(TooLong(def, encoded.bytes.size()));
+  return Stored{std::move(encoded.bytes), {}};
+}
+
+std::string TooLong(const TFieldDef& def, std::size_t length) {
+  return "Der Text für Feld '" + def.name + "' ist " + std::to_string(length) +
+         " Bytes lang, das Feld fasst " + std::to_string(def.width) + " Bytes";
+}
 
 Stored Number(std::string_view text, const TFieldDef& def) {
   const std::string_view value = TrimBlanks(text);

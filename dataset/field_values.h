@@ -1,14 +1,15 @@
-// field_values.h - what number, date and logical fields accept from the user and how they store
-// it, and how stored dates and memo references are shown. Values are checked exactly: a number is
-// never rounded, a date never guessed.
+// field_values.h - what character, number, date and logical fields accept and how they store it,
+// and how stored dates and memo references are shown. Values are checked exactly: a text is never
+// cut, a number never rounded, a date never guessed. Every refusal of a value is made here.
 #ifndef VELLAMOR_DATASET_FIELD_VALUES_H
 #define VELLAMOR_DATASET_FIELD_VALUES_H
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "field.h"
+struct TFieldDef;
 
 namespace field_values {
 
@@ -18,6 +19,14 @@ struct Stored {
   std::string bytes;
   std::optional<std::string> refusal;
 };
+
+// A character field's text (UTF-8) as the ANSI bytes in which the engine passes it (see
+// ansi_text.h). Refused: a control character (U+0000-U+001F, U+007F; a line break pasted with a
+// path would end up inside it), a character that the table's code page cannot hold, more bytes
+// than the width. A control character is named before any other fault.
+Stored Text(std::string_view utf8, const TFieldDef& def, bool oemTable);
+// "Der Text für Feld '<name>' ist <length> Bytes lang, das Feld fasst <width> Bytes".
+std::string TooLong(const TFieldDef& def, std::size_t length);
 
 // A decimal number with optional sign, "." or "," as the decimal mark and at most the field's
 // decimals (zeros beyond them are dropped); stored right-aligned with exactly the field's

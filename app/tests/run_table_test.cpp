@@ -138,6 +138,14 @@ const PathCase kPathCases[] = {
      "Bücher",
      "Übersicht",
      {R"(C:\Übersicht\Ä.PDF)"}},
+    // The field holds 20 bytes: the visible path and what a C program left behind its NUL.
+    // The run matches and replaces in the visible path only; the rewrite pads with blanks.
+    {"NulEndsTheText",
+     "datei",
+     {std::string("C:\\Daten\\b.pdf\0old-l", 20)},
+     R"(C:\Daten)",
+     R"(C:\Daten\Neu)",
+     {R"(C:\Daten\Neu\b.pdf)"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunReplacesTest, testing::ValuesIn(kPathCases),
@@ -272,14 +280,28 @@ const RefusalCase kRefusalCases[] = {
     {"TooLong",
      R"(D:\ab)",
      2,
-     "vellamor: Datensatz 2: der neue Pfad braucht 15 Bytes, das Feld 'datei' fasst 14 Bytes",
+     "vellamor: Datensatz 2: Der Text für Feld 'datei' ist 15 Bytes lang, das Feld fasst 14 Bytes",
      {R"(D:\ab\1)"},
      {R"(D:\ab\1)", R"(E:\123456789)", R"(E:\3)"}},
     {"NotInTheCodePage",
      R"(D:\€)",
      1,
-     "vellamor: Datensatz 1: der neue Pfad enthält das Zeichen '€' (U+20AC), das die Codepage "
-     "der Tabelle nicht speichern kann",
+     "vellamor: Datensatz 1: Das Zeichen '€' (U+20AC) kann im Feld 'datei' nicht gespeichert "
+     "werden",
+     {},
+     {R"(E:\1)", R"(E:\123456789)", R"(E:\3)"}},
+    {"LineBreak",
+     "D:\\ab\r\n",
+     1,
+     "vellamor: Datensatz 1: Das Steuerzeichen U+000D kann im Feld 'datei' nicht gespeichert "
+     "werden",
+     {},
+     {R"(E:\1)", R"(E:\123456789)", R"(E:\3)"}},
+    {"TabInside",
+     "D:\\a\tb",
+     1,
+     "vellamor: Datensatz 1: Das Steuerzeichen U+0009 kann im Feld 'datei' nicht gespeichert "
+     "werden",
      {},
      {R"(E:\1)", R"(E:\123456789)", R"(E:\3)"}},
 };

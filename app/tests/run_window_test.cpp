@@ -232,7 +232,7 @@ const WindowCase kWindowCases[] = {
      true,
      R"(C:\Daten\Ein\sehr\langer\neuer\Pfad\der)",
      [](RunWindow&) {},
-     {Eq("vellamor: Datensatz 1: der neue Pfad braucht 41 Bytes, das Feld 'datei' fasst 40 "
+     {Eq("vellamor: Datensatz 1: Der Text für Feld 'datei' ist 41 Bytes lang, das Feld fasst 40 "
          "Bytes.")},
      {}},
     {"FlushFails",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "exceptions.h"
+#include "field_values.h"
 #include "table_fixture.h"
 
 namespace dataset_test {
@@ -60,6 +61,23 @@ const TextCase kTextCases[] = {
      "werden",
      ""},
     {"blanks only store blanks", TAdsCharType::OEM, "   ", "", ""},
+    // A line break or tab pasted with a path would end up inside every path the run writes.
+    {"line feed at the end", TAdsCharType::OEM, "D:\\Ablage\n",
+     "vellamor: Das Steuerzeichen U+000A kann im Feld 'DATEI' nicht gespeichert werden", ""},
+    {"carriage return first", TAdsCharType::OEM, "D:\\Ablage\r\n",
+     "vellamor: Das Steuerzeichen U+000D kann im Feld 'DATEI' nicht gespeichert werden", ""},
+    {"tab inside", TAdsCharType::ANSI, "D:\\Ab\tlage",
+     "vellamor: Das Steuerzeichen U+0009 kann im Feld 'DATEI' nicht gespeichert werden", ""},
+    {"NUL inside", TAdsCharType::OEM, std::string("D:\\a\0b", 5),
+     "vellamor: Das Steuerzeichen U+0000 kann im Feld 'DATEI' nicht gespeichert werden", ""},
+    {"delete character", TAdsCharType::OEM, "D:\\\x7F",
+     "vellamor: Das Steuerzeichen U+007F kann im Feld 'DATEI' nicht gespeichert werden", ""},
+    {"unit separator", TAdsCharType::OEM, "D:\\\x1F",
+     "vellamor: Das Steuerzeichen U+001F kann im Feld 'DATEI' nicht gespeichert werden", ""},
+    {"control named before the code page", TAdsCharType::OEM, "€\x01",
+     "vellamor: Das Steuerzeichen U+0001 kann im Feld 'DATEI' nicht gespeichert werden", ""},
+    {"control named before the width", TAdsCharType::OEM, std::string(130, 'x') + "\n",
+     "vellamor: Das Steuerzeichen U+000A kann im Feld 'DATEI' nicht gespeichert werden", ""},
 };
 
 class StoreText : public testing::TestWithParam<TextCase> {};
@@ -89,6 +107,57 @@ TEST_P(StoreText, FitsOrIsRefusedWithNothingStored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StoreText, testing::ValuesIn(kTextCases));
+
+// StoredFormOf is the check SetAsString makes, usable before any edit (the run's forecast).
+TEST(StoredFormOf, GivesTheBytesOrTheRefusalWithoutStoringInAnyState) {
+  TableFile file(PathTable(1));
+  const TField& datei = *file.table().FieldByName("datei");
+  const field_values::Stored fits = datei.StoredFormOf("C:\\Müller");
+  EXPECT_EQ(fits.bytes, "C:\\M\xFCller");  // ANSI at the engine API, OEM in the file
+  EXPECT_FALSE(fits.refusal);
+  const field_values::Stored refused = datei.StoredFormOf("C:\\a\n");
+  EXPECT_EQ(refused.refusal,
+            "Das Steuerzeichen U+000A kann im Feld 'DATEI' nicht gespeichert werden");
+  EXPECT_EQ(file.table().FieldByName("datum")->StoredFormOf("1.2.2024").bytes, "20240201");
+  EXPECT_EQ(file.table().State(), TDataSetState::dsBrowse);
+  EXPECT_FALSE(file.table().Modified());
+}
+
+// The refusal carries the field's own reason apart from the table's name in front of it.
+TEST(StoreText, RaisesTheFieldsReasonApartFromTheTable) {
+  TableFile file(PathTable(1));
+  file.table().Edit();
+  try {
+    file.table().FieldByName("datei")->SetAsString(std::string(121, 'x'));
+    FAIL() << "the text was stored";
+  } catch (const EFieldValueError& refusal) {
+    EXPECT_EQ(refusal.Reason(),
+              "Der Text für Feld 'DATEI' ist 121 Bytes lang, das Feld fasst 120 Bytes");
+    EXPECT_EQ(refusal.Message(), "vellamor: " + refusal.Reason());
+  }
+}
+
+// Programs written in C store NUL-terminated paths and leave old bytes behind the NUL: the text
+// ends at the NUL for reading and display, and a rewrite pads with blanks, so the leftovers go.
+TEST(NulTerminatedText, EndsAtTheNulAndLosesTheLeftoversWhenRewritten) {
+  dbf_test::TableDef def = PathTable(2);
+  def.records[0].values[0] = std::string("C:\\Daten\\b.pdf\0old-leftover", 27);
+  def.records[1].values[0] = std::string("\0leftover", 9);
+  TableFile file(def);
+  TAdsTable& table = file.table();
+  TField& datei = *table.FieldByName("datei");
+  EXPECT_EQ(datei.AsString(), "C:\\Daten\\b.pdf");
+  EXPECT_EQ(datei.DisplayText(), "C:\\Daten\\b.pdf");
+  EXPECT_EQ(table.DisplayTextAt(1, datei), "C:\\Daten\\b.pdf");
+  EXPECT_EQ(table.DisplayTextAt(2, datei), "");
+
+  table.Edit();
+  EXPECT_EQ(datei.AsString(), "C:\\Daten\\b.pdf");  // as read again under the lock
+  datei.SetAsString("D:\\b.pdf");
+  table.Post();
+  EXPECT_EQ(file.FieldAsStored(0, 0), Padded("D:\\b.pdf", 120));
+  EXPECT_EQ(file.FieldAsStored(1, 0), Padded(std::string("\0leftover", 9), 120));
+}
 
 struct ValueCase {
   const char* field;

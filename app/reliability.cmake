@@ -16,6 +16,6 @@ add_executable(reliability_app_tests
 target_include_directories(reliability_app_tests PRIVATE ${reliability_dir})
 target_link_libraries(reliability_app_tests PRIVATE unit1 dbf_test_support ace32 modal_answerer
                                                     Qt6::Test GTest::gtest)
-gtest_discover_tests(reliability_app_tests
+gtest_discover_tests(reliability_app_tests NO_PRETTY_VALUES
   PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen LABELS reliability
   DISCOVERY_MODE PRE_TEST)

@@ -15,4 +15,4 @@ add_executable(reliability_engine_tests
   ${CMAKE_CURRENT_LIST_DIR}/tests/reliability_append_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/reliability_file_change_test.cpp)
 target_link_libraries(reliability_engine_tests PRIVATE ace32 dbf_test_support GTest::gtest_main)
-gtest_discover_tests(reliability_engine_tests PROPERTIES LABELS reliability)
+gtest_discover_tests(reliability_engine_tests NO_PRETTY_VALUES PROPERTIES LABELS reliability)

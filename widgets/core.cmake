@@ -30,6 +30,6 @@ add_executable(widgets_core_tests ${core_test_sources})
 set_target_properties(widgets_core_tests PROPERTIES AUTOMOC ON)
 target_link_libraries(widgets_core_tests PRIVATE
   widgets_core application_test_main modal_answerer Qt6::Test)
-gtest_discover_tests(widgets_core_tests
+gtest_discover_tests(widgets_core_tests NO_PRETTY_VALUES
   PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
   DISCOVERY_MODE PRE_TEST)

@@ -14,6 +14,6 @@ file(GLOB dialog_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/
 add_executable(widgets_dialog_tests ${dialog_test_sources})
 set_target_properties(widgets_dialog_tests PROPERTIES AUTOMOC ON)
 target_link_libraries(widgets_dialog_tests PRIVATE widgets_dialog qt_test_main Qt6::Test GTest::gtest)
-gtest_discover_tests(widgets_dialog_tests
+gtest_discover_tests(widgets_dialog_tests NO_PRETTY_VALUES
   PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
   DISCOVERY_MODE PRE_TEST)

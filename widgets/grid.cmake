@@ -25,12 +25,12 @@ list(REMOVE_ITEM grid_test_sources ${CMAKE_CURRENT_LIST_DIR}/tests/grid_fixture.
 
 add_executable(widgets_grid_tests ${grid_test_sources})
 target_link_libraries(widgets_grid_tests PRIVATE grid_test_fixture modal_answerer qt_test_main)
-gtest_discover_tests(widgets_grid_tests
+gtest_discover_tests(widgets_grid_tests NO_PRETTY_VALUES
   PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
   DISCOVERY_MODE PRE_TEST)
 
 add_executable(widgets_grid_guarded_tests ${grid_guarded_sources})
 target_link_libraries(widgets_grid_guarded_tests PRIVATE grid_test_fixture application_test_main)
-gtest_discover_tests(widgets_grid_guarded_tests
+gtest_discover_tests(widgets_grid_guarded_tests NO_PRETTY_VALUES
   PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
   DISCOVERY_MODE PRE_TEST)

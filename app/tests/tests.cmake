@@ -14,7 +14,7 @@ target_link_libraries(app_tests PRIVATE
 target_compile_definitions(app_tests PRIVATE MAIN_ICON_FILE="${main_icon_file}")
 # The start-up tests copy the program; it has to be built with them.
 add_dependencies(app_tests vellamor)
-gtest_discover_tests(app_tests
+gtest_discover_tests(app_tests NO_PRETTY_VALUES
   TEST_PREFIX "app."
   PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
   DISCOVERY_MODE PRE_TEST)

@@ -107,21 +107,22 @@ INSTANTIATE_TEST_SUITE_P(Table, ConnectPathCut,
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct PathRule {
+  const char* name;
   std::string connectPath;
   std::string tablePath;
 };
 
 const PathRule kPathRules[] = {
-    {"C:\\Daten", "C:\\Daten\\vellamor"},
-    {"C:\\Daten\\", "C:\\Daten\\vellamor"},
-    {"C:\\", "C:\\vellamor"},
-    {"/daten/", "/daten\\vellamor"},
-    {"\\", "\\\\vellamor"},
-    {"/", "/\\vellamor"},
-    {"daten\\\\", "daten\\\\vellamor"},
-    {"relativ/pfad", "relativ/pfad\\vellamor"},
-    {"   ", "   \\vellamor"},
-    {"", "\\vellamor"},
+    {"Drive", "C:\\Daten", "C:\\Daten\\vellamor"},
+    {"DriveFinalSeparator", "C:\\Daten\\", "C:\\Daten\\vellamor"},
+    {"DriveRoot", "C:\\", "C:\\vellamor"},
+    {"SlashDirectoryFinalSlash", "/daten/", "/daten\\vellamor"},
+    {"OnlyBackslash", "\\", "\\\\vellamor"},
+    {"OnlySlash", "/", "/\\vellamor"},
+    {"TwoFinalSeparators", "daten\\\\", "daten\\\\vellamor"},
+    {"Relative", "relativ/pfad", "relativ/pfad\\vellamor"},
+    {"Blanks", "   ", "   \\vellamor"},
+    {"Empty", "", "\\vellamor"},
 };
 
 class TablePathRule : public testing::TestWithParam<PathRule> {};
@@ -134,7 +135,8 @@ TEST_P(TablePathRule, OneFinalSeparatorGivesWayUnlessItIsTheOnlyCharacter) {
   EXPECT_EQ(table.TablePath(), GetParam().tablePath);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TablePathRule, testing::ValuesIn(kPathRules));
+INSTANTIATE_TEST_SUITE_P(Table, TablePathRule, testing::ValuesIn(kPathRules),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TablePathRule, AFinalSeparatorOpensTheSameTable) {
   dbf_test::TempDir dir;

@@ -16,23 +16,23 @@ struct EofCase {
 };
 
 const EofCase kCases[] = {
-    {"closed, never opened", 3, {}, true, 0},
-    {"closed again", 3, {Op::Open, Op::Close}, true, 0},
-    {"opened, empty", 0, {Op::Open}, true, 0},
-    {"opened with records", 3, {Op::Open}, false, 1},
-    {"a step that reaches a record", 3, {Op::Open, Op::Next}, false, 2},
-    {"Next from the last record", 3, {Op::Open, Op::Next, Op::Next, Op::Next}, true, 3},
-    {"Next again at the end", 3, {Op::Open, Op::Last, Op::Next}, true, 3},
+    {"ClosedNeverOpened", 3, {}, true, 0},
+    {"ClosedAgain", 3, {Op::Open, Op::Close}, true, 0},
+    {"OpenedEmpty", 0, {Op::Open}, true, 0},
+    {"OpenedWithRecords", 3, {Op::Open}, false, 1},
+    {"AStepThatReachesARecord", 3, {Op::Open, Op::Next}, false, 2},
+    {"NextFromTheLastRecord", 3, {Op::Open, Op::Next, Op::Next, Op::Next}, true, 3},
+    {"NextAgainAtTheEnd", 3, {Op::Open, Op::Last, Op::Next}, true, 3},
     {"Last", 3, {Op::Open, Op::Last}, true, 3},
-    {"Last in a table of one record", 1, {Op::Open, Op::Last}, true, 1},
-    {"First after Last", 3, {Op::Open, Op::Last, Op::First}, false, 1},
-    {"Prior after Last", 3, {Op::Open, Op::Last, Op::Prior}, false, 2},
-    {"Post after Last", 3, {Op::Open, Op::Last, Op::Edit, Op::SetDatei, Op::Post}, false, 3},
-    {"Post of a new record", 3, {Op::Open, Op::Last, Op::Insert, Op::Post}, false, 4},
-    {"Refresh after Last", 3, {Op::Open, Op::Last, Op::Refresh}, false, 3},
-    {"Refresh after Next from the last", 2, {Op::Open, Op::Next, Op::Next, Op::Refresh}, false, 2},
-    {"Refresh of an empty table", 0, {Op::Open, Op::Refresh}, true, 0},
-    {"First in an empty table", 0, {Op::Open, Op::First}, true, 0},
+    {"LastInATableOfOneRecord", 1, {Op::Open, Op::Last}, true, 1},
+    {"FirstAfterLast", 3, {Op::Open, Op::Last, Op::First}, false, 1},
+    {"PriorAfterLast", 3, {Op::Open, Op::Last, Op::Prior}, false, 2},
+    {"PostAfterLast", 3, {Op::Open, Op::Last, Op::Edit, Op::SetDatei, Op::Post}, false, 3},
+    {"PostOfANewRecord", 3, {Op::Open, Op::Last, Op::Insert, Op::Post}, false, 4},
+    {"RefreshAfterLast", 3, {Op::Open, Op::Last, Op::Refresh}, false, 3},
+    {"RefreshAfterNextFromTheLast", 2, {Op::Open, Op::Next, Op::Next, Op::Refresh}, false, 2},
+    {"RefreshOfAnEmptyTable", 0, {Op::Open, Op::Refresh}, true, 0},
+    {"FirstInAnEmptyTable", 0, {Op::Open, Op::First}, true, 0},
 };
 
 class EofFlag : public testing::TestWithParam<EofCase> {};
@@ -51,7 +51,8 @@ TEST_P(EofFlag, AfterOperations) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EofFlag, testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Table, EofFlag, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dataset_test

@@ -33,50 +33,50 @@ struct TextCase {
 };
 
 const TextCase kTextCases[] = {
-    {"width exactly", TAdsCharType::OEM, std::string(120, 'x'), "", std::string(120, 'x')},
-    {"one byte too long", TAdsCharType::OEM, std::string(121, 'x'),
+    {"WidthExactly", TAdsCharType::OEM, std::string(120, 'x'), "", std::string(120, 'x')},
+    {"OneByteTooLong", TAdsCharType::OEM, std::string(121, 'x'),
      "vellamor: Der Text für Feld 'DATEI' ist 121 Bytes lang, das Feld fasst 120 Bytes", ""},
-    {"far too long", TAdsCharType::OEM, "C:\\" + std::string(127, 'p'),
+    {"FarTooLong", TAdsCharType::OEM, "C:\\" + std::string(127, 'p'),
      "vellamor: Der Text für Feld 'DATEI' ist 130 Bytes lang, das Feld fasst 120 Bytes", ""},
     // The width counts bytes of the ANSI form, not of UTF-8.
-    {"umlauts count once", TAdsCharType::OEM,
+    {"UmlautsCountOnce", TAdsCharType::OEM,
      [] {
        std::string s;
        for (int i = 0; i < 120; ++i) s += "ä";
        return s;
      }(),
      "", std::string(120, '\x84')},
-    {"OEM umlaut", TAdsCharType::OEM, "C:\\Müller.PDF", "", "C:\\M\x81ller.PDF"},
-    {"OEM box drawing", TAdsCharType::OEM, "╬", "", "\xCE"},
-    {"OEM lacks the euro", TAdsCharType::OEM, "C:\\€.PDF",
+    {"OEMUmlaut", TAdsCharType::OEM, "C:\\Müller.PDF", "", "C:\\M\x81ller.PDF"},
+    {"OEMBoxDrawing", TAdsCharType::OEM, "╬", "", "\xCE"},
+    {"OEMLacksTheEuro", TAdsCharType::OEM, "C:\\€.PDF",
      "vellamor: Das Zeichen '€' (U+20AC) kann im Feld 'DATEI' nicht gespeichert werden", ""},
-    {"ANSI umlaut", TAdsCharType::ANSI, "C:\\Müller.PDF", "", "C:\\M\xFCller.PDF"},
-    {"ANSI euro", TAdsCharType::ANSI, "€", "", "\x80"},
-    {"ANSI lacks box drawing", TAdsCharType::ANSI, "a╬",
+    {"ANSIUmlaut", TAdsCharType::ANSI, "C:\\Müller.PDF", "", "C:\\M\xFCller.PDF"},
+    {"ANSIEuro", TAdsCharType::ANSI, "€", "", "\x80"},
+    {"ANSILacksBoxDrawing", TAdsCharType::ANSI, "a╬",
      "vellamor: Das Zeichen '╬' (U+256C) kann im Feld 'DATEI' nicht gespeichert werden", ""},
-    {"beyond the BMP", TAdsCharType::OEM, "😀",
+    {"BeyondTheBMP", TAdsCharType::OEM, "😀",
      "vellamor: Das Zeichen '😀' (U+1F600) kann im Feld 'DATEI' nicht gespeichert werden", ""},
-    {"not UTF-8", TAdsCharType::OEM, "a\xC3(",
+    {"NotUTF8", TAdsCharType::OEM, "a\xC3(",
      "vellamor: Das Zeichen '\xEF\xBF\xBD' (U+FFFD) kann im Feld 'DATEI' nicht gespeichert "
      "werden",
      ""},
-    {"blanks only store blanks", TAdsCharType::OEM, "   ", "", ""},
+    {"BlanksOnlyStoreBlanks", TAdsCharType::OEM, "   ", "", ""},
     // A line break or tab pasted with a path would end up inside every path the run writes.
-    {"line feed at the end", TAdsCharType::OEM, "D:\\Ablage\n",
+    {"LineFeedAtTheEnd", TAdsCharType::OEM, "D:\\Ablage\n",
      "vellamor: Das Steuerzeichen U+000A kann im Feld 'DATEI' nicht gespeichert werden", ""},
-    {"carriage return first", TAdsCharType::OEM, "D:\\Ablage\r\n",
+    {"CarriageReturnFirst", TAdsCharType::OEM, "D:\\Ablage\r\n",
      "vellamor: Das Steuerzeichen U+000D kann im Feld 'DATEI' nicht gespeichert werden", ""},
-    {"tab inside", TAdsCharType::ANSI, "D:\\Ab\tlage",
+    {"TabInside", TAdsCharType::ANSI, "D:\\Ab\tlage",
      "vellamor: Das Steuerzeichen U+0009 kann im Feld 'DATEI' nicht gespeichert werden", ""},
-    {"NUL inside", TAdsCharType::OEM, std::string("D:\\a\0b", 5),
+    {"NULInside", TAdsCharType::OEM, std::string("D:\\a\0b", 5),
      "vellamor: Das Steuerzeichen U+0000 kann im Feld 'DATEI' nicht gespeichert werden", ""},
-    {"delete character", TAdsCharType::OEM, "D:\\\x7F",
+    {"DeleteCharacter", TAdsCharType::OEM, "D:\\\x7F",
      "vellamor: Das Steuerzeichen U+007F kann im Feld 'DATEI' nicht gespeichert werden", ""},
-    {"unit separator", TAdsCharType::OEM, "D:\\\x1F",
+    {"UnitSeparator", TAdsCharType::OEM, "D:\\\x1F",
      "vellamor: Das Steuerzeichen U+001F kann im Feld 'DATEI' nicht gespeichert werden", ""},
-    {"control named before the code page", TAdsCharType::OEM, "€\x01",
+    {"ControlNamedBeforeTheCodePage", TAdsCharType::OEM, "€\x01",
      "vellamor: Das Steuerzeichen U+0001 kann im Feld 'DATEI' nicht gespeichert werden", ""},
-    {"control named before the width", TAdsCharType::OEM, std::string(130, 'x') + "\n",
+    {"ControlNamedBeforeTheWidth", TAdsCharType::OEM, std::string(130, 'x') + "\n",
      "vellamor: Das Steuerzeichen U+000A kann im Feld 'DATEI' nicht gespeichert werden", ""},
 };
 
@@ -106,7 +106,8 @@ TEST_P(StoreText, FitsOrIsRefusedWithNothingStored) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StoreText, testing::ValuesIn(kTextCases));
+INSTANTIATE_TEST_SUITE_P(Table, StoreText, testing::ValuesIn(kTextCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // StoredFormOf is the check SetAsString makes, usable before any edit (the run's forecast).
 TEST(StoredFormOf, GivesTheBytesOrTheRefusalWithoutStoringInAnyState) {
@@ -160,6 +161,7 @@ TEST(NulTerminatedText, EndsAtTheNulAndLosesTheLeftoversWhenRewritten) {
 }
 
 struct ValueCase {
+  const char* name;
   const char* field;
   std::string input;
   std::string stored;   // the field's bytes in the edit buffer
@@ -175,38 +177,38 @@ std::string With(std::string pattern, const std::string& value) {
 }
 
 const ValueCase kValueCases[] = {
-    {"BETRAG", "12,5", "   12.50", ""},
-    {"BETRAG", " -3 ", "   -3.00", ""},
-    {"BETRAG", "+0.10", "    0.10", ""},
-    {"BETRAG", "-0", "    0.00", ""},
-    {"BETRAG", "007", "    7.00", ""},
-    {"BETRAG", "99999.99", "99999.99", ""},
-    {"BETRAG", "1.2500", "    1.25", ""},
-    {"BETRAG", "", "        ", ""},
-    {"BETRAG", "100000", "", With(kNumberTooWide, "100000")},
-    {"BETRAG", "1.234", "", With(kNumberTooWide, "1.234")},
-    {"BETRAG", "-9999.99", "-9999.99", ""},
-    {"BETRAG", "-99999.99", "", With(kNumberTooWide, "-99999.99")},
-    {"BETRAG", "12a", "",
+    {"NumberDecimalComma", "BETRAG", "12,5", "   12.50", ""},
+    {"NumberBlanksAround", "BETRAG", " -3 ", "   -3.00", ""},
+    {"NumberPlusSign", "BETRAG", "+0.10", "    0.10", ""},
+    {"NumberMinusZero", "BETRAG", "-0", "    0.00", ""},
+    {"NumberLeadingZeros", "BETRAG", "007", "    7.00", ""},
+    {"NumberLargest", "BETRAG", "99999.99", "99999.99", ""},
+    {"NumberZerosBeyondTheDecimals", "BETRAG", "1.2500", "    1.25", ""},
+    {"NumberEmpty", "BETRAG", "", "        ", ""},
+    {"NumberTooManyDigits", "BETRAG", "100000", "", With(kNumberTooWide, "100000")},
+    {"NumberTooManyDecimals", "BETRAG", "1.234", "", With(kNumberTooWide, "1.234")},
+    {"NumberNegativeFits", "BETRAG", "-9999.99", "-9999.99", ""},
+    {"NumberNegativeTooWide", "BETRAG", "-99999.99", "", With(kNumberTooWide, "-99999.99")},
+    {"NumberLetters", "BETRAG", "12a", "",
      "vellamor: Der Wert '12a' ist keine Zahl und passt nicht in das Feld 'BETRAG'"},
-    {"BETRAG", "1e3", "",
+    {"NumberExponent", "BETRAG", "1e3", "",
      "vellamor: Der Wert '1e3' ist keine Zahl und passt nicht in das Feld 'BETRAG'"},
-    {"DATUM", "31.12.2024", "20241231", ""},
-    {"DATUM", "1.2.2024", "20240201", ""},
-    {"DATUM", "20240229", "20240229", ""},
-    {"DATUM", "", "        ", ""},
-    {"DATUM", "29.02.2023", "",
+    {"DateGerman", "DATUM", "31.12.2024", "20241231", ""},
+    {"DateGermanWithoutZeros", "DATUM", "1.2.2024", "20240201", ""},
+    {"DateStoredFormOfALeapDay", "DATUM", "20240229", "20240229", ""},
+    {"DateEmpty", "DATUM", "", "        ", ""},
+    {"DateNotALeapYear", "DATUM", "29.02.2023", "",
      "vellamor: Der Wert '29.02.2023' ist kein gültiges Datum für das Feld 'DATUM' (erwartet "
      "TT.MM.JJJJ oder JJJJMMTT)"},
-    {"DATUM", "2024-01-31", "",
+    {"DateIso", "DATUM", "2024-01-31", "",
      "vellamor: Der Wert '2024-01-31' ist kein gültiges Datum für das Feld 'DATUM' (erwartet "
      "TT.MM.JJJJ oder JJJJMMTT)"},
-    {"OK", "j", "T", ""},
-    {"OK", "Y", "T", ""},
-    {"OK", "n", "F", ""},
-    {"OK", "F", "F", ""},
-    {"OK", "", " ", ""},
-    {"OK", "ja", "",
+    {"LogicalSmallJ", "OK", "j", "T", ""},
+    {"LogicalY", "OK", "Y", "T", ""},
+    {"LogicalSmallN", "OK", "n", "F", ""},
+    {"LogicalF", "OK", "F", "F", ""},
+    {"LogicalEmpty", "OK", "", " ", ""},
+    {"LogicalJa", "OK", "ja", "",
      "vellamor: Der Wert 'ja' ist kein Wahrheitswert für das Feld 'OK' (erwartet T, F, J, N oder "
      "Y)"},
 };
@@ -226,7 +228,8 @@ TEST_P(CheckedValues, AreStoredInTheFieldsFormOrRefused) {
   EXPECT_EQ(now, c.refusal.empty() ? c.stored : before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CheckedValues, testing::ValuesIn(kValueCases));
+INSTANTIATE_TEST_SUITE_P(Table, CheckedValues, testing::ValuesIn(kValueCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CheckedValues, ReachTheFileAsStored) {
   TableFile file(PathTable(1));

@@ -121,7 +121,8 @@ TEST_P(Events, FollowEachChange) {
   EXPECT_EQ(seen, GetParam().events) << NameOf(GetParam().op);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Events, testing::ValuesIn(kEventCases));
+INSTANTIATE_TEST_SUITE_P(Table, Events, testing::ValuesIn(kEventCases),
+                         [](const auto& info) { return NameOf(info.param.op); });
 
 TEST(Events, FieldSetPostAndTheSourceSettings) {
   Recorder recorder;

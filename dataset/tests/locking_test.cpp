@@ -7,8 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include "exceptions.h"
 #include "table_fixture.h"
 
@@ -40,24 +38,8 @@ TEST(Locking, EditOfARecordLockedElsewhereFailsWithTheEngineTextAndStaysBrowsing
   EXPECT_THROW(other.table.Edit(), EAdsDatabaseError);
 }
 
-constexpr const char* kHolderVariable = "DATASET_TEST_LOCK_HOLDER";
-constexpr int kReadyFd = 3;
-
-// The second process: edits record 1 of the table in the directory the variable names (which
-// locks it), says so on descriptor 3 and keeps the lock until its standard input closes.
-TEST(LockHolder, HoldsRecordOneUntilItsInputCloses) {
-  const char* directory = std::getenv(kHolderVariable);
-  if (directory == nullptr) GTEST_SKIP() << "runs only as the second process of a locking test";
-  TableSession session(directory);
-  session.table.Edit();
-  ASSERT_EQ(write(kReadyFd, "L", 1), 1);
-  char byte;
-  while (read(STDIN_FILENO, &byte, 1) > 0) {
-  }
-  session.table.Cancel();
-}
-
-// Starts this binary again as the lock holder on `directory`; returns once it holds the lock.
+// Starts this binary again as the lock holder on `directory` (dataset_test_main.cpp); returns
+// once it holds the lock.
 class SecondProcess {
  public:
   explicit SecondProcess(const std::string& directory) {
@@ -68,13 +50,12 @@ class SecondProcess {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, ready[1], kReadyFd);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::string filter = "--gtest_filter=LockHolder.*";
-    std::string variable = std::string(kHolderVariable) + "=" + directory;
-    char* argv[] = {const_cast<char*>("/proc/self/exe"), filter.data(), nullptr};
-    char* envp[] = {variable.data(), nullptr};
-    EXPECT_EQ(posix_spawn(&pid_, "/proc/self/exe", &actions, nullptr, argv, envp), 0);
+    posix_spawn_file_actions_adddup2(&actions, ready[1], STDOUT_FILENO);
+    std::string self = "/proc/self/exe";
+    std::string holder = "--lock-holder";
+    std::string where = directory;
+    char* argv[] = {self.data(), holder.data(), where.data(), nullptr};
+    EXPECT_EQ(posix_spawn(&pid_, "/proc/self/exe", &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     close(input[0]);
     close(ready[1]);

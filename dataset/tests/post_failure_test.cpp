@@ -61,7 +61,10 @@ TEST_P(PostFailure, OfAnInsertAddsExactlyOneRecordAtTheNextPost) {
 }
 
 // The write that fails: the first, the second, ... and one past the last.
-INSTANTIATE_TEST_SUITE_P(Countdown, PostFailure, testing::Values(0u, 1u, 2u, 3u, 4u, 8u));
+INSTANTIATE_TEST_SUITE_P(Countdown, PostFailure, testing::Values(0u, 1u, 2u, 3u, 4u, 8u),
+                         [](const auto& info) {
+                           return "After" + std::to_string(info.param) + "Writes";
+                         });
 
 }  // namespace
 }  // namespace dataset_test

@@ -54,17 +54,17 @@ const Transition kTransitions[] = {
     {{Op::Open, Op::Insert, Op::SetDatei}, Op::Close, S::dsInactive, "", 3, false},
 };
 
-std::string Describe(const Transition& t) {
-  std::string text;
-  for (Op op : t.before) text += NameOf(op) + " ";
-  return text + "then " + NameOf(t.op);
+// The operations in order, e.g. "OpenEditThenPost"; "Closed" when the table is not opened first.
+std::string CaseName(const Transition& t) {
+  std::string name = t.before.empty() ? "Closed" : "";
+  for (Op op : t.before) name += NameOf(op);
+  return name + "Then" + NameOf(t.op);
 }
 
 class StateMachine : public testing::TestWithParam<Transition> {};
 
 TEST_P(StateMachine, Transition) {
   const Transition& t = GetParam();
-  SCOPED_TRACE(Describe(t));
   TableFile file(PathTable(3), /*open=*/false);
   ASSERT_EQ(ApplyAll(file.table(), t.before), "");
   EXPECT_EQ(ApplyAll(file.table(), {t.op}), t.error);
@@ -80,7 +80,8 @@ TEST_P(StateMachine, Transition) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StateMachine, testing::ValuesIn(kTransitions));
+INSTANTIATE_TEST_SUITE_P(Table, StateMachine, testing::ValuesIn(kTransitions),
+                         [](const auto& info) { return CaseName(info.param); });
 
 // A posted new record holds what was typed into it and blanks elsewhere, and is current.
 TEST(StateMachineInsert, PostedRecordIsTheNewLastRecord) {

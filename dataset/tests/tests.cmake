@@ -7,6 +7,7 @@ target_link_libraries(dataset_test_fixture PUBLIC dataset dbf_test_support)
 
 add_executable(dataset_tests
   ${CMAKE_CURRENT_LIST_DIR}/connection_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dataset_test_main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/state_machine_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/eof_flag_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/locking_test.cpp
@@ -17,8 +18,8 @@ add_executable(dataset_tests
   ${CMAKE_CURRENT_LIST_DIR}/record_window_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/step_cost_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update_record_test.cpp)
-target_link_libraries(dataset_tests PRIVATE dataset_test_fixture GTest::gtest_main)
+target_link_libraries(dataset_tests PRIVATE dataset_test_fixture GTest::gtest)
 # The shared fixtures lie beside the work tree, in CI as here.
 target_compile_definitions(dataset_tests PRIVATE
   DATASET_FIXTURES_DIR="${CMAKE_CURRENT_LIST_DIR}/../../../shared/fixtures")
-gtest_discover_tests(dataset_tests DISCOVERY_TIMEOUT 30)
+gtest_discover_tests(dataset_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)

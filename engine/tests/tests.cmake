@@ -19,7 +19,7 @@ target_link_libraries(engine_tests PRIVATE ace32 code_pages dbf_test_support GTe
 # The shared fixtures lie beside the checkout.
 target_compile_definitions(engine_tests PRIVATE
   ENGINE_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures/")
-gtest_discover_tests(engine_tests DISCOVERY_TIMEOUT 30)
+gtest_discover_tests(engine_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
 
 # The C API from a plain C program (no C++ in the test itself).
 add_executable(engine_c_api_test ${ENGINE_TEST_DIR}/c_api_test.c)

@@ -17,6 +17,7 @@
 namespace {
 
 struct TitleCase {
+  const char* name;
   const char* programFile;
   const char* title;
 };
@@ -30,12 +31,14 @@ TEST_P(TitleRule, FollowsTheProgramFileName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramFiles, TitleRule,
-                         ::testing::Values(TitleCase{"PATHTOOL.EXE", "Pathtool"},
-                                           TitleCase{"path.tool.exe", "path"},
-                                           TitleCase{"vellamor", "vellamor"},
-                                           TitleCase{"/opt/Tools.d/VellaMor.Exe", "Vellamor"},
-                                           TitleCase{"/usr/bin/ÜBERSICHT", "Übersicht"},
-                                           TitleCase{"x", "x"}));
+                         ::testing::Values(TitleCase{"Capitals", "PATHTOOL.EXE", "Pathtool"},
+                                           TitleCase{"TwoDots", "path.tool.exe", "path"},
+                                           TitleCase{"NoExtension", "vellamor", "vellamor"},
+                                           TitleCase{"DotInTheDirectory",
+                                                     "/opt/Tools.d/VellaMor.Exe", "Vellamor"},
+                                           TitleCase{"Umlaut", "/usr/bin/ÜBERSICHT", "Übersicht"},
+                                           TitleCase{"OneLetter", "x", "x"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Title, IsThatOfThisProgramFile) {
   EXPECT_EQ(Application->Title(), QStringLiteral("widgets_core_tests"));
@@ -54,6 +57,7 @@ SeenModal ErrorBoxFor(const std::function<void()>& raise) {
 }
 
 struct DotCase {
+  const char* name;
   const char* message;
   const char* shown;
 };
@@ -71,12 +75,16 @@ TEST_P(ErrorBoxText, EndsInADotWhenTheMessageEndsAboveTheDot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, ErrorBoxText,
-    ::testing::Values(DotCase{"Datei fehlt", "Datei fehlt."}, DotCase{"Fertig.", "Fertig."},
-                      DotCase{"Halt!", "Halt!"}, DotCase{"(siehe oben)", "(siehe oben)"},
-                      DotCase{"Wirklich?", "Wirklich?."}, DotCase{"", ""},
-                      DotCase{"Datei \"a.dbf\"", "Datei \"a.dbf\""}, DotCase{"Ende ", "Ende "},
-                      DotCase{"Fehler 7", "Fehler 7."}, DotCase{"Pfad /tmp/", "Pfad /tmp/."},
-                      DotCase{"Liste,", "Liste,"}, DotCase{"Größe", "Größe."}));
+    ::testing::Values(DotCase{"Letter", "Datei fehlt", "Datei fehlt."},
+                      DotCase{"Dot", "Fertig.", "Fertig."},
+                      DotCase{"ExclamationMark", "Halt!", "Halt!"},
+                      DotCase{"Parenthesis", "(siehe oben)", "(siehe oben)"},
+                      DotCase{"QuestionMark", "Wirklich?", "Wirklich?."}, DotCase{"Empty", "", ""},
+                      DotCase{"Quote", "Datei \"a.dbf\"", "Datei \"a.dbf\""},
+                      DotCase{"Blank", "Ende ", "Ende "}, DotCase{"Digit", "Fehler 7", "Fehler 7."},
+                      DotCase{"Slash", "Pfad /tmp/", "Pfad /tmp/."},
+                      DotCase{"Comma", "Liste,", "Liste,"}, DotCase{"Umlaut", "Größe", "Größe."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct NestedCase {
   const char* name;

@@ -12,6 +12,7 @@
 namespace {
 
 struct ChainCase {
+  const char* name;
   const char* directory;
   QStringList chain;
 };
@@ -23,9 +24,12 @@ TEST_P(DirectoryChainTest, RunsFromTheRootDownToTheDirectory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, DirectoryChainTest,
-                         ::testing::Values(ChainCase{"/", {"/"}}, ChainCase{"/tmp", {"/", "/tmp"}},
-                                           ChainCase{"/a/b c/d",
-                                                     {"/", "/a", "/a/b c", "/a/b c/d"}}));
+                         ::testing::Values(ChainCase{"Root", "/", {"/"}},
+                                           ChainCase{"OneLevel", "/tmp", {"/", "/tmp"}},
+                                           ChainCase{"ThreeLevelsWithABlank",
+                                                     "/a/b c/d",
+                                                     {"/", "/a", "/a/b c", "/a/b c/d"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct DriveCase {
   const char* name;
@@ -53,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 struct HolderCase {
+  const char* name;
   const char* directory;
   const char* drive;
 };
@@ -64,12 +69,14 @@ TEST_P(DriveOfTest, IsTheLongestDriveThatHoldsTheDirectory) {
   EXPECT_EQ(DriveOf(GetParam().directory, drives), GetParam().drive);
 }
 
-INSTANTIATE_TEST_SUITE_P(Directories, DriveOfTest,
-                         ::testing::Values(HolderCase{"/", "/"}, HolderCase{"/home/x", "/"},
-                                           HolderCase{"/media/usb", "/media/usb"},
-                                           HolderCase{"/media/usb/a/b", "/media/usb"},
-                                           HolderCase{"/media/usbstick", "/"},
-                                           HolderCase{"/media/usb/inner/z", "/media/usb/inner"}));
+INSTANTIATE_TEST_SUITE_P(
+    Directories, DriveOfTest,
+    ::testing::Values(HolderCase{"Root", "/", "/"}, HolderCase{"OnTheRootDrive", "/home/x", "/"},
+                      HolderCase{"TheDriveItself", "/media/usb", "/media/usb"},
+                      HolderCase{"BelowTheDrive", "/media/usb/a/b", "/media/usb"},
+                      HolderCase{"LookalikeName", "/media/usbstick", "/"},
+                      HolderCase{"InnerDrive", "/media/usb/inner/z", "/media/usb/inner"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class DirectoryContentsTest : public ::testing::Test {
  protected:

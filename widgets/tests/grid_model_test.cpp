@@ -53,7 +53,8 @@ TEST_P(GridOpenTest, ShowsOneColumnPerFieldAndTheRowsThatFit) {
   EXPECT_EQ(IndicatorOf(Model(), 0), DbGridIndicator::Current);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, GridOpenTest, ::testing::Values(0, 3, 100));
+INSTANTIATE_TEST_SUITE_P(Sizes, GridOpenTest, ::testing::Values(0, 3, 100),
+                         [](const auto& info) { return std::to_string(info.param) + "Records"; });
 
 TEST_F(GridTest, TakesTheWindowsFont) {
   const QFont font = grid->font();

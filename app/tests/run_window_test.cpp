@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QTest>
 #include <cerrno>
@@ -48,7 +49,8 @@ std::vector<std::optional<std::string>> WithPath(std::vector<std::optional<std::
 // The main window over a fixture table, shown and active, with the user's steps.
 class RunWindow {
  public:
-  explicit RunWindow(const std::vector<std::string>& paths) : file_(PathTable(paths)) {
+  explicit RunWindow(const std::vector<std::string>& paths, unsigned width = 40)
+      : file_(PathTable(paths, width)) {
     form_.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&form_));
     form_.activateWindow();
@@ -69,6 +71,12 @@ class RunWindow {
     QTest::keyClicks(form_.ealterpfad, oldText);
     form_.eneuerpfad->clear();
     QTest::keyClicks(form_.eneuerpfad, newText);
+  }
+  // Puts `text` into the box as the user pastes it: through the clipboard with Ctrl+V.
+  static void PasteInto(TEdit* box, const QString& text) {
+    box->clear();
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keySequence(box, QKeySequence::Paste);
   }
   // Clicks "Starten" and returns the texts of the boxes it brought up, each answered with OK.
   std::vector<std::string> Start() {
@@ -241,10 +249,66 @@ const WindowCase kWindowCases[] = {
      [](RunWindow&) { AceTestingFailAfter(ACE_TESTING_SYNC, 0, EIO); },
      {StartsWith("vellamor: Fehler 6101: ")},
      Rewritten(1, 7)},
+    // Texts copied from a spreadsheet cell or a terminal come with their line ending.
+    {"NewPathPastedWithItsLineEnd",
+     true,
+     kNew,
+     [](RunWindow& w) { w.PasteInto(w.Form().eneuerpfad, "C:\\Daten\\Neu\r\n"); },
+     {Eq("fertig")},
+     Rewritten(1, 7)},
+    {"OldPathPastedWithItsLineEnd",
+     true,
+     kNew,
+     [](RunWindow& w) { w.PasteInto(w.Form().ealterpfad, "C:\\Daten\n"); },
+     {Eq("fertig")},
+     Rewritten(1, 7)},
+    {"TabInThePastedNewPathRefused",
+     true,
+     kNew,
+     [](RunWindow& w) { w.PasteInto(w.Form().eneuerpfad, "C:\\Daten\\Neu\t\r\n"); },
+     {Eq("vellamor: Datensatz 1: Das Steuerzeichen U+0009 kann im Feld 'datei' nicht "
+         "gespeichert werden.")},
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunWindowTest, testing::ValuesIn(kWindowCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- A path stored NUL-terminated by a program written in C ---------------------------------
+
+// The field holds 30 bytes: too few for the new path with the leftovers behind the NUL, enough
+// for the visible path. The grid shows the path up to the NUL; the run rewrites it padded with
+// blanks, so the leftovers go.
+TEST(RunWindowNulTest, RewritesThePathUpToTheNulAndDropsTheLeftovers) {
+  RunWindow window({std::string("C:\\Daten\\b.pdf\0old-leftover", 27)}, 30);
+  window.Check();
+  EXPECT_EQ(window.CellText(1, "datei"), "C:\\Daten\\b.pdf");
+  window.TypePaths(R"(C:\Daten)", kNew);
+  EXPECT_THAT(window.Start(), testing::ElementsAre("fertig"));
+  ExpectOnlyPathsChanged(window.File(), {R"(C:\Daten\Neu\b.pdf)"});
+  EXPECT_EQ(window.CellText(1, "datei"), R"(C:\Daten\Neu\b.pdf)");
+}
+
+// A grid edit goes through the same check as the run's result: a tab pasted into the cell's
+// editor is refused with the field and the character named, and the record stays as stored.
+TEST(RunWindowGridEditTest, PastedTabInACellIsRefusedAndNothingWritten) {
+  RunWindow window(kSevenPaths);
+  window.Check();
+  window.ClickCell(2, "datei");
+  QTest::keyClick(window.Form().focusWidget(), Qt::Key_F2);
+  auto* editor = qobject_cast<QLineEdit*>(window.Form().focusWidget());
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QGuiApplication::clipboard()->setText("C:\\Daten\\X\t");
+  QTest::keySequence(editor, QKeySequence::Paste);
+  ModalAnswerer answerer;
+  QTest::keyClick(editor, Qt::Key_Down);
+  ASSERT_EQ(answerer.Seen().size(), 1u);
+  EXPECT_EQ(answerer.Seen()[0].text.toStdString(),
+            "vellamor: Das Steuerzeichen U+0009 kann im Feld 'datei' nicht gespeichert werden.");
+  window.Table().Cancel();
+  ExpectOnlyPathsChanged(window.File(), {});
+}
 
 // --- A stop and a further click that resumes at the record ----------------------------------
 

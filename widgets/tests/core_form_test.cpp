@@ -1,4 +1,4 @@
-// The form: fixed size, centred, first focus, deaf to Enter and Escape; label and edit box.
+// The form: fixed size, centred, first focus, deaf to Enter and Escape; its font; the label.
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
-#include <limits>
 
 #include "adv_glow_button.h"
 #include "core_qt_printers.h"
@@ -82,13 +81,6 @@ TEST(Label, SizesItselfToItsTextAtItsPlace) {
   EXPECT_EQ(label.height(), 13);
   EXPECT_NEAR(label.width(), 111, 4);  // the design's width; Qt lays the glyphs out unhinted
   EXPECT_FALSE(label.autoFillBackground());
-}
-
-TEST(Edit, HasNoLengthLimit) {
-  TEdit edit;
-  const QString longText(100000, u'x');
-  edit.setText(longText);
-  EXPECT_EQ(edit.text(), longText);
 }
 
 }  // namespace

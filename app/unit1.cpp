@@ -82,16 +82,7 @@ void TForm1::AdvGlowButton5Click(QObject* /*Sender*/) { Close(); }
 void TForm1::AdvGlowButton3Click(QObject* /*Sender*/) {
   const QString directory = Edit1->text();
   if (directory.isEmpty()) return;
-  vella->SetConnectPath(directory.toStdString());
-  vella->Connect();
-  try {
-    vellamor->Open();
-  } catch (...) {
-    // Open has closed the table again; releasing the connection lets the user correct Edit1
-    // and check again instead of being locked out until the next start.
-    vella->Disconnect();
-    throw;
-  }
+  components_->OpenTable(directory.toStdString());
 }
 
 void TForm1::AdvGlowButton2Click(QObject* /*Sender*/) {

@@ -24,3 +24,16 @@ TForm1Components::TForm1Components()
   // AutoEdit and Enabled keep their defaults: typing in the grid edits the current record.
   dsmor->SetDataSet(vellamor.get());
 }
+
+void TForm1Components::OpenTable(const std::string& directory) {
+  vella->SetConnectPath(directory);
+  vella->Connect();
+  try {
+    vellamor->Open();
+  } catch (...) {
+    // Open has closed the table again; releasing the connection lets the user correct Edit1
+    // and check again instead of being locked out until the next start.
+    vella->Disconnect();
+    throw;
+  }
+}

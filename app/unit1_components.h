@@ -5,6 +5,7 @@
 #define VELLAMOR_APP_UNIT1_COMPONENTS_H
 
 #include <memory>
+#include <string>
 
 #include "ads_connection.h"
 #include "ads_table.h"
@@ -14,6 +15,11 @@
 struct TForm1Components {
   // Creates the three with their settings: unconnected, closed, the source bound to the table.
   TForm1Components();
+
+  // "Prüfung": points the connection at `directory` (UTF-8), connects and opens the table. When
+  // the table does not open, the connection is released again and the failure raised, so that
+  // the directory can be corrected and checked again.
+  void OpenTable(const std::string& directory);
 
   std::unique_ptr<TAdsConnection> vella;
   std::unique_ptr<TAdsTable> vellamor;

@@ -1,10 +1,13 @@
-// vellamor - the program file: brings up the application object, creates the main window and
-// runs the message loop until the window is closed. A failure that escapes these statements is
-// shown in the generic error box and ends the program with exit code 1.
+// vellamor - the program file. The command line is handled first, before any Qt object exists
+// (its forms need no display). Without arguments it brings up the application object, creates
+// the main window and runs the message loop until the window is closed. A failure that escapes
+// these statements is shown in the generic error box and ends the program with exit code 1.
 #include "application.h"
+#include "cli.h"
 #include "unit1.h"
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> exitCode = HandleCommandLine(argc, argv)) return *exitCode;
   return TApplication::Main(argc, argv, [] {
     Application->Initialize();
     Application->MainFormOnTaskBar = true;

@@ -17,6 +17,11 @@ class Exception : public std::exception {
   std::string message_;
 };
 
+// The text the error box shows for `error`: the message of the innermost exception it wraps
+// (std::nested_exception) in place of its own unless that is empty, with "." appended when the
+// text ends in a character above "." in code order. The command line prints the same text.
+std::string ErrorBoxText(const Exception& error);
+
 // A silent abort: the error box shows nothing.
 class EAbort : public Exception {
  public:

@@ -27,25 +27,6 @@ QString ReadableTypeName(const std::type_info* type) {
   return QString::fromUtf8(status == 0 ? demangled.get() : type->name());
 }
 
-std::string MessageOf(const std::exception& error) {
-  const auto* platformError = dynamic_cast<const Exception*>(&error);
-  return platformError != nullptr ? platformError->Message() : std::string(error.what());
-}
-
-// The message of the innermost exception that `error` wraps (its own when it wraps none);
-// empty when that one has no message or is no std::exception.
-std::string InnermostMessage(const std::exception& error) {
-  const auto* wrapper = dynamic_cast<const std::nested_exception*>(&error);
-  if (wrapper == nullptr || wrapper->nested_ptr() == nullptr) return MessageOf(error);
-  try {
-    std::rethrow_exception(wrapper->nested_ptr());
-  } catch (const std::exception& inner) {
-    return InnermostMessage(inner);
-  } catch (...) {
-    return {};
-  }
-}
-
 // The text of the generic box: the thrown object's type and, for a std::exception, what().
 QString DescriptionOf(std::exception_ptr error) {
   try {
@@ -138,11 +119,8 @@ void TApplication::HandleException(std::exception_ptr error) {
 }
 
 void TApplication::ShowException(const Exception& error) {
-  const std::string innermost = InnermostMessage(error);
-  QString text = QString::fromStdString(innermost.empty() ? error.Message() : innermost);
-  if (!text.isEmpty() && text.back() > QChar(u'.')) text += u'.';
-  MessageDlg(activeWindow(), Title(), text, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK},
-             TMsgDlgBtn::mbOK);
+  MessageDlg(activeWindow(), Title(), QString::fromStdString(ErrorBoxText(error)),
+             TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK);
 }
 
 QString TApplication::Title() const { return TitleOf(applicationFilePath()); }

@@ -61,10 +61,8 @@ class TApplication : public QApplication {
   // generic box (caption "Anwendungsfehler", naming its type and what() when it has one);
   // any other exception goes to ShowException. Returns when the box is answered.
   void HandleException(std::exception_ptr error);
-  // The error box: the message of the innermost nested exception (std::nested_exception) in
-  // place of `error`'s own unless that is empty, with "." appended when the text ends in a
-  // character above "." in code order; stop icon, one OK button, caption Title(), owned by the
-  // active window.
+  // The error box: ErrorBoxText(error) (the innermost nested message, "." appended where due),
+  // stop icon, one OK button, caption Title(), owned by the active window.
   void ShowException(const Exception& error);
 
   // The title of the program, from the program file's name (see TitleOf).

@@ -1,0 +1,27 @@
+# The program's command line, handled before any Qt object exists. Included by
+# app/CMakeLists.txt.
+#   command_line  static library: the arguments, --help/--version, the display check, the
+#                 command-line run and undo (no Qt)
+#   cli_tests     the built program started as a child process, without a display
+add_library(command_line STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/cli.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/command_line.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/display.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/help_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/undo_command.cpp)
+target_include_directories(command_line PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_compile_definitions(command_line PRIVATE VELLAMOR_VERSION="${PROJECT_VERSION}")
+target_link_libraries(command_line PUBLIC unit1_components run_undo)
+
+add_executable(cli_tests
+  ${CMAKE_CURRENT_LIST_DIR}/tests/program_process.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/cli_start_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/cli_undo_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../tests/run_fixture.cpp)
+target_include_directories(cli_tests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/tests ${CMAKE_CURRENT_LIST_DIR}/../tests)
+target_link_libraries(cli_tests PRIVATE dbf_test_support GTest::gtest_main)
+target_compile_definitions(cli_tests PRIVATE VELLAMOR_VERSION="${PROJECT_VERSION}")
+# The tests start the program beside them.
+add_dependencies(cli_tests vellamor)
+gtest_discover_tests(cli_tests)

@@ -1,0 +1,55 @@
+// cli.cpp - from the arguments to the exit code; every failure of a command ends here, with
+// the text the window's error box would show.
+#include "cli.h"
+
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "display.h"
+#include "help_text.h"
+#include "undo_command.h"
+
+namespace {
+
+int RunCommand(const CommandLine& line) {
+  switch (line.mode) {
+    case CommandMode::kHelp:
+      std::cout << HelpText();
+      return kExitSuccess;
+    case CommandMode::kVersion:
+      std::cout << VersionText() << '\n';
+      return kExitSuccess;
+    case CommandMode::kUndo:
+      return UndoFromLog(line.undoLog, std::cout);
+    case CommandMode::kWindow:
+      break;
+  }
+  return kExitFailure;
+}
+
+}  // namespace
+
+std::optional<int> HandleCommandLine(int argc, char** argv) {
+  try {
+    const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (line.mode == CommandMode::kWindow) {
+      const std::optional<std::string> missing = MissingDisplayMessage();
+      if (!missing) return std::nullopt;
+      std::cerr << *missing << '\n';
+      return kExitFailure;
+    }
+    const int code = RunCommand(line);
+    std::cout.flush();
+    return code;
+  } catch (const Exception& failure) {
+    std::cout.flush();
+    std::cerr << ErrorBoxText(failure) << '\n';
+  } catch (const std::exception& failure) {
+    std::cout.flush();
+    std::cerr << "vellamor: " << failure.what() << '\n';
+  }
+  return kExitFailure;
+}

@@ -1,0 +1,38 @@
+// command_line.h - what the program's arguments ask for. No arguments: the window. Every other
+// form is handled without a window, without a display and without any Qt object.
+#ifndef VELLAMOR_APP_CLI_COMMAND_LINE_H
+#define VELLAMOR_APP_CLI_COMMAND_LINE_H
+
+#include <string>
+#include <vector>
+
+#include "exceptions.h"
+
+// The exit codes of the command line (the window ends with 0, or 1 after a failed start-up).
+enum ExitCode : int {
+  kExitSuccess = 0,
+  kExitFailure = 1,    // a failure, a wrong command line, or no display for the window
+  kExitLeftAlone = 3,  // the undo left records alone that changed since the run
+};
+
+enum class CommandMode { kWindow, kHelp, kVersion, kUndo };
+
+struct CommandLine {
+  CommandMode mode = CommandMode::kWindow;
+  std::string undoLog;  // kUndo
+};
+
+// A command line the program does not accept; Message() says why, in German, with the hint to
+// --help in brackets.
+class ECommandLineError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Reads the arguments after the program's name, left to right. An option's value is the next
+// argument as it stands, even when it begins with "-". --help and --version answer at once,
+// whatever follows them. An unknown option, a missing value and an option given twice raise
+// ECommandLineError.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+#endif

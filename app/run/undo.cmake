@@ -1,0 +1,12 @@
+# The undo of a run from its log, without Qt. Included by app/CMakeLists.txt.
+#   run_undo             static library: the log reader and the undo's rules
+#   run_log_reader_test  the log's format as the reader takes and refuses it
+add_library(run_undo STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/run_log_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/undo.cpp)
+target_include_directories(run_undo PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(run_undo PUBLIC dataset)
+
+add_executable(run_log_reader_test ${CMAKE_CURRENT_LIST_DIR}/tests/run_log_reader_test.cpp)
+target_link_libraries(run_log_reader_test PRIVATE run_undo GTest::gtest_main)
+gtest_discover_tests(run_log_reader_test)

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ads_table.h"
+#include "exceptions.h"
 #include "field.h"
 
 namespace {
@@ -36,6 +37,9 @@ bool UndoRecord(TAdsTable& table, TField& field, const LoggedChange& change,
   try {
     field.SetAsString(change.oldPath);
     table.Post();
+  } catch (const EFieldValueError& refusal) {
+    table.Cancel();
+    table.RaiseError("Datensatz " + std::to_string(change.recno) + ": " + refusal.Reason());
   } catch (...) {
     table.Cancel();
     throw;

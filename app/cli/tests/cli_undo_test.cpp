@@ -167,6 +167,12 @@ INSTANTIATE_TEST_SUITE_P(
                       return std::vector<std::string>{t + ".alt;1;a;b"};
                     },
                     "vellamor: Fehler 7041: Die Tabellendatei %TABLE%.alt wurde nicht gefunden."},
+        FailureCase{"OldPathTheFieldCannotHold",
+                    [](const std::string& t) -> std::optional<std::vector<std::string>> {
+                      return std::vector<std::string>{t + R"(;2;C:\€\b.pdf;D:\Ablage\Büro\b.pdf)"};
+                    },
+                    "vellamor: Datensatz 2: Das Zeichen '€' (U+20AC) kann im Feld 'datei' nicht "
+                    "gespeichert werden."},
         FailureCase{"RecordBeyondTheTable",
                     [](const std::string& t) -> std::optional<std::vector<std::string>> {
                       return std::vector<std::string>{

@@ -65,7 +65,7 @@ typedef uintptr_t ADSHANDLE; /* opaque; 0 is never a valid handle */
 #define AE_WRITE_WITHOUT_LOCK 5062    /* a record write without the record's lock */
 #define AE_NO_CURRENT_RECORD 5068     /* at end of table, or no record */
 #define AE_UNREPRESENTABLE 5072       /* a character the table's code page cannot hold */
-#define AE_TABLE_CHANGED 5080         /* the file shrank or was replaced while open */
+#define AE_TABLE_CHANGED 5080         /* the file shrank, was replaced or deleted while open */
 #define AE_IO_ERROR 6101              /* the system refused a read, write or flush */
 #define AE_DISK_FULL 6102             /* no room left on the device */
 #define AE_CANNOT_OPEN 7008           /* no rights, open exclusively elsewhere, not a valid table */
@@ -139,8 +139,23 @@ ACE_API UNSIGNED32 AdsAppendRecord(ADSHANDLE table);
 /* Mark and unmark the current record as deleted; both need the record's lock. */
 ACE_API UNSIGNED32 AdsDeleteRecord(ADSHANDLE table);
 ACE_API UNSIGNED32 AdsRecallRecord(ADSHANDLE table);
-/* Puts what this handle wrote on stable storage. */
+/* Puts what this handle wrote on stable storage, then checks that the path still names the open
+ * file (AE_TABLE_CHANGED otherwise, see below). */
 ACE_API UNSIGNED32 AdsFlushFileBuffers(ADSHANDLE table);
+
+/* The file behind the table's path is compared with the open file before writes (at most every
+ * 100 ms), at AdsLockRun, at every flush and record count, and at close after writes. When the path
+ * names another file or none (replaced by rename, deleted, a re-pointed symlink), the call fails
+ * with AE_TABLE_CHANGED, and from then on every lock for writing and every write through this
+ * handle is refused with the same error until it is closed.
+ *
+ * One run at a time per table: AdsLockRun takes this handle's exclusive run lock (a byte that no
+ * Clipper-compatible program locks; engine/README.md), non-blocking: AE_LOCK_FAILED while another
+ * handle or program holds it. It does not touch record locks. Nothing more when already held; a
+ * read-only handle is refused (AE_READ_ONLY). AdsUnlockRun releases it (nothing when not held);
+ * closing the table releases it too. */
+ACE_API UNSIGNED32 AdsLockRun(ADSHANDLE table);
+ACE_API UNSIGNED32 AdsUnlockRun(ADSHANDLE table);
 
 #ifdef __cplusplus
 }

@@ -442,4 +442,15 @@ UNSIGNED32 AdsFlushFileBuffers(ADSHANDLE table) {
   return WithTable(table, [&](Table& t) { return t.Flush(); });
 }
 
+UNSIGNED32 AdsLockRun(ADSHANDLE table) {
+  return WithTable(table, [&](Table& t) { return t.LockRun(); });
+}
+
+UNSIGNED32 AdsUnlockRun(ADSHANDLE table) {
+  return WithTable(table, [&](Table& t) {
+    t.UnlockRun();
+    return Status::Ok();
+  });
+}
+
 }  // extern "C"

@@ -62,6 +62,7 @@ class FaultInjectingFile final : public File {
   Status Unlock(std::uint64_t offset, std::uint64_t length) override {
     return base_->Unlock(offset, length);
   }
+  Status CheckIdentity() override { return base_->CheckIdentity(); }
 
  private:
   std::unique_ptr<File> base_;

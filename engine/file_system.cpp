@@ -45,6 +45,14 @@ Error SyncFailure(const std::string& path, int sysErrno) {
   return SystemError("Sichern von %s auf den Datenträger", path, sysErrno);
 }
 
+Error FileReplaced(const std::string& path) {
+  return MakeError(AE_TABLE_CHANGED,
+                   Format("Die Tabellendatei %s wurde seit dem Öffnen gelöscht oder durch eine "
+                          "andere Datei ersetzt; was seitdem geschrieben wurde, steht nicht in ihr",
+                          path),
+                   path);
+}
+
 Error LockFailure(const std::string& path, int sysErrno, bool unlocking) {
   if (!unlocking && (sysErrno == EAGAIN || sysErrno == EACCES)) {
     return MakeError(AE_LOCK_FAILED, Format("Die Sperre in %s hält ein anderer", path), path);

@@ -31,6 +31,11 @@ class File {
   // Exclusive, non-blocking lock of [offset, offset + length).
   virtual Status Lock(std::uint64_t offset, std::uint64_t length) = 0;
   virtual Status Unlock(std::uint64_t offset, std::uint64_t length) = 0;
+  // Whether Path() still names this open file (symlinks followed, as the open did): Ok, or
+  // AE_TABLE_CHANGED (FileReplaced) when another file or none is there now. A file replaced by
+  // rename or deleted lives on unlinked (or under another name) while it is open, and what is
+  // written to it is lost for everyone who opens the path.
+  virtual Status CheckIdentity() = 0;
 };
 
 enum class Access { kReadOnly, kReadWrite };
@@ -55,6 +60,8 @@ Error OpenFailure(const std::string& path, Access access, Share share, int sysEr
 Error ReadFailure(const std::string& path, int sysErrno);
 Error WriteFailure(const std::string& path, int sysErrno);
 Error SyncFailure(const std::string& path, int sysErrno);
+// The open file is no longer the one the path names (CheckIdentity).
+Error FileReplaced(const std::string& path);
 // EAGAIN / EACCES mean another holder: AE_LOCK_FAILED; anything else is a system error.
 Error LockFailure(const std::string& path, int sysErrno, bool unlocking);
 

@@ -8,7 +8,7 @@
 
 namespace ace {
 
-enum class LockKind { kHeader, kRecord, kFile };
+enum class LockKind { kHeader, kRecord, kFile, kRun };
 
 struct LockRange {
   std::uint64_t offset;
@@ -16,6 +16,9 @@ struct LockRange {
 };
 
 constexpr std::uint64_t kLockBase = 1'000'000'000;
+// This tool's own run lock: beyond every record lock (kLockBase + 2^32 - 1), so that no
+// Clipper-compatible program ever takes it and record locks never meet it.
+constexpr std::uint64_t kRunLockOffset = 6'000'000'000;
 
 // recno is used for kRecord only.
 constexpr LockRange LockRangeOf(LockKind kind, std::uint32_t recno = 0) {
@@ -26,6 +29,8 @@ constexpr LockRange LockRangeOf(LockKind kind, std::uint32_t recno = 0) {
       return {kLockBase + recno, 1};
     case LockKind::kFile:
       return {kLockBase + 1, kLockBase};
+    case LockKind::kRun:
+      return {kRunLockOffset, 1};
   }
   return {kLockBase, 1};
 }

@@ -20,11 +20,9 @@ class PosixFile final : public File {
 
   const std::string& Path() const override { return path_; }
 
-  // Also tells whether the file is still the one at its path (see Unlinked).
   Status Size(std::uint64_t* size) override {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return ReadFailure(path_, errno);
-    if (st.st_nlink == 0) return Unlinked();
     *size = static_cast<std::uint64_t>(st.st_size);
     return Status::Ok();
   }
@@ -60,9 +58,6 @@ class PosixFile final : public File {
 
   Status Sync() override {
     if (::fdatasync(fd_) != 0) return SyncFailure(path_, errno);
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) return SyncFailure(path_, errno);
-    if (st.st_nlink == 0) return Unlinked();
     return Status::Ok();
   }
 
@@ -74,20 +69,23 @@ class PosixFile final : public File {
     return SetLock(F_UNLCK, offset, length);
   }
 
- private:
-  // A file that another program deleted, or replaced by renaming a new file over it, lives on
-  // unlinked while we hold it open, and what we write there is lost. A check per record write
-  // would cost as much as the write's own bookkeeping, so it is made where the size is asked
-  // (fresh record counts, refresh) and at every flush: a run learns of it before it reports
-  // that it has finished.
-  Status Unlinked() const {
-    return MakeError(AE_TABLE_CHANGED,
-                     "Die Tabellendatei " + path_ +
-                         " wurde gelöscht oder durch eine andere Datei ersetzt, während sie "
-                         "geöffnet war; was seitdem geschrieben wurde, steht nicht in der Datei",
-                     path_);
+  // stat follows symlinks as open did: a re-pointed link names another file. A second hard
+  // link keeps the old file alive under another name, so the link count alone says nothing.
+  Status CheckIdentity() override {
+    struct stat held {};
+    if (::fstat(fd_, &held) != 0) return ReadFailure(path_, errno);
+    struct stat named {};
+    if (::stat(path_.c_str(), &named) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return FileReplaced(path_);
+      return ReadFailure(path_, errno);
+    }
+    if (named.st_dev != held.st_dev || named.st_ino != held.st_ino || held.st_nlink == 0) {
+      return FileReplaced(path_);
+    }
+    return Status::Ok();
   }
 
+ private:
   Status SetLock(short type, std::uint64_t offset, std::uint64_t length) {
     struct flock request {};
     request.l_type = type;

@@ -1,7 +1,8 @@
 # Reliability checks of the engine, included by the top level after the layers.
 #   reliability_fuzz          scripts/fuzz.sh for 30 s (both fuzz targets): fails on a crash, hang
 #                             or sanitizer report
-#   reliability_engine_tests  concurrent appends; a table file changed under an open handle
+#   reliability_engine_tests  concurrent appends; a table file changed, replaced or deleted under
+#                             an open handle
 include(GoogleTest)
 
 set(reliability_fuzz_seconds 30)
@@ -13,6 +14,7 @@ set_tests_properties(reliability_fuzz PROPERTIES TIMEOUT 900 LABELS reliability)
 
 add_executable(reliability_engine_tests
   ${CMAKE_CURRENT_LIST_DIR}/tests/reliability_append_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/reliability_file_change_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/tests/reliability_file_change_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/reliability_identity_test.cpp)
 target_link_libraries(reliability_engine_tests PRIVATE ace32 dbf_test_support GTest::gtest_main)
 gtest_discover_tests(reliability_engine_tests NO_PRETTY_VALUES PROPERTIES LABELS reliability)

@@ -15,6 +15,9 @@ namespace {
 
 constexpr auto kHeaderLockPatience = std::chrono::seconds(2);
 constexpr auto kHeaderLockRetryPause = std::chrono::milliseconds(10);
+// A write after a pause is always checked; a run's writes cost a clock read, a stat at most
+// every this often.
+constexpr auto kIdentityCheckInterval = std::chrono::milliseconds(100);
 
 std::string Num(std::uint64_t value) { return std::to_string(value); }
 
@@ -58,6 +61,7 @@ Table::Table(std::unique_ptr<File> file, TableLayout layout, const OpenOptions& 
     : file_(std::move(file)),
       layout_(std::move(layout)),
       options_(options),
+      lastIdentityCheck_(Clock::now()),
       toAnsi_(options.oem ? Maps().oemToAnsi : Maps().identity),
       toStored_(options.oem ? Maps().ansiToOem : Maps().identity) {
   record_.resize(layout_.recordLength);
@@ -115,7 +119,10 @@ Status Table::Open(FileSystem& fs, const std::string& utf8Path, const OpenOption
 Status Table::Close() {
   if (!file_) return Status::Ok();
   Status status;
-  if (wrote_) {
+  // Writes not yet compared with the path's file must not vanish without a word; a handle
+  // already poisoned has said so and writes nothing more.
+  if (wrote_ && !replaced_) status = NeedSameFile(true);
+  if (wrote_ && status.ok()) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -127,7 +134,23 @@ Status Table::Close() {
   // Closing the descriptor drops its record locks and its share lock.
   file_.reset();
   locks_.clear();
+  runLocked_ = false;
   return status;
+}
+
+Status Table::NeedNotReplaced() const {
+  if (!replaced_) return Status::Ok();
+  return *replaced_;
+}
+
+Status Table::NeedSameFile(bool force) {
+  ACE_RETURN_IF_ERROR(NeedNotReplaced());
+  const Clock::time_point now = Clock::now();
+  if (!force && now - lastIdentityCheck_ < kIdentityCheckInterval) return Status::Ok();
+  Status same = file_->CheckIdentity();
+  if (same.code() == AE_TABLE_CHANGED) replaced_ = same.error();
+  if (same.ok()) lastIdentityCheck_ = now;
+  return same;
 }
 
 Error Table::Describe(UNSIGNED32 code, const std::string& what) const {
@@ -161,6 +184,7 @@ Status Table::RefreshCount() {
     return Describe(AE_TABLE_CHANGED, "Der Kopf der Tabellendatei " + file_->Path() +
                                           " hat sich geändert, während sie geöffnet war");
   }
+  ACE_RETURN_IF_ERROR(NeedSameFile(true));
   std::uint64_t size = 0;
   ACE_RETURN_IF_ERROR(file_->Size(&size));
   count_ = layout_.CappedRecordCount(HeaderRecordCountOf(fixed), size);
@@ -303,6 +327,7 @@ Status Table::NeedWritable() const {
 
 Status Table::LockRecord(std::uint32_t recno) {
   ACE_RETURN_IF_ERROR(NeedWritable());
+  ACE_RETURN_IF_ERROR(NeedNotReplaced());
   ACE_RETURN_IF_ERROR(CheckRecordNumber(recno));
   const bool alreadyHeld = Holds(recno);
   if (!alreadyHeld) {
@@ -374,6 +399,7 @@ Status Table::WriteRecord() {
   ACE_RETURN_IF_ERROR(LoadCurrent());
   ACE_RETURN_IF_ERROR(NeedWritable());
   ACE_RETURN_IF_ERROR(NeedCurrentLock());
+  ACE_RETURN_IF_ERROR(NeedSameFile(false));
   ACE_RETURN_IF_ERROR(file_->WriteAt(layout_.RecordOffset(recno_), record_.data(), record_.size()));
   wrote_ = true;
   return Status::Ok();
@@ -383,6 +409,7 @@ Status Table::SetDeleted(bool deleted) {
   ACE_RETURN_IF_ERROR(LoadCurrent());
   ACE_RETURN_IF_ERROR(NeedWritable());
   ACE_RETURN_IF_ERROR(NeedCurrentLock());
+  ACE_RETURN_IF_ERROR(NeedSameFile(false));
   const std::uint8_t flag = deleted ? '*' : ' ';
   ACE_RETURN_IF_ERROR(file_->WriteAt(layout_.RecordOffset(recno_), &flag, 1));
   record_[0] = flag;
@@ -414,6 +441,7 @@ Status Table::LockHeaderWaiting() {
 
 Status Table::AppendRecord() {
   ACE_RETURN_IF_ERROR(NeedWritable());
+  ACE_RETURN_IF_ERROR(NeedSameFile(false));
   ACE_RETURN_IF_ERROR(LockHeaderWaiting());
   Status appended = AppendUnderHeaderLock();
   const LockRange header = LockRangeOf(LockKind::kHeader);
@@ -460,6 +488,35 @@ Status Table::AppendUnderHeaderLock() {
   return Status::Ok();
 }
 
-Status Table::Flush() { return file_->Sync(); }
+Status Table::Flush() {
+  ACE_RETURN_IF_ERROR(file_->Sync());
+  return NeedSameFile(true);
+}
+
+Status Table::LockRun() {
+  ACE_RETURN_IF_ERROR(NeedWritable());
+  ACE_RETURN_IF_ERROR(NeedNotReplaced());
+  if (!runLocked_) {
+    const LockRange range = LockRangeOf(LockKind::kRun);
+    Status locked = file_->Lock(range.offset, range.length);
+    if (locked.code() == AE_LOCK_FAILED) {
+      return Describe(AE_LOCK_FAILED,
+                      "Ein anderer Lauf bearbeitet die Tabelle " + file_->Path() + " gerade");
+    }
+    ACE_RETURN_IF_ERROR(locked);
+    runLocked_ = true;
+  }
+  Status same = NeedSameFile(true);
+  if (!same.ok()) UnlockRun();
+  return same;
+}
+
+void Table::UnlockRun() {
+  if (!runLocked_) return;
+  const LockRange range = LockRangeOf(LockKind::kRun);
+  // A lock that cannot be dropped goes with the descriptor at close at the latest.
+  (void)file_->Unlock(range.offset, range.length);
+  runLocked_ = false;
+}
 
 }  // namespace ace

@@ -13,13 +13,20 @@
 //    (ANSI -> stored) only; the buffer holds the bytes as stored.
 //  - A write needs this handle's lock on the current record; each write of a record is one
 //    positioned write. A handle that wrote sets the header's last-update date when it closes.
+//  - The file behind the path is compared with the open one (CheckIdentity) before a write or
+//    an append when 100 ms or more have passed since the last comparison (so a write after a
+//    pause is always checked, a run at most every 100 ms), at LockRun, at every flush and count,
+//    and at close after writes. A mismatch poisons the handle: every later lock for writing
+//    and every write is refused with the same error until the table is closed.
 //  - Not for concurrent use from several threads: one thread at a time per table, and a table
 //    is not closed while another thread still uses it.
 #ifndef VELLAMOR_ENGINE_TABLE_H
 #define VELLAMOR_ENGINE_TABLE_H
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +85,12 @@ class Table {
   Status SetDeleted(bool deleted);
   Status Flush();
 
+  // One run at a time: this handle's exclusive lock on the run byte (lock_table.h), then the
+  // identity check. AE_LOCK_FAILED while another handle or program holds it. Nothing more when
+  // already held.
+  Status LockRun();
+  void UnlockRun();  // nothing when not held
+
  private:
   Table(std::unique_ptr<File> file, TableLayout layout, const OpenOptions& options);
 
@@ -95,6 +108,11 @@ class Table {
   // Converts a copy of record bytes [from, from + length) to ANSI, in place.
   void ToAnsi(std::uint8_t* bytes, std::uint32_t from, std::uint32_t length) const;
   Error Describe(UNSIGNED32 code, const std::string& what) const;
+  // The poisoning error, or the identity check when forced or when it is due.
+  Status NeedSameFile(bool force);
+  Status NeedNotReplaced() const;  // the poisoning error, if any
+
+  using Clock = std::chrono::steady_clock;
 
   std::unique_ptr<File> file_;
   TableLayout layout_;
@@ -104,6 +122,9 @@ class Table {
   bool bof_ = false;
   bool loaded_ = false;  // record_ holds the current record's bytes
   bool wrote_ = false;
+  bool runLocked_ = false;
+  Clock::time_point lastIdentityCheck_;
+  std::optional<Error> replaced_;  // set once the path names another file or none
   std::vector<std::uint8_t> record_;
   std::vector<std::uint32_t> locks_;  // records this handle has locked
   // Byte maps of the character fields: OEM <-> ANSI for an OEM table, identity for ANSI.

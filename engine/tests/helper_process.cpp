@@ -71,6 +71,11 @@ int RunHelperCommand(int argc, char** argv) {
     if (rc == AE_SUCCESS) rc = AdsLockRecord(table, static_cast<UNSIGNED32>(a));
     return Report(std::to_string(rc), hold);
   }
+  if (command == "hold-run" || command == "try-run") {
+    UNSIGNED32 rc = OpenThroughApi(path, static_cast<UNSIGNED32>(a), &table);
+    if (rc == AE_SUCCESS) rc = AdsLockRun(table);
+    return Report(std::to_string(rc), hold);
+  }
   if (command == "hold-open" || command == "try-open") {
     return Report(std::to_string(OpenThroughApi(path, static_cast<UNSIGNED32>(a), &table)), hold);
   }

@@ -8,6 +8,8 @@
 //   hold-range <path> <off> <len>  a foreign program: raw exclusive lock of that byte range
 //   try-record <path> <recno>      like hold-record, then exits at once
 //   try-open <path> <options>      like hold-open, then exits at once
+//   hold-run <path> <options>      hold-open, then AdsLockRun; prints the code
+//   try-run <path> <options>       like hold-run, then exits at once
 //   probe-range <path> <off> <len> prints "locked" or "free" for that byte range
 //   open-as-user <path> <rights>   as user nobody when started as root: AdsOpenTable with that
 //                                  rights check, then AdsLockRecord(1); prints both codes

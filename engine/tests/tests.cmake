@@ -14,7 +14,8 @@ add_executable(engine_tests
   ${ENGINE_TEST_DIR}/helper_process.cpp
   ${ENGINE_TEST_DIR}/lock_test.cpp
   ${ENGINE_TEST_DIR}/open_test.cpp
-  ${ENGINE_TEST_DIR}/record_buffer_test.cpp)
+  ${ENGINE_TEST_DIR}/record_buffer_test.cpp
+  ${ENGINE_TEST_DIR}/run_lock_test.cpp)
 target_link_libraries(engine_tests PRIVATE ace32 code_pages dbf_test_support GTest::gtest)
 # The shared fixtures lie beside the checkout.
 target_compile_definitions(engine_tests PRIVATE

@@ -30,6 +30,19 @@ class BusyCursor {
   bool active_ = true;
 };
 
+// Holds the table's run lock from construction to destruction, so that every way out of the run
+// releases it.
+class RunLock {
+ public:
+  explicit RunLock(TAdsTable& table) : table_(table) { table_.BeginRun(); }
+  ~RunLock() { table_.EndRun(); }
+  RunLock(const RunLock&) = delete;
+  RunLock& operator=(const RunLock&) = delete;
+
+ private:
+  TAdsTable& table_;
+};
+
 bool IsEditing(const TAdsTable& table) {
   return table.State() == TDataSetState::dsEdit || table.State() == TDataSetState::dsInsert;
 }
@@ -85,16 +98,20 @@ void RunPathRewrite(TAdsTable& table, const std::function<QString()>& readNewTex
                     const std::function<QString()>& readOldText,
                     const std::function<void()>& reportFinished) {
   BusyCursor busy;
-  while (!table.Eof()) {
-    RewriteCurrentRecord(table, readNewText, readOldText);
-    table.Next();
+  {
+    // Released before "fertig" shows: the box may stay open long after the run.
+    const RunLock oneRunAtATime(table);
+    while (!table.Eof()) {
+      RewriteCurrentRecord(table, readNewText, readOldText);
+      table.Next();
+    }
+    table.Refresh();
+    // Refresh clears the end-of-table flag; standing at the end again keeps a second click from
+    // rewriting the last record once more.
+    table.Last();
+    // "fertig" promises that the paths are saved, so they must be on disk before it shows.
+    table.FlushFileBuffers();
   }
-  table.Refresh();
-  // Refresh clears the end-of-table flag; standing at the end again keeps a second click from
-  // rewriting the last record once more.
-  table.Last();
-  // "fertig" promises that the paths are saved, so they must be on disk before it shows.
-  table.FlushFileBuffers();
   busy.Restore();
   reportFinished();
 }

@@ -12,7 +12,9 @@ add_executable(reliability_app_tests
   ${reliability_dir}/reliability_crash_test.cpp
   ${reliability_dir}/reliability_fault_test.cpp
   ${reliability_dir}/reliability_other_programs_test.cpp
-  ${reliability_dir}/reliability_bad_input_test.cpp)
+  ${reliability_dir}/reliability_bad_input_test.cpp
+  ${reliability_dir}/reliability_one_run_test.cpp
+  ${reliability_dir}/reliability_replaced_table_test.cpp)
 target_include_directories(reliability_app_tests PRIVATE ${reliability_dir})
 target_link_libraries(reliability_app_tests PRIVATE unit1 dbf_test_support ace32 modal_answerer
                                                     Qt6::Test GTest::gtest)

@@ -151,6 +151,13 @@ class TAdsTable {
   // Puts what was written through this table on stable storage (AdsFlushFileBuffers).
   void FlushFileBuffers();
 
+  // One run at a time per table: takes this table's run lock (a byte of the table file that
+  // Clipper-compatible programs never lock; see engine/README.md) and checks that the file behind
+  // the table's path is still the open one. Raises "<Name>: Ein anderer Lauf bearbeitet diese
+  // Tabelle gerade." while another run holds it; the replaced-file error when the file was replaced.
+  void BeginRun();
+  void EndRun();  // releases it; nothing when not held; never raises
+
   // Random access for data-aware controls, without moving the current record and without reading
   // more than a bounded window of records around those asked for. recno from 1; RecNo() in edit
   // or insert mode gives the pending record. A record that cannot be read (gone, or the file

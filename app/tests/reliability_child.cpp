@@ -4,6 +4,9 @@
 //   edit-record <dir> <recno> <nr>  a second instance of the tool: "Prüfung", then record recno
 //                                 put into edit mode with NR set to nr (its lock held); prints
 //                                 "editing", saves after a line on stdin, prints "posted"
+//   hold-run <dir>                a second instance of the tool in mid-run: "Prüfung", then the
+//                                 table's run lock (BeginRun); prints "running", holds it until a
+//                                 line on stdin, then EndRun and "ended"
 //   hold-exclusive <dir>          opens vellamor.dbf exclusively; prints the engine's code, holds
 //                                 the table until a line on stdin
 //   foreign-writer <file>         a Clipper-style program: passes over all records, each under its
@@ -63,6 +66,18 @@ int EditRecord(const std::string& directory, std::uint32_t recno, const std::str
   std::getline(std::cin, line);
   form.vellamor->Post();
   Say("posted");
+  return 0;
+}
+
+int HoldRun(const std::string& directory) {
+  TForm1 form;
+  CheckTable(form, directory);
+  form.vellamor->BeginRun();
+  Say("running");
+  std::string line;
+  std::getline(std::cin, line);
+  form.vellamor->EndRun();
+  Say("ended");
   return 0;
 }
 
@@ -175,6 +190,7 @@ int RunChildCommand(const std::vector<std::string>& arguments) {
       return EditRecord(arguments[1], static_cast<std::uint32_t>(std::stoul(arguments[2])),
                         arguments[3]);
     }
+    if (command == "hold-run" && arguments.size() == 2) return HoldRun(arguments[1]);
     if (command == "hold-exclusive" && arguments.size() == 2) return HoldExclusive(arguments[1]);
     if (command == "foreign-writer" && arguments.size() == 2) return WriteForeign(arguments[1]);
     Say("error unknown child command " + command);

@@ -43,9 +43,10 @@ TEST_P(ReliabilityFaultTest, StopsAtTheRecordWithTheSystemsReasonAndKeepsTheFile
   Window window;
   ASSERT_TRUE(window.Check(file.Directory()).empty());
 
-  // One write, one lock and no flush per record until the end of the run; the first read of a
-  // run is that of its first record.
-  const UNSIGNED32 countdown = fault.failingRecord == 0 ? 0 : fault.failingRecord - 1;
+  // One write, one lock and no flush per record until the end of the run, after the run's own
+  // lock at its start; the first read of a run is that of its first record.
+  const UNSIGNED32 runLock = fault.operation == ACE_TESTING_LOCK ? 1 : 0;
+  const UNSIGNED32 countdown = fault.failingRecord == 0 ? 0 : fault.failingRecord - 1 + runLock;
   ASSERT_EQ(AceTestingFailAfter(fault.operation, countdown, fault.sysErrno), AE_SUCCESS);
   const QString shown = OnlyBoxText(window.Start());
   AceTestingClearFaults();

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "ace.h"
+class TAdsTable;
 
 enum class TAdsServerType { stADS_LOCAL, stADS_REMOTE, stADS_AIS };
 enum class TAdsCompressionType {
@@ -39,17 +39,20 @@ class TAdsConnection {
   void Connect();
   void Disconnect();  // nothing when not connected
 
-  ADSHANDLE Handle() const { return handle_; }  // 0 when not connected
-
   std::set<TAdsServerType> AdsServerTypes{TAdsServerType::stADS_REMOTE};
+  // Kept for the window's settings; no effect with the local server, the only one here: it
+  // asks for no login and has no network traffic to compress or route.
   bool LoginPrompt = true;
   TAdsCompressionType Compression = TAdsCompressionType::ccAdsCompressionNotSet;
   TAdsCommunicationType CommunicationType = TAdsCommunicationType::ctAdsDefault;
   bool ReadOnly = false;
 
  private:
+  friend class TAdsTable;                            // opens its tables through the handle
+  std::uintptr_t Handle() const { return handle_; }  // the engine's handle; 0 when not connected
+
   std::string connectPath_;
-  ADSHANDLE handle_ = 0;
+  std::uintptr_t handle_ = 0;
 };
 
 #endif

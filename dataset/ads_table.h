@@ -15,7 +15,7 @@
 // of a table that has records, Post, Refresh.
 //
 // Cost of a step: Next, Prior and MoveBy read nothing; the record they reach is read when its
-// bytes are first asked for (a field, the grid, IsDeleted), and Edit reads it under its lock
+// bytes are first asked for (a field, DisplayTextAt, IsDeleted), and Edit reads it under its lock
 // anyway; a record that cannot be read raises there. The jumps (First, Last, SetRecNo) read the
 // record they reach at once. A move takes the record count fresh only when it would go past the
 // count last taken: records of a shared DBF are only ever appended, so a number below it stays
@@ -28,12 +28,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "ace.h"
 #include "data_source.h"
+#include "exceptions.h"
 #include "field.h"
 
 class TAdsConnection;
@@ -47,7 +48,7 @@ enum class TAdsRecordLockingMode { lmPessimistic, lmOptimistic };
 struct TAdsTableOptions {
   TAdsLockType AdsLockType = TAdsLockType::Proprietary;
   TAdsCharType AdsCharType = TAdsCharType::ANSI;
-  bool AdsFreshRecordCount = false;
+  bool AdsFreshRecordCount = false;  // no effect: RecordCount() always asks the engine
   bool AdsRightsCheck = true;
   TAdsRecordLockingMode AdsRecordLockingMode = TAdsRecordLockingMode::lmPessimistic;
 };
@@ -63,7 +64,7 @@ class TAdsTable {
 
   // Settings; they take effect at the next Open.
   TAdsConnection* AdsConnection = nullptr;
-  std::string DatabaseName;
+  std::string DatabaseName;  // no effect: the table opens through AdsConnection
   std::string TableName;
   TAdsTableType TableType = TAdsTableType::ttAdsADT;
   TAdsTableOptions AdsTableOptions;
@@ -71,7 +72,7 @@ class TAdsTable {
   bool ReadOnly = false;
   std::vector<std::string> IndexFiles;
   std::string IndexName;
-  bool StoreActive = true;
+  bool StoreActive = true;  // no effect: no form is stored here, Active is set in code
 
   // The path handed to AdsOpenTable: the connection's path with one final "\" or "/" removed
   // (unless it is the path's only character), then "\", then TableName.
@@ -93,6 +94,10 @@ class TAdsTable {
   bool Bof() const { return bof_; }
   // True while a field was set in the pending edit or insert.
   bool Modified() const { return modified_; }
+  // dsEdit or dsInsert: a record is pending.
+  bool Editing() const {
+    return state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert;
+  }
 
   void First();
   void Last();
@@ -142,7 +147,7 @@ class TAdsTable {
   void Delete();
   bool IsDeleted() const;  // the current record's deletion mark
   // Needs an open table; leaves edit mode like a move; reads the current record again
-  // (AdsRefreshRecord, 5068 ignored), drops the grid's buffers, keeps the current record,
+  // (AdsRefreshRecord, 5068 ignored), drops the window of records, keeps the current record,
   // clears Eof, tells the data sources deDataSetChanged.
   void Refresh();
   // Closed: the closed-table error. Edit or insert mode: deUpdateRecord, then Post when the
@@ -161,7 +166,7 @@ class TAdsTable {
   // Random access for data-aware controls, without moving the current record and without reading
   // more than a bounded window of records around those asked for. recno from 1; RecNo() in edit
   // or insert mode gives the pending record. A record that cannot be read (gone, or the file
-  // changed under the table) reads as empty and raises nothing: the grid reads while it paints;
+  // changed under the table) reads as empty and raises nothing: a control reads while it paints;
   // the next operation on the table reports the failure.
   std::string DisplayTextAt(std::uint32_t recno, const TField& field);
   bool IsDeletedAt(std::uint32_t recno);
@@ -175,26 +180,44 @@ class TAdsTable {
   [[noreturn]] void RaiseError(const std::string& ownText) const;  // "<Name>: <ownText>"
 
  private:
-  struct Impl;
-  void CheckActive() const;                 // raises the closed-table error
-  void CheckEngine(UNSIGNED32 code) const;  // raises "<Name>: <engine text>" for a failure
+  struct Impl;  // the engine's handle and the record buffers; see ads_table_impl.h
+
+  // The transitions of the state machine, as the table in state_machine_test.cpp lists them;
+  // they alone assign state_, eof_ and bof_.
+  struct Ends {  // the end-of-table flags a transition leaves
+    bool bof = false;
+    bool eof = false;
+  };
+  enum class Reading {  // when the bytes of the record that becomes current are read
+    kNow,
+    kWhenAsked,  // a step: Edit reads the record under its lock anyway
+    kKept,       // they are already in the current-record buffer
+  };
+  void BrowseAt(std::uint32_t recno, Ends ends, Reading reading);  // 0: the table has no record
+  void BeginEdit();                     // dsBrowse -> dsEdit on the current record
+  void BeginInsert(std::uint32_t row);  // dsBrowse -> dsInsert, a blank record at `row`
+  // dsEdit or dsInsert -> dsBrowse at recno; the edit buffer is dropped, the current-record
+  // buffer holds what the caller put there.
+  void EndEditing(std::uint32_t recno, Ends ends);
+  // Any state -> dsInactive: the engine's handle closed, fields and buffers gone. Returns the
+  // close's failure, which Close reports and a failed Open drops for its own.
+  std::optional<EAdsDatabaseError> BecomeInactive();
+
+  void CheckActive() const;                    // raises the closed-table error
+  void CheckEngine(std::uint32_t code) const;  // raises "<Name>: <engine text>" for a failure
   void OpenThroughEngine();
   void CreateFields();
   std::string GetEngineRecord() const;                // the engine's copy of its current record
   std::string ReadRecord(std::uint32_t recno) const;  // moves the engine's cursor, not RecNo()
-  void MakeCurrent(std::uint32_t recno);              // reads it; 0: the table has no record
-  void StepTo(std::uint32_t recno);                   // makes it current unread, see ReadCurrent
   void ReadCurrent() const;  // reads the current record unless already read
   // The record count last taken, taken fresh only when `recno` lies beyond it.
-  std::uint32_t CountReaching(std::int64_t recno) const;
-  std::string_view RecordBytesAt(std::uint32_t recno);  // through the grid's window
-  bool Editing() const;                                 // dsEdit or dsInsert
+  std::uint32_t RecordCountCovering(std::int64_t recno) const;
+  std::string_view RecordBytesAt(std::uint32_t recno);  // through the window of records
   void UpdateRecord();                                  // tells the data sources deUpdateRecord
   void WritePending();                                  // PostEdit or PostInsert
   void PostEdit();
   void PostInsert();
-  void WriteChangedFields();             // into the engine's current record, then to the file
-  void EndEditing(std::uint32_t recno);  // back to browsing on recno, edit buffer dropped
+  void WriteChangedFields();  // into the engine's current record, then to the file
   void NotifySources(TDataEvent event, const TField* field = nullptr);
   std::string name_;
   TDataSetState state_ = TDataSetState::dsInactive;
@@ -202,10 +225,9 @@ class TAdsTable {
   bool bof_ = true;
   bool modified_ = false;
   std::uint32_t recNo_ = 0;
-  ADSHANDLE handle_ = 0;
   std::vector<std::unique_ptr<TField>> fields_;
   std::vector<TDataSource*> sources_;
-  std::unique_ptr<Impl> impl_;  // record buffers, the grid's window
+  std::unique_ptr<Impl> impl_;
 };
 
 #endif

@@ -24,21 +24,19 @@ void TAdsTable::Edit() {
     Insert();
     return;
   }
-  CheckEngine(AdsGotoRecord(handle_, recNo_));
-  CheckEngine(AdsLockRecord(handle_, recNo_));
+  CheckEngine(AdsGotoRecord(impl_->handle, recNo_));
+  CheckEngine(AdsLockRecord(impl_->handle, recNo_));
   try {
     // Read again under the lock: what another program stored before it is what we edit.
     impl_->editBuffer = GetEngineRecord();
   } catch (...) {
-    AdsUnlockRecord(handle_, recNo_);
+    AdsUnlockRecord(impl_->handle, recNo_);
     throw;
   }
   impl_->current.assign(impl_->editBuffer);  // into the room it has, a run edits every record
   impl_->currentRead = true;
-  impl_->changed.assign(fields_.size(), false);
   impl_->window.Drop(recNo_);
-  modified_ = false;
-  state_ = TDataSetState::dsEdit;
+  BeginEdit();
   // Also tells the controls to show the record as read again under the lock.
   NotifySources(TDataEvent::deUpdateState);
 }
@@ -50,12 +48,7 @@ void TAdsTable::Insert() {
   CheckBrowseMode();
   impl_->recNoBeforeInsert = recNo_;
   impl_->appendedRecNo = 0;
-  impl_->editBuffer.assign(impl_->recordLength, ' ');
-  impl_->changed.assign(fields_.size(), false);
-  modified_ = false;
-  recNo_ = RecordCount() + 1;
-  state_ = TDataSetState::dsInsert;
-  eof_ = bof_ = false;
+  BeginInsert(RecordCount() + 1);
   NotifySources(TDataEvent::deDataSetChanged);
   NotifySources(TDataEvent::deUpdateState);
 }
@@ -89,10 +82,6 @@ void TAdsTable::Post() {
   WritePending();
 }
 
-bool TAdsTable::Editing() const {
-  return state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert;
-}
-
 void TAdsTable::UpdateRecord() { NotifySources(TDataEvent::deUpdateRecord); }
 
 void TAdsTable::WritePending() {
@@ -104,31 +93,29 @@ void TAdsTable::WritePending() {
 }
 
 void TAdsTable::PostEdit() {
-  CheckEngine(AdsGotoRecord(handle_, recNo_));
+  CheckEngine(AdsGotoRecord(impl_->handle, recNo_));
   WriteChangedFields();
-  CheckEngine(AdsUnlockRecord(handle_, recNo_));
+  CheckEngine(AdsUnlockRecord(impl_->handle, recNo_));
   impl_->SetCurrent(std::move(impl_->editBuffer));
-  EndEditing(recNo_);
-  eof_ = false;
+  EndEditing(recNo_, {.bof = bof_, .eof = false});
   NotifySources(TDataEvent::deUpdateState);
   NotifySources(TDataEvent::deRecordChanged);
 }
 
 void TAdsTable::PostInsert() {
   if (impl_->appendedRecNo == 0) {
-    CheckEngine(AdsAppendRecord(handle_));
+    CheckEngine(AdsAppendRecord(impl_->handle));
     UNSIGNED32 appended = 0;
-    CheckEngine(AdsGetRecordNum(handle_, &appended));
+    CheckEngine(AdsGetRecordNum(impl_->handle, &appended));
     impl_->appendedRecNo = appended;
   } else {
-    CheckEngine(AdsGotoRecord(handle_, impl_->appendedRecNo));
+    CheckEngine(AdsGotoRecord(impl_->handle, impl_->appendedRecNo));
   }
   WriteChangedFields();
-  CheckEngine(AdsUnlockRecord(handle_, impl_->appendedRecNo));
+  CheckEngine(AdsUnlockRecord(impl_->handle, impl_->appendedRecNo));
   impl_->knownCount = std::max(impl_->knownCount, impl_->appendedRecNo);
   impl_->SetCurrent(std::move(impl_->editBuffer));
-  EndEditing(impl_->appendedRecNo);
-  eof_ = bof_ = false;
+  EndEditing(impl_->appendedRecNo, {});
   NotifySources(TDataEvent::deDataSetChanged);
   NotifySources(TDataEvent::deUpdateState);
 }
@@ -143,23 +130,14 @@ void TAdsTable::WriteChangedFields() {
         std::string_view(impl_->editBuffer).substr(field.Def().offset, field.Size());
     const auto fieldNo = static_cast<UNSIGNED16>(field.FieldNo());
     if (AllBlanks(bytes)) {
-      CheckEngine(AdsSetEmpty(handle_, fieldNo));
+      CheckEngine(AdsSetEmpty(impl_->handle, fieldNo));
     } else {
-      CheckEngine(AdsSetField(handle_, fieldNo, reinterpret_cast<const UNSIGNED8*>(bytes.data()),
+      CheckEngine(AdsSetField(impl_->handle, fieldNo,
+                              reinterpret_cast<const UNSIGNED8*>(bytes.data()),
                               static_cast<UNSIGNED32>(bytes.size())));
     }
   }
-  CheckEngine(AdsWriteRecord(handle_));
-}
-
-void TAdsTable::EndEditing(std::uint32_t recno) {
-  impl_->editBuffer.clear();
-  impl_->changed.clear();
-  impl_->appendedRecNo = 0;
-  impl_->window.Clear();
-  modified_ = false;
-  recNo_ = recno;
-  state_ = TDataSetState::dsBrowse;
+  CheckEngine(AdsWriteRecord(impl_->handle));
 }
 
 void TAdsTable::Cancel() {
@@ -174,14 +152,13 @@ void TAdsTable::Cancel() {
     if (!failure && code != AE_SUCCESS) failure = EngineError(code, name_ + ": ");
   };
   if (inserting && locked != 0) {
-    keepFirstFailure(AdsGotoRecord(handle_, locked));
-    if (!failure) keepFirstFailure(AdsDeleteRecord(handle_));
+    keepFirstFailure(AdsGotoRecord(impl_->handle, locked));
+    if (!failure) keepFirstFailure(AdsDeleteRecord(impl_->handle));
   }
-  if (locked != 0) keepFirstFailure(AdsUnlockRecord(handle_, locked));
+  if (locked != 0) keepFirstFailure(AdsUnlockRecord(impl_->handle, locked));
   // The record that was current before an insert is still in the current-record buffer.
-  EndEditing(inserting ? impl_->recNoBeforeInsert : recNo_);
-  eof_ = eof_ || recNo_ == 0;
-  bof_ = bof_ || recNo_ == 0;
+  const std::uint32_t back = inserting ? impl_->recNoBeforeInsert : recNo_;
+  EndEditing(back, {.bof = bof_ || back == 0, .eof = eof_ || back == 0});
   NotifySources(inserting ? TDataEvent::deDataSetChanged : TDataEvent::deRecordChanged);
   NotifySources(TDataEvent::deUpdateState);
   if (failure) throw *failure;
@@ -195,12 +172,12 @@ void TAdsTable::Delete() {
   }
   Post();
   if (recNo_ == 0) RaiseError("Operation für leere Datenmenge nicht ausführbar");
-  CheckEngine(AdsGotoRecord(handle_, recNo_));
-  CheckEngine(AdsLockRecord(handle_, recNo_));
-  const UNSIGNED32 deleted = AdsDeleteRecord(handle_);
+  CheckEngine(AdsGotoRecord(impl_->handle, recNo_));
+  CheckEngine(AdsLockRecord(impl_->handle, recNo_));
+  const UNSIGNED32 deleted = AdsDeleteRecord(impl_->handle);
   std::optional<EAdsDatabaseError> failure;
   if (deleted != AE_SUCCESS) failure = EngineError(deleted, name_ + ": ");
-  const UNSIGNED32 unlocked = AdsUnlockRecord(handle_, recNo_);
+  const UNSIGNED32 unlocked = AdsUnlockRecord(impl_->handle, recNo_);
   if (!failure && unlocked != AE_SUCCESS) failure = EngineError(unlocked, name_ + ": ");
   if (failure) throw *failure;
   impl_->SetCurrent(GetEngineRecord());
@@ -210,12 +187,11 @@ void TAdsTable::Delete() {
 void TAdsTable::Refresh() {
   CheckBrowseMode();
   // Records that another program appended appear now, in a table that was empty too.
-  if (RecordCount() > 0 && recNo_ == 0) recNo_ = 1;
-  if (recNo_ != 0) CheckEngine(AdsGotoRecord(handle_, recNo_));
-  const UNSIGNED32 refreshed = AdsRefreshRecord(handle_);
+  const std::uint32_t recno = recNo_ == 0 && RecordCount() > 0 ? 1 : recNo_;
+  if (recno != 0) CheckEngine(AdsGotoRecord(impl_->handle, recno));
+  const UNSIGNED32 refreshed = AdsRefreshRecord(impl_->handle);
   if (refreshed != AE_NO_CURRENT_RECORD) CheckEngine(refreshed);
-  impl_->SetCurrent(recNo_ == 0 ? std::string() : GetEngineRecord());
-  eof_ = recNo_ == 0;
-  bof_ = recNo_ == 0;
+  impl_->SetCurrent(recno == 0 ? std::string() : GetEngineRecord());
+  BrowseAt(recno, {.bof = recno == 0, .eof = recno == 0}, Reading::kKept);
   NotifySources(TDataEvent::deDataSetChanged);
 }

@@ -1,5 +1,5 @@
-// ads_table_impl.h - the private record buffers of TAdsTable, shared by its implementation files
-// (ads_table_*.cpp).
+// ads_table_impl.h - what TAdsTable keeps from its users: the engine's handle and the record
+// buffers, shared by its implementation files (ads_table_*.cpp).
 #ifndef VELLAMOR_DATASET_ADS_TABLE_IMPL_H
 #define VELLAMOR_DATASET_ADS_TABLE_IMPL_H
 
@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "ace.h"
 #include "ads_table.h"
 #include "record_window.h"
 
@@ -15,6 +16,8 @@ struct TAdsTable::Impl {
   // Enough rows for any screen of the grid and its scrolling, a small fraction of memory even
   // for the longest records.
   static constexpr std::size_t kWindowRecords = 512;
+
+  ADSHANDLE handle = 0;  // the open table; 0 while closed
 
   std::uint32_t recordLength = 0;  // bytes of a record buffer, deletion flag included
   // The current record's raw ANSI bytes as AdsGetRecord gives them; empty when there is none.
@@ -33,6 +36,8 @@ struct TAdsTable::Impl {
   // Insert mode after a Post that appended the record but failed later: the appended record,
   // still locked, which the next Post writes instead of appending another one.
   std::uint32_t appendedRecNo = 0;
+  // Random access for data-aware controls (DisplayTextAt, IsDeletedAt) without moving the
+  // current record.
   RecordWindow window{kWindowRecords};
   // The field names case-folded, in header order, for FindField; made at its first call.
   std::vector<std::string> foldedNames;

@@ -36,19 +36,12 @@ void TAdsTable::Open() {
   try {
     OpenThroughEngine();
     CreateFields();
-    state_ = TDataSetState::dsBrowse;
-    MakeCurrent(RecordCount() > 0 ? 1 : 0);
+    const std::uint32_t count = RecordCount();
+    BrowseAt(count > 0 ? 1 : 0, {.bof = true, .eof = count == 0}, Reading::kNow);
   } catch (...) {
-    if (handle_ != 0) AdsCloseTable(handle_);
-    handle_ = 0;
-    fields_.clear();
-    *impl_ = Impl{};
-    state_ = TDataSetState::dsInactive;
-    recNo_ = 0;
+    BecomeInactive();  // the failure that stopped the open is the one to report
     throw;
   }
-  eof_ = recNo_ == 0;
-  bof_ = true;
   NotifySources(TDataEvent::deActiveChanged);
 }
 
@@ -88,24 +81,24 @@ void TAdsTable::OpenThroughEngine() {
   ADSHANDLE handle = 0;
   CheckEngine(AdsOpenTable(AdsConnection->Handle(), ansiPath.bytes.c_str(), nullptr, ADS_NTX,
                            charType, ADS_COMPATIBLE_LOCKING, rights, options, &handle));
-  handle_ = handle;
+  impl_->handle = handle;
 }
 
 void TAdsTable::CreateFields() {
   UNSIGNED16 count = 0;
-  CheckEngine(AdsGetNumFields(handle_, &count));
-  CheckEngine(AdsGetRecordLength(handle_, &impl_->recordLength));
+  CheckEngine(AdsGetNumFields(impl_->handle, &count));
+  CheckEngine(AdsGetRecordLength(impl_->handle, &impl_->recordLength));
   for (UNSIGNED16 fieldNo = 1; fieldNo <= count; ++fieldNo) {
     char name[kFieldNameRoom + 1] = {};
     UNSIGNED16 nameLength = kFieldNameRoom;
     UNSIGNED16 type = 0;
     TFieldDef def;
     def.fieldNo = fieldNo;
-    CheckEngine(AdsGetFieldName(handle_, fieldNo, name, &nameLength));
-    CheckEngine(AdsGetFieldType(handle_, fieldNo, &type));
-    CheckEngine(AdsGetFieldLength(handle_, fieldNo, &def.width));
-    CheckEngine(AdsGetFieldDecimals(handle_, fieldNo, &def.decimals));
-    CheckEngine(AdsGetFieldOffset(handle_, fieldNo, &def.offset));
+    CheckEngine(AdsGetFieldName(impl_->handle, fieldNo, name, &nameLength));
+    CheckEngine(AdsGetFieldType(impl_->handle, fieldNo, &type));
+    CheckEngine(AdsGetFieldLength(impl_->handle, fieldNo, &def.width));
+    CheckEngine(AdsGetFieldDecimals(impl_->handle, fieldNo, &def.decimals));
+    CheckEngine(AdsGetFieldOffset(impl_->handle, fieldNo, &def.offset));
     def.name = ansi_text::ToUtf8(std::string_view(name, strnlen(name, nameLength)), IsOemTable());
     def.typeLetter = static_cast<char>(type);
     fields_.push_back(std::make_unique<TField>(*this, std::move(def)));
@@ -114,18 +107,7 @@ void TAdsTable::CreateFields() {
 
 void TAdsTable::Close() {
   if (!Active()) return;
-  const ADSHANDLE handle = handle_;
-  handle_ = 0;
-  fields_.clear();
-  *impl_ = Impl{};
-  state_ = TDataSetState::dsInactive;
-  eof_ = bof_ = true;
-  modified_ = false;
-  recNo_ = 0;
-  // Closing the file releases every lock the table held, that of a pending edit included.
-  const UNSIGNED32 closed = AdsCloseTable(handle);
-  std::optional<EAdsDatabaseError> failure;
-  if (closed != AE_SUCCESS) failure = EngineError(closed, name_ + ": ");
+  const std::optional<EAdsDatabaseError> failure = BecomeInactive();
   NotifySources(TDataEvent::deActiveChanged);
   if (failure) throw *failure;
 }

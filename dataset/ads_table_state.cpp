@@ -1,5 +1,5 @@
 // ads_table_state.cpp - TAdsTable: life, errors, events, the fields and the current record's
-// buffer; the state transitions out of edit mode that every move shares.
+// buffer; the way out of edit mode that every move shares.
 #include <algorithm>
 
 #include "ads_table.h"
@@ -47,7 +47,7 @@ void TAdsTable::CheckActive() const {
   if (!Active()) RaiseError("Operation bei geschlossener Datenmenge nicht ausführbar");
 }
 
-void TAdsTable::CheckEngine(UNSIGNED32 code) const { ::CheckEngine(code, name_ + ": "); }
+void TAdsTable::CheckEngine(std::uint32_t code) const { ::CheckEngine(code, name_ + ": "); }
 
 void TAdsTable::CheckBrowseMode() {
   CheckActive();
@@ -63,7 +63,7 @@ void TAdsTable::CheckBrowseMode() {
 
 void TAdsTable::FlushFileBuffers() {
   CheckActive();
-  CheckEngine(AdsFlushFileBuffers(handle_));
+  CheckEngine(AdsFlushFileBuffers(impl_->handle));
 }
 
 TField* TAdsTable::Field(int index) const {
@@ -110,27 +110,16 @@ bool TAdsTable::IsDeleted() const {
 }
 
 std::string TAdsTable::ReadRecord(std::uint32_t recno) const {
-  CheckEngine(AdsGotoRecord(handle_, recno));
+  CheckEngine(AdsGotoRecord(impl_->handle, recno));
   return GetEngineRecord();
 }
 
 std::string TAdsTable::GetEngineRecord() const {
   std::string bytes(impl_->recordLength, ' ');
   UNSIGNED32 length = impl_->recordLength;
-  CheckEngine(AdsGetRecord(handle_, reinterpret_cast<UNSIGNED8*>(bytes.data()), &length));
+  CheckEngine(AdsGetRecord(impl_->handle, reinterpret_cast<UNSIGNED8*>(bytes.data()), &length));
   bytes.resize(std::min<UNSIGNED32>(length, impl_->recordLength));
   return bytes;
-}
-
-void TAdsTable::MakeCurrent(std::uint32_t recno) {
-  impl_->SetCurrent(recno == 0 ? std::string() : ReadRecord(recno));
-  recNo_ = recno;
-}
-
-void TAdsTable::StepTo(std::uint32_t recno) {
-  impl_->current.clear();
-  impl_->currentRead = recno == 0;
-  recNo_ = recno;
 }
 
 void TAdsTable::AddDataSource(TDataSource* source) {
@@ -144,7 +133,7 @@ void TAdsTable::RemoveDataSource(TDataSource* source) {
 }
 
 void TAdsTable::NotifySources(TDataEvent event, const TField* field) {
-  // Whatever the grid buffered may now be stale.
+  // Whatever the window of records holds may now be stale.
   if (event == TDataEvent::deDataSetChanged || event == TDataEvent::deActiveChanged) {
     impl_->window.Clear();
   }

@@ -112,7 +112,7 @@ field_values::Stored TField::StoredFormOf(std::string_view text) const {
 }
 
 void TField::SetAsString(std::string_view text) {
-  if (table_.State() != TDataSetState::dsEdit && table_.State() != TDataSetState::dsInsert) {
+  if (!table_.Editing()) {
     table_.RaiseError("Datenmenge befindet sich nicht im Bearbeitungs- oder Einfügemodus");
   }
   field_values::Stored stored = StoredFormOf(text);

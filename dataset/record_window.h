@@ -1,4 +1,4 @@
-// record_window.h - the grid's window of record buffers: the raw bytes of recently read records,
+// record_window.h - a window of record buffers: the raw bytes of recently read records,
 // at most a fixed number of them, the least recently used dropped first, so that memory stays
 // bounded whatever the size of the table.
 #ifndef VELLAMOR_DATASET_RECORD_WINDOW_H

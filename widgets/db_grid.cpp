@@ -180,7 +180,7 @@ bool TDBGrid::BeginRecordEdit(const QModelIndex& index) {
     return false;
   }
   if (table->State() == TDataSetState::dsBrowse) DataSource()->Edit();
-  return table->State() == TDataSetState::dsEdit || table->State() == TDataSetState::dsInsert;
+  return table->Editing();
 }
 
 bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {

@@ -52,17 +52,13 @@ void TDBGrid::SetColumn(int column) {
 
 void TDBGrid::InsertRecord() {
   if (!CanChangeRecords()) return;
-  TAdsTable* table = Table();
-  table->CheckBrowseMode();
-  table->Insert();
+  Table()->Insert();
 }
 
 void TDBGrid::CancelRecordEdit() {
   TAdsTable* table = Table();
   if (table == nullptr) return;
-  if (table->State() == TDataSetState::dsEdit || table->State() == TDataSetState::dsInsert) {
-    table->Cancel();
-  }
+  if (table->Editing()) table->Cancel();
 }
 
 void TDBGrid::ConfirmDelete() {

@@ -26,6 +26,7 @@
 #include <iostream>
 #include <string>
 
+#include "ace.h"
 #include "ads_table.h"
 #include "edit.h"
 #include "exceptions.h"

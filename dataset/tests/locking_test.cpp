@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ace.h"
 #include "exceptions.h"
 #include "table_fixture.h"
 

@@ -1,4 +1,4 @@
-// The grid's window of record buffers stays within its capacity and drops the least recently
+// A window of record buffers stays within its capacity and drops the least recently
 // used record first.
 #include "record_window.h"
 

@@ -1,4 +1,5 @@
-// Random access for the grid and the events by which it follows the table.
+// Random access over a window of records (as the grid reads rows) and the events by which a
+// data source follows the table.
 #include <gtest/gtest.h>
 
 #include "data_source.h"
@@ -7,7 +8,7 @@
 namespace dataset_test {
 namespace {
 
-TEST(GridWindow, ReadsAnyRowWithoutMovingTheCurrentRecord) {
+TEST(RandomAccess, ReadsAnyRowWithoutMovingTheCurrentRecord) {
   TableFile file(PathTable(1200));
   TAdsTable& table = file.table();
   const TField& name = *table.FieldByName("name");
@@ -35,7 +36,7 @@ TEST(GridWindow, ReadsAnyRowWithoutMovingTheCurrentRecord) {
   EXPECT_EQ(table.FieldByName("name")->AsString(), "name3");
 }
 
-TEST(GridWindow, ShowsThePendingNewRecordAndRefreshDropsWhatItBuffered) {
+TEST(RandomAccess, ShowsThePendingNewRecordAndRefreshDropsWhatItBuffered) {
   TableFile file(PathTable(5));
   TAdsTable& table = file.table();
   const TField& name = *table.FieldByName("name");
@@ -58,7 +59,7 @@ TEST(GridWindow, ShowsThePendingNewRecordAndRefreshDropsWhatItBuffered) {
 
 // Another program cuts the file: the rows that are gone read as empty while the grid paints, and
 // the next operation that needs the current record reports it.
-TEST(GridWindow, RowsCutFromTheFileReadAsEmptyAndTheNextOperationFails) {
+TEST(RandomAccess, RowsCutFromTheFileReadAsEmptyAndTheNextOperationFails) {
   TableFile file(PathTable(8));
   TAdsTable& table = file.table();
   table.SetRecNo(5);

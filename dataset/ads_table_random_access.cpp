@@ -1,5 +1,5 @@
-// ads_table_grid_window.cpp - TAdsTable: random access for the grid through a bounded window of
-// record buffers; the current record stays where it is.
+// ads_table_random_access.cpp - TAdsTable: random access to any record through a bounded window
+// of record buffers; the current record stays where it is.
 #include "ads_table.h"
 #include "ads_table_impl.h"
 #include "exceptions.h"
@@ -11,7 +11,7 @@ std::string_view TAdsTable::RecordBytesAt(std::uint32_t recno) {
     if (const std::string* buffered = impl_->window.Find(recno)) return *buffered;
     return impl_->window.Store(recno, ReadRecord(recno));
   } catch (const EAdsDatabaseError&) {
-    // The grid reads while it paints, where a failure has nowhere to go: the row may be gone
+    // A control reads while it paints, where a failure has nowhere to go: the row may be gone
     // (the file shrank, the count is out of date) or the file was changed under us. The row
     // shows empty; the next operation on the table reports the failure with its text.
     return {};

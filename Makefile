@@ -1,24 +1,32 @@
 # The two entry points of the project: `make run` and `make test`.
 BUILD ?= build
+CLANG_BUILD ?= build-clang
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test clean
+.PHONY: deps run test clean
 
 deps:
 	@scripts/install-deps.sh
 
-build: deps
-	cmake -S . -B $(BUILD) -G Ninja
-	cmake --build $(BUILD) -j $(JOBS)
-
-run: build
+# What running needs: the program (with the engine) and the demo-table maker. A configured build
+# folder is used as it is, so a second call only checks that nothing changed.
+run: deps
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -G Ninja
+	cmake --build $(BUILD) -j $(JOBS) --target vellamor make_demo_table
 	@scripts/run-demo.sh $(BUILD)
 
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+# Everything, with warnings as errors: the tree with g++ (tests run on this build) and again with
+# clang in its own folder (built only, so that it stays free of clang's warnings).
+test: deps
+	cmake -S . -B $(BUILD) -G Ninja -DBUILD_TESTING=ON -DVELLAMOR_WERROR=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	cmake -S . -B $(CLANG_BUILD) -G Ninja -DBUILD_TESTING=ON -DVELLAMOR_WERROR=ON \
+	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
+	@scripts/run-tests.sh $(BUILD) $(JOBS)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(CLANG_BUILD)
 
 # The engine's fuzz target for SECONDS seconds (clang, libFuzzer, ASan, UBSan): make fuzz SECONDS=600
 SECONDS ?= 60

@@ -2,22 +2,17 @@
 #   reliability_app_tests  the window and the run under injected faults, killed runs, other
 #                          programs on the same table and bad input, checked by the independent
 #                          reader. The binary is also the other programs (reliability_child.cpp).
-include(GoogleTest)
-find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 set(reliability_dir ${CMAKE_CURRENT_LIST_DIR}/tests)
-add_executable(reliability_app_tests
-  ${reliability_dir}/reliability_main.cpp
-  ${reliability_dir}/reliability_support.cpp
-  ${reliability_dir}/reliability_child.cpp
-  ${reliability_dir}/reliability_crash_test.cpp
-  ${reliability_dir}/reliability_fault_test.cpp
-  ${reliability_dir}/reliability_other_programs_test.cpp
-  ${reliability_dir}/reliability_bad_input_test.cpp
-  ${reliability_dir}/reliability_one_run_test.cpp
-  ${reliability_dir}/reliability_replaced_table_test.cpp)
+vellamor_test(reliability_app_tests GUI LABELS reliability
+  SOURCES
+    ${reliability_dir}/reliability_main.cpp
+    ${reliability_dir}/reliability_support.cpp
+    ${reliability_dir}/reliability_child.cpp
+    ${reliability_dir}/reliability_crash_test.cpp
+    ${reliability_dir}/reliability_fault_test.cpp
+    ${reliability_dir}/reliability_other_programs_test.cpp
+    ${reliability_dir}/reliability_bad_input_test.cpp
+    ${reliability_dir}/reliability_one_run_test.cpp
+    ${reliability_dir}/reliability_replaced_table_test.cpp
+  LIBRARIES unit1 dbf_test_support ace32 modal_answerer Qt6::Test GTest::gtest)
 target_include_directories(reliability_app_tests PRIVATE ${reliability_dir})
-target_link_libraries(reliability_app_tests PRIVATE unit1 dbf_test_support ace32 modal_answerer
-                                                    Qt6::Test GTest::gtest)
-gtest_discover_tests(reliability_app_tests NO_PRETTY_VALUES
-  PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen LABELS reliability
-  DISCOVERY_MODE PRE_TEST)

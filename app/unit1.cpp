@@ -55,7 +55,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent), components_(std::make_unique<TF
       {AdvGlowButton4, &TForm1::AdvGlowButton4Click},
   };
   for (const auto& [button, handler] : bindings) {
-    connect(button, &TAdvGlowButton::clicked, this, [this, button, handler] {
+    connect(button, &TAdvGlowButton::clicked, this, [this, button = button, handler = handler] {
       // Caught here rather than in the application's event guard, so that the failure does not
       // unwind through Qt's signal and mouse-event code on its way.
       std::exception_ptr failure;

@@ -25,7 +25,12 @@ bool AllDigits(std::string_view text) {
 
 Stored Refuse(std::string sentence) { return Stored{{}, std::move(sentence)}; }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.append(1, '\'').append(text).append(1, '\'');
+  return quoted;
+}
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -37,7 +42,7 @@ bool IsCalendarDate(int year, int month, int day) {
 }
 
 std::string TwoDigits(std::string_view digits) {
-  return digits.size() == 1 ? "0" + std::string(digits) : std::string(digits);
+  return digits.size() == 1 ? std::string(1, '0').append(digits) : std::string(digits);
 }
 
 // "JJJJMMTT" from the parts of "TT.MM.JJJJ", or nothing when the text has another form.
@@ -114,9 +119,11 @@ Stored Number(std::string_view text, const TFieldDef& def) {
     stored.append(def.decimals - fraction.size(), '0');
   }
   const bool zero = stored.find_first_not_of("0.") == std::string::npos;
-  if (negative && !zero) stored.insert(0, "-");
-  if (stored.size() > def.width) return Refuse(doesNotFit);
-  return Stored{std::string(def.width - stored.size(), ' ') + stored, {}};
+  const std::size_t sign = negative && !zero ? 1 : 0;
+  if (stored.size() + sign > def.width) return Refuse(doesNotFit);
+  std::string field(def.width - stored.size() - sign, ' ');
+  field.append(sign, '-').append(stored);
+  return Stored{std::move(field), {}};
 }
 
 Stored Date(std::string_view text, const TFieldDef& def) {

@@ -65,7 +65,9 @@ Error FileReplaced(const std::string& path);
 // EAGAIN / EACCES mean another holder: AE_LOCK_FAILED; anything else is a system error.
 Error LockFailure(const std::string& path, int sysErrno, bool unlocking);
 
-// The engine's file system: POSIX behind the fault-injection hook of ace_testing.h.
+// The engine's file system, defined by each build of the engine in a file of its own: the
+// library returns POSIX directly (engine_file_system_posix.cpp); the test-only library returns
+// POSIX behind the fault injection of ace_testing.h (testing/engine_file_system_faults.cpp).
 FileSystem& EngineFileSystem();
 
 }  // namespace ace

@@ -3,18 +3,16 @@
 #                             or sanitizer report
 #   reliability_engine_tests  concurrent appends; a table file changed, replaced or deleted under
 #                             an open handle
-include(GoogleTest)
-
 set(reliability_fuzz_seconds 30)
 add_test(NAME reliability_fuzz
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scripts/fuzz.sh ${reliability_fuzz_seconds}
           ${CMAKE_BINARY_DIR}/fuzz)
 # The first run also builds the targets with clang; the fuzzers themselves stop after 30 s.
-set_tests_properties(reliability_fuzz PROPERTIES TIMEOUT 900 LABELS reliability)
+set_tests_properties(reliability_fuzz PROPERTIES TIMEOUT 900 LABELS "engine;reliability")
 
-add_executable(reliability_engine_tests
-  ${CMAKE_CURRENT_LIST_DIR}/tests/reliability_append_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/reliability_file_change_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/reliability_identity_test.cpp)
-target_link_libraries(reliability_engine_tests PRIVATE ace32 dbf_test_support GTest::gtest_main)
-gtest_discover_tests(reliability_engine_tests NO_PRETTY_VALUES PROPERTIES LABELS reliability)
+vellamor_test(reliability_engine_tests LABELS reliability
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/reliability_append_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/reliability_file_change_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/reliability_identity_test.cpp
+  LIBRARIES ace32 dbf_test_support GTest::gtest_main)

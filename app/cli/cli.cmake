@@ -13,15 +13,17 @@ target_include_directories(command_line PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(command_line PRIVATE VELLAMOR_VERSION="${PROJECT_VERSION}")
 target_link_libraries(command_line PUBLIC unit1_components run_undo)
 
-add_executable(cli_tests
-  ${CMAKE_CURRENT_LIST_DIR}/tests/program_process.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/cli_start_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/cli_undo_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../tests/run_fixture.cpp)
-target_include_directories(cli_tests PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/tests ${CMAKE_CURRENT_LIST_DIR}/../tests)
-target_link_libraries(cli_tests PRIVATE dbf_test_support GTest::gtest_main)
-target_compile_definitions(cli_tests PRIVATE VELLAMOR_VERSION="${PROJECT_VERSION}")
-# The tests start the program beside them.
-add_dependencies(cli_tests vellamor)
-gtest_discover_tests(cli_tests)
+if(BUILD_TESTING)
+  vellamor_test(cli_tests
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/tests/program_process.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/cli_start_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/cli_undo_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/../tests/run_fixture.cpp
+    LIBRARIES dbf_test_support GTest::gtest_main)
+  target_include_directories(cli_tests PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/tests ${CMAKE_CURRENT_LIST_DIR}/../tests)
+  target_compile_definitions(cli_tests PRIVATE VELLAMOR_VERSION="${PROJECT_VERSION}")
+  # The tests start the program beside them.
+  add_dependencies(cli_tests vellamor)
+endif()

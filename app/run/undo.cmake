@@ -7,6 +7,8 @@ add_library(run_undo STATIC
 target_include_directories(run_undo PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(run_undo PUBLIC dataset)
 
-add_executable(run_log_reader_test ${CMAKE_CURRENT_LIST_DIR}/tests/run_log_reader_test.cpp)
-target_link_libraries(run_log_reader_test PRIVATE run_undo GTest::gtest_main)
-gtest_discover_tests(run_log_reader_test)
+if(BUILD_TESTING)
+  vellamor_test(run_log_reader_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/run_log_reader_test.cpp
+    LIBRARIES run_undo GTest::gtest_main)
+endif()

@@ -49,6 +49,7 @@ TEST_P(ReliabilityFaultTest, StopsAtTheRecordWithTheSystemsReasonAndKeepsTheFile
   const UNSIGNED32 countdown = fault.failingRecord == 0 ? 0 : fault.failingRecord - 1 + runLock;
   ASSERT_EQ(AceTestingFailAfter(fault.operation, countdown, fault.sysErrno), AE_SUCCESS);
   const QString shown = OnlyBoxText(window.Start());
+  EXPECT_GE(AceTestingFaultsFired(fault.operation), 1u) << "the fault did not fire";
   AceTestingClearFaults();
 
   EXPECT_TRUE(shown.startsWith("vellamor: ")) << shown.toStdString();
@@ -86,6 +87,7 @@ TEST(ReliabilityInsertFault, DroppedNewRowWhoseSaveFailedLeavesNoBlankRecord) {
   // The append writes the blank record and the count; the record's content is the third write.
   ASSERT_EQ(AceTestingFailAfter(ACE_TESTING_WRITE, 2, EIO), AE_SUCCESS);
   EXPECT_THROW(table.Post(), EDatabaseError);
+  EXPECT_EQ(AceTestingFaultsFired(ACE_TESTING_WRITE), 1u);
   AceTestingClearFaults();
   table.Cancel();
 

@@ -33,7 +33,8 @@ dbf_test::TableDef PathTable(std::uint32_t records) {
   table.fields = {{"NAME", 'C', 8}, {"DATEI", 'C', kPathWidth}, {"NR", 'N', kNrWidth}};
   table.records.reserve(records);
   for (std::uint32_t i = 1; i <= records; ++i) {
-    table.records.push_back({{"R" + std::to_string(i), OldPath(i), std::to_string(i)}});
+    table.records.push_back(
+        {{std::string("R").append(std::to_string(i)), OldPath(i), std::to_string(i)}});
   }
   return table;
 }
@@ -81,7 +82,8 @@ PathCheck CheckPaths(const PathTableFile& file, bool expectOriginalNr) {
       return check;
     }
     EXPECT_EQ(record.flag, ' ') << "record " << i;
-    EXPECT_EQ(record.fields[0], Padded("R" + std::to_string(i), 8)) << "record " << i;
+    EXPECT_EQ(record.fields[0], Padded(std::string("R").append(std::to_string(i)), 8))
+        << "record " << i;
     if (expectOriginalNr) {
       EXPECT_EQ(record.fields[2], Padded(std::to_string(i), kNrWidth, true)) << "record " << i;
     }

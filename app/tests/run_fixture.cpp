@@ -34,7 +34,8 @@ dbf_test::TableDef PathTable(const std::vector<std::string>& paths, unsigned wid
   dbf_test::TableDef table;
   table.fields = {{"NAME", 'C', 8}, {pathField, 'C', width}, {"NR", 'N', 4}};
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    table.records.push_back({{"R" + std::to_string(i + 1), paths[i], std::to_string(i + 1)}});
+    table.records.push_back(
+        {{std::string("R").append(std::to_string(i + 1)), paths[i], std::to_string(i + 1)}});
   }
   return table;
 }

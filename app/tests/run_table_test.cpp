@@ -216,6 +216,7 @@ TEST_F(RunFaultTest, WritesEveryVisitedRecordAlsoWhenNothingChanges) {
   OpenTable table(file);
   AceTestingFailAfter(ACE_TESTING_WRITE, 2, EIO);
   const Outcome outcome = table.Run("", "y");
+  EXPECT_EQ(AceTestingFaultsFired(ACE_TESTING_WRITE), 1u);
   EXPECT_FALSE(outcome.finished);
   EXPECT_EQ(table.Table().RecNo(), 3u);
 }
@@ -239,6 +240,7 @@ TEST_F(RunFaultTest, FlushesOnceAtTheEndBeforeReportingFinished) {
   OpenTable table(file);
   AceTestingFailAfter(ACE_TESTING_SYNC, 0, EIO);
   const Outcome outcome = table.Run(R"(C:\Daten)", R"(D:)");
+  EXPECT_EQ(AceTestingFaultsFired(ACE_TESTING_SYNC), 1u) << "flushed more or less than once";
   EXPECT_FALSE(outcome.finished);
   EXPECT_EQ(outcome.error.rfind("vellamor: ", 0), 0u) << outcome.error;
   EXPECT_FALSE(outcome.busyAfter);
@@ -315,6 +317,7 @@ TEST_F(RunFaultTest, FailedSaveOfItsOwnEditLeavesTheRecordAsStored) {
   OpenTable table(file);
   AceTestingFailAfter(ACE_TESTING_WRITE, 1, EIO);
   const Outcome failed = table.Run(R"(C:\Daten)", R"(C:\Daten\Neu)");
+  EXPECT_EQ(AceTestingFaultsFired(ACE_TESTING_WRITE), 1u);
   EXPECT_FALSE(failed.finished);
   EXPECT_EQ(failed.error.rfind("vellamor: ", 0), 0u) << failed.error;
   EXPECT_FALSE(failed.busyAfter);
@@ -337,6 +340,7 @@ TEST_F(RunFaultTest, FailedSaveOfAPendingUserEditKeepsThatEdit) {
   table.Table().FieldByName("NAME")->SetAsString("neu");
   AceTestingFailAfter(ACE_TESTING_WRITE, 0, EIO);
   const Outcome failed = table.Run(R"(C:\Daten)", R"(C:\Daten\Neu)");
+  EXPECT_EQ(AceTestingFaultsFired(ACE_TESTING_WRITE), 1u);
   EXPECT_FALSE(failed.finished);
   EXPECT_EQ(table.Table().State(), TDataSetState::dsEdit);
   EXPECT_EQ(table.Table().FieldByName("NAME")->AsString(), "neu");

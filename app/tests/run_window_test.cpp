@@ -337,6 +337,7 @@ TEST(RunWindowResumeTest, FailedSaveOfAGridEdit) {
   window.TypeIntoGrid("neu");
   AceTestingFailAfter(ACE_TESTING_WRITE, 0, EIO);
   EXPECT_THAT(window.Start(), testing::ElementsAre(StartsWith("vellamor: Fehler 6101: ")));
+  EXPECT_EQ(AceTestingFaultsFired(ACE_TESTING_WRITE), 1u);
   EXPECT_EQ(window.Table().State(), TDataSetState::dsEdit);
   EXPECT_EQ(window.Table().FieldByName("datei")->AsString(), R"(C:\Daten\2)");
   EXPECT_EQ(window.Table().FieldByName("NAME")->AsString(), "neu");

@@ -17,7 +17,9 @@
 namespace {
 
 QString ProgramFile() { return QCoreApplication::applicationDirPath() + "/vellamor"; }
-QString EngineLibrary() { return QCoreApplication::applicationDirPath() + "/libace32.so"; }
+// The name the program asks the loader for: the engine's soname.
+const QString kEngineSoname = "libace32.so.1";
+QString EngineLibrary() { return QCoreApplication::applicationDirPath() + "/" + kEngineSoname; }
 
 // Runs `program` with the dynamic loader only listing what it binds (no code of ours runs).
 QString LoaderReport(const QString& program) {
@@ -34,9 +36,9 @@ TEST(ProgramStartTest, FindsLibace32BesideItself) {
   QTemporaryDir moved;
   ASSERT_TRUE(moved.isValid());
   ASSERT_TRUE(QFile::copy(ProgramFile(), moved.filePath("vellamor")));
-  ASSERT_TRUE(QFile::copy(EngineLibrary(), moved.filePath("libace32.so")));
+  ASSERT_TRUE(QFile::copy(EngineLibrary(), moved.filePath(kEngineSoname)));
   const QString report = LoaderReport(moved.filePath("vellamor"));
-  EXPECT_TRUE(report.contains("libace32.so => " + moved.filePath("libace32.so")))
+  EXPECT_TRUE(report.contains(kEngineSoname + " => " + moved.filePath(kEngineSoname)))
       << report.toStdString();
 }
 
@@ -44,7 +46,7 @@ TEST(ProgramStartTest, DoesNotStartWithoutLibace32) {
   QTemporaryDir moved;
   ASSERT_TRUE(moved.isValid());
   ASSERT_TRUE(QFile::copy(ProgramFile(), moved.filePath("vellamor")));
-  EXPECT_TRUE(LoaderReport(moved.filePath("vellamor")).contains("libace32.so => not found"));
+  EXPECT_TRUE(LoaderReport(moved.filePath("vellamor")).contains(kEngineSoname + " => not found"));
 
   QProcess program;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -53,7 +55,8 @@ TEST(ProgramStartTest, DoesNotStartWithoutLibace32) {
   program.start(moved.filePath("vellamor"), {});
   ASSERT_TRUE(program.waitForFinished());
   EXPECT_NE(program.exitCode(), 0);
-  EXPECT_TRUE(program.readAllStandardError().contains("libace32.so")) << "loader's message";
+  EXPECT_TRUE(program.readAllStandardError().contains(kEngineSoname.toUtf8()))
+      << "loader's message";
 }
 
 // The program file's four statements, with "Beenden" clicked once the loop runs; the exit code

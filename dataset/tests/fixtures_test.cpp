@@ -1,4 +1,4 @@
-// Every table of the shared fixtures (real files from other projects' test suites) opens and is
+// Every table of the fixtures (real files from other projects' test suites) opens and is
 // walked to its end with every field shown, or fails to open with a message of the table; no
 // other outcome, above all no crash.
 #include <gtest/gtest.h>

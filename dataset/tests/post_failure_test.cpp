@@ -24,6 +24,7 @@ TEST_P(PostFailure, OfAnEditKeepsTheEditAndItsLock) {
   table.FieldByName("datei")->SetAsString("D:\\Neu\\1.PDF");
   AceTestingFailAfter(ACE_TESTING_WRITE, GetParam(), EIO);
   const std::string failure = FailureOf([&] { table.Post(); });
+  EXPECT_EQ(failure.empty(), AceTestingFaultsFired(ACE_TESTING_WRITE) == 0) << failure;
   AceTestingClearFaults();
   if (!failure.empty()) {
     EXPECT_EQ(failure.rfind("vellamor: ", 0), 0u) << failure;
@@ -44,6 +45,7 @@ TEST_P(PostFailure, OfAnInsertAddsExactlyOneRecordAtTheNextPost) {
   table.FieldByName("datei")->SetAsString("D:\\Neu\\3.PDF");
   AceTestingFailAfter(ACE_TESTING_WRITE, GetParam(), EIO);
   const std::string failure = FailureOf([&] { table.Post(); });
+  EXPECT_EQ(failure.empty(), AceTestingFaultsFired(ACE_TESTING_WRITE) == 0) << failure;
   AceTestingClearFaults();
   if (!failure.empty()) {
     EXPECT_EQ(table.State(), TDataSetState::dsInsert);

@@ -8,8 +8,11 @@ namespace {
 
 TEST(RecordWindow, HoldsAtMostItsCapacityDroppingTheLeastRecentlyUsed) {
   RecordWindow window(3);
-  for (std::uint32_t recno = 1; recno <= 3; ++recno)
-    window.Store(recno, "r" + std::to_string(recno));
+  for (std::uint32_t recno = 1; recno <= 3; ++recno) {
+    std::string content = "r";
+    content += std::to_string(recno);
+    window.Store(recno, content);
+  }
   ASSERT_NE(window.Find(1), nullptr);  // 1 is now the most recently used; 2 the least
   window.Store(4, "r4");
   EXPECT_EQ(window.Size(), 3u);

@@ -25,9 +25,11 @@ TEST(StepCost, StepsWithinTheCountReadNothingUntilTheRecordIsAskedFor) {
   table.Prior();
   EXPECT_EQ(table.RecNo(), 2u);
   EXPECT_FALSE(table.Eof());
+  EXPECT_EQ(AceTestingFaultsFired(ACE_TESTING_READ), 0u) << "a step read a record";
   // The record is read where it is asked for, and its failure raises there.
   EXPECT_EQ(FailureOf([&] { (void)table.FieldByName("datei")->AsString(); }).rfind("vellamor: ", 0),
             0u);
+  EXPECT_EQ(AceTestingFaultsFired(ACE_TESTING_READ), 1u);
   AceTestingClearFaults();
   EXPECT_EQ(table.FieldByName("datei")->AsString(), "C:\\Daten\\2.PDF");
 }

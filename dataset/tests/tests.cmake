@@ -1,25 +1,22 @@
 # Data-set tests. Included from dataset/CMakeLists.txt.
-include(GoogleTest)
 # The tables of the data-set tests and the window's settings for them, also for the grid's tests.
 add_library(dataset_test_fixture STATIC ${CMAKE_CURRENT_LIST_DIR}/table_fixture.cpp)
 target_include_directories(dataset_test_fixture PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(dataset_test_fixture PUBLIC dataset dbf_test_support)
 
-add_executable(dataset_tests
-  ${CMAKE_CURRENT_LIST_DIR}/connection_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/dataset_test_main.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/state_machine_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/eof_flag_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/locking_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/field_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/random_access_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/fixtures_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/post_failure_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/record_window_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/step_cost_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/update_record_test.cpp)
-target_link_libraries(dataset_tests PRIVATE dataset_test_fixture GTest::gtest)
-# The shared fixtures lie beside the work tree, in CI as here.
-target_compile_definitions(dataset_tests PRIVATE
-  DATASET_FIXTURES_DIR="${CMAKE_CURRENT_LIST_DIR}/../../../shared/fixtures")
-gtest_discover_tests(dataset_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
+vellamor_test(dataset_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/connection_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dataset_test_main.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/state_machine_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/eof_flag_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/locking_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/field_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/random_access_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/fixtures_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/post_failure_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/record_window_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/step_cost_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/update_record_test.cpp
+  LIBRARIES dataset_test_fixture GTest::gtest)
+target_compile_definitions(dataset_tests PRIVATE DATASET_FIXTURES_DIR="${VELLAMOR_FIXTURES_DIR}")

@@ -51,6 +51,7 @@ TEST_P(FaultTest, FailsWithTheFileAndReasonAndChangesNothing) {
     ASSERT_ACE(table.code());
     ASSERT_ACE(AceTestingFailAfter(c.operation, c.countdown, c.sysErrno));
     const UNSIGNED32 rc = c.action(table.handle());
+    EXPECT_EQ(1u, AceTestingFaultsFired(c.operation)) << "the fault did not fire once";
     std::string text = c.text;
     text.replace(text.find("{path}"), 6, path);
     EXPECT_EQ(text, LastErrorText());
@@ -103,10 +104,14 @@ TEST(FaultCountdownTest, TheWritesBeforeTheCountdownSucceed) {
   ASSERT_ACE(table.code());
   ASSERT_ACE(AceTestingFailAfter(ACE_TESTING_WRITE, 1, EIO));
   EXPECT_ACE(EditRecord(table.handle(), 1));
+  EXPECT_EQ(0u, AceTestingFaultsFired(ACE_TESTING_WRITE));
   EXPECT_EQ(AE_IO_ERROR, EditRecord(table.handle(), 2));
+  EXPECT_EQ(1u, AceTestingFaultsFired(ACE_TESTING_WRITE));
   // The update date is written on close; its failure is reported, not swallowed.
   EXPECT_EQ(AE_IO_ERROR, table.Close());
+  EXPECT_EQ(2u, AceTestingFaultsFired(ACE_TESTING_WRITE));
   AceTestingClearFaults();
+  EXPECT_EQ(0u, AceTestingFaultsFired(ACE_TESTING_WRITE)) << "clearing resets the count";
   const auto after = dbf_test::ReadWithIndependentReader(path);
   EXPECT_EQ("neu       ", after.records[0].fields[0]);
   EXPECT_EQ(dbf_test::EncodeOem850("zwei      "), after.records[1].fields[0]);
@@ -116,6 +121,8 @@ TEST(FaultCountdownTest, UnknownOperationsAreRefused) {
   EXPECT_EQ(AE_INVALID_ARGUMENT, AceTestingFailAfter(0, 0, EIO));
   EXPECT_EQ(AE_INVALID_ARGUMENT, AceTestingFailAfter(ACE_TESTING_LOCK + 1, 0, EIO));
   EXPECT_EQ(AE_INVALID_ARGUMENT, AceTestingFailAfter(ACE_TESTING_WRITE, 0, 0));
+  EXPECT_EQ(0u, AceTestingFaultsFired(0));
+  EXPECT_EQ(0u, AceTestingFaultsFired(ACE_TESTING_LOCK + 1));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Every table of the shared fixtures (real files from other projects' test suites) opens with
-// the expected records or is refused with the expected check; none crashes, none changes.
+// Every table of the fixtures (real files from other projects' test suites, MANIFEST.md in
+// fixtures/) opens with the expected records or is refused with the expected check; none
+// crashes, none changes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,8 +34,6 @@ const std::map<std::string, Expected>& Expectations() {
       {"dbfread/memotest.dbf", {3, ""}},
       {"dbfread/no_memofile.dbf", {3, ""}},
       {"dbfread/people.dbf", {3, ""}},
-      {"harbour/items.dbf", {29, ""}},
-      {"harbour/test.dbf", {500, ""}},
       {"infused-dbf/contacts.dbf", {5, ""}},
       {"infused-dbf/cp1251.dbf", {4, ""}},
       {"infused-dbf/dbase_02.dbf", {-1, "unbekannte Versionskennung 0x02"}},
@@ -62,9 +61,6 @@ const std::map<std::string, Expected>& Expectations() {
       {"javadbf/test_delete.dbf", {-1, "unbekannte Versionskennung 0x04"}},
       {"javadbf/testfile.dbf", {13, ""}},
       {"javadbf/wrong-exented-character-field.dbf", {16, ""}},
-      {"pgdbf/SystemParameter.dbf", {14, ""}},
-      {"pgdbf/easton2.dbf", {0, ""}},
-      {"pgdbf/jmarlin_issue_17_data.dbf", {24, ""}},
       {"php-xbase/cbrf_122019N1.dbf", {442, ""}},
       {"php-xbase/pr90.dbf", {5, ""}},
       {"pyshp/corrupt_too_long.dbf", {10, ""}},
@@ -93,6 +89,13 @@ std::vector<std::string> FixtureTables() {
 TEST(FixturesTest, EveryTableInTheFolderHasAnExpectation) {
   for (const std::string& name : FixtureTables()) {
     EXPECT_EQ(1u, Expectations().count(name)) << name << " is new: add its expectation";
+  }
+}
+
+TEST(FixturesTest, EveryExpectationHasItsTableInTheFolder) {
+  const std::vector<std::string> tables = FixtureTables();
+  for (const auto& [name, expected] : Expectations()) {
+    EXPECT_TRUE(std::binary_search(tables.begin(), tables.end(), name)) << name << " is missing";
   }
 }
 

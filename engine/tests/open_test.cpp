@@ -127,6 +127,7 @@ TEST(OpenTest, AFileWithoutRightsIsRefusedSaying) {
   // Root may open anything, so the system's refusal is injected.
   ASSERT_ACE(AceTestingFailAfter(ACE_TESTING_OPEN, 0, EACCES));
   OpenTable table(path);
+  EXPECT_EQ(1u, AceTestingFaultsFired(ACE_TESTING_OPEN));
   AceTestingClearFaults();
   EXPECT_EQ(AE_CANNOT_OPEN, table.code());
   EXPECT_EQ("7008 Fehler 7008: Keine Lese- und Schreibrechte für die Tabellendatei " + path +

@@ -49,8 +49,10 @@ TEST_P(RecordBufferTest, GotoTheCurrentLockedRecordKeepsItsBufferElseReadsAgain)
     const UNSIGNED32 read = AdsGetField(t, 1, field, &length);
     if (!c.keepsTheBuffer) {
       EXPECT_EQ(AE_IO_ERROR, read) << "the record must be read again";
+      EXPECT_EQ(1u, AceTestingFaultsFired(ACE_TESTING_READ));
       return;
     }
+    EXPECT_EQ(0u, AceTestingFaultsFired(ACE_TESTING_READ)) << "the buffer was read again";
     ASSERT_ACE(read);
     EXPECT_EQ("neu       ", std::string(reinterpret_cast<char*>(field), length));
     ASSERT_ACE(AdsWriteRecord(t));

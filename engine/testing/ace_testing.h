@@ -1,11 +1,16 @@
 /*
- * ace_testing.h - fault injection for tests of every layer, exported by libace32.
+ * ace_testing.h - fault injection for tests of every layer, exported by the test-only engine
+ * libace32_testing (never by the installed libace32).
  *
  * AceTestingFailAfter(operation, countdown, errnoValue): the next `countdown` calls of that
  * operation (on any table of the process) succeed, every later one fails with errnoValue, as if
  * the system had refused it (a write with ENOSPC or EIO, a flush with EIO, ...), until
  * AceTestingClearFaults. A failing lock with EAGAIN looks like another program holding the
  * range. Each operation has its own plan; arming one again replaces its plan.
+ *
+ * AceTestingFaultsFired(operation): how many calls of that operation its plan has failed since
+ * it was armed (0 when unarmed, after AceTestingClearFaults, or for an unknown operation), so
+ * that a fault test can assert that its fault actually happened.
  */
 #ifndef VELLAMOR_ACE_TESTING_H
 #define VELLAMOR_ACE_TESTING_H
@@ -26,6 +31,7 @@ extern "C" {
 ACE_API UNSIGNED32 AceTestingFailAfter(UNSIGNED32 operation, UNSIGNED32 countdown,
                                        SIGNED32 errnoValue);
 ACE_API UNSIGNED32 AceTestingClearFaults(void);
+ACE_API UNSIGNED32 AceTestingFaultsFired(UNSIGNED32 operation);
 
 #ifdef __cplusplus
 }

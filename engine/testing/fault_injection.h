@@ -14,6 +14,8 @@ constexpr int kFaultOperationCount = 5;
 
 void ArmFault(FaultOperation operation, std::uint32_t countdown, int sysErrno);
 void ClearFaults();
+// The calls of operation that its plan has failed since it was armed.
+std::uint32_t FiredFaults(FaultOperation operation);
 
 // Wraps base; it and every file it opens check the plan before each call.
 std::unique_ptr<FileSystem> MakeFaultInjectingFileSystem(FileSystem& base);

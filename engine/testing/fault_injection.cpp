@@ -4,8 +4,6 @@
 #include <atomic>
 #include <mutex>
 
-#include "posix_file_system.h"
-
 namespace ace {
 namespace {
 
@@ -13,6 +11,7 @@ struct Plan {
   bool armed = false;
   std::uint32_t countdown = 0;
   int sysErrno = 0;
+  std::uint32_t fired = 0;  // calls failed since armed
 };
 
 std::atomic<bool> anyArmed{false};
@@ -29,6 +28,7 @@ int InjectedErrno(FaultOperation operation) {
     --plan.countdown;
     return 0;
   }
+  ++plan.fired;
   return plan.sysErrno;
 }
 
@@ -94,7 +94,7 @@ class FaultInjectingFileSystemImpl final : public FileSystem {
 
 void ArmFault(FaultOperation operation, std::uint32_t countdown, int sysErrno) {
   std::lock_guard<std::mutex> guard(planMutex);
-  plans[static_cast<int>(operation)] = Plan{true, countdown, sysErrno};
+  plans[static_cast<int>(operation)] = Plan{true, countdown, sysErrno, 0};
   anyArmed.store(true, std::memory_order_relaxed);
 }
 
@@ -104,14 +104,13 @@ void ClearFaults() {
   anyArmed.store(false, std::memory_order_relaxed);
 }
 
-std::unique_ptr<FileSystem> MakeFaultInjectingFileSystem(FileSystem& base) {
-  return std::make_unique<FaultInjectingFileSystemImpl>(base);
+std::uint32_t FiredFaults(FaultOperation operation) {
+  std::lock_guard<std::mutex> guard(planMutex);
+  return plans[static_cast<int>(operation)].fired;
 }
 
-FileSystem& EngineFileSystem() {
-  static const std::unique_ptr<FileSystem> instance =
-      MakeFaultInjectingFileSystem(PosixFileSystem());
-  return *instance;
+std::unique_ptr<FileSystem> MakeFaultInjectingFileSystem(FileSystem& base) {
+  return std::make_unique<FaultInjectingFileSystemImpl>(base);
 }
 
 }  // namespace ace

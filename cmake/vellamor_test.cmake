@@ -1,0 +1,40 @@
+# vellamor_test(<name> SOURCES <file>... LIBRARIES <target>... [GUI] [LABELS <label>...]
+#               [TEST_PREFIX <prefix>] [PROPERTIES <name> <value>...])
+#
+# One GoogleTest binary and its cases as ctest tests. The cases are listed when ctest runs, not
+# when the binary is built, so building runs nothing. The binary links the test-only engine
+# (fault injection) through ace32. GUI tests run on the offscreen platform and carry the label
+# "gui"; every test also carries its layer's folder name (engine, dataset, widgets, app) as label.
+function(vellamor_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "GUI" "TEST_PREFIX" "SOURCES;LIBRARIES;LABELS;PROPERTIES")
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
+  set_target_properties(${name} PROPERTIES VELLAMOR_FAULT_INJECTION ON)
+
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR})
+  string(REGEX REPLACE "/.*" "" layer "${folder}")
+  set(labels ${layer} ${arg_LABELS})
+  set(properties ${arg_PROPERTIES})
+  if(arg_GUI)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    list(APPEND labels gui)
+    list(APPEND properties ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  endif()
+  set(prefix)
+  if(arg_TEST_PREFIX)
+    set(prefix TEST_PREFIX ${arg_TEST_PREFIX})
+  endif()
+  gtest_discover_tests(${name} NO_PRETTY_VALUES
+    ${prefix}
+    PROPERTIES ${properties}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 30)
+  # The labels are set once the cases are listed (in <name>_TESTS): gtest_discover_tests would
+  # flatten a list-valued property.
+  set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${labels_script}
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
+endfunction()

@@ -65,6 +65,7 @@ Table::Table(std::unique_ptr<File> file, TableLayout layout, const OpenOptions& 
       toAnsi_(options.oem ? Maps().oemToAnsi : Maps().identity),
       toStored_(options.oem ? Maps().ansiToOem : Maps().identity) {
   record_.resize(layout_.recordLength);
+  stored_.resize(layout_.recordLength);
   for (const FieldInfo& f : layout_.fields) {
     if (f.IsCharacter()) characterFields_.push_back(&f);
   }
@@ -262,22 +263,23 @@ Status Table::RecordNumber(std::uint32_t* recno) const {
   return Status::Ok();
 }
 
-Status Table::ReadFromFile(std::uint32_t recno, std::vector<std::uint8_t>* bytes) {
+Status Table::ReadFromFile(std::uint32_t recno) {
   bool complete = false;
   ACE_RETURN_IF_ERROR(
-      ReadExactly(*file_, layout_.RecordOffset(recno), bytes->data(), bytes->size(), &complete));
+      ReadExactly(*file_, layout_.RecordOffset(recno), record_.data(), record_.size(), &complete));
   if (!complete) {
     return Describe(AE_TABLE_CHANGED, "Die Tabellendatei " + file_->Path() +
                                           " ist kürzer geworden, während sie geöffnet war: Satz " +
                                           Num(recno) + " fehlt");
   }
+  stored_ = record_;
   return Status::Ok();
 }
 
 Status Table::LoadCurrent() {
   ACE_RETURN_IF_ERROR(NeedCurrent());
   if (loaded_) return Status::Ok();
-  ACE_RETURN_IF_ERROR(ReadFromFile(recno_, &record_));
+  ACE_RETURN_IF_ERROR(ReadFromFile(recno_));
   loaded_ = true;
   return Status::Ok();
 }
@@ -341,7 +343,7 @@ Status Table::LockRecord(std::uint32_t recno) {
     locks_.push_back(recno);
   }
   if (recno != recno_) return Status::Ok();
-  Status read = ReadFromFile(recno, &record_);
+  Status read = ReadFromFile(recno);
   loaded_ = read.ok();
   if (!read.ok() && !alreadyHeld) (void)UnlockRecord(recno);
   return read;
@@ -400,7 +402,11 @@ Status Table::WriteRecord() {
   ACE_RETURN_IF_ERROR(NeedWritable());
   ACE_RETURN_IF_ERROR(NeedCurrentLock());
   ACE_RETURN_IF_ERROR(NeedSameFile(false));
+  // Under the lock the file still holds what was read: equal bytes need no write, and a handle
+  // that wrote nothing leaves the header's update date alone.
+  if (record_ == stored_) return Status::Ok();
   ACE_RETURN_IF_ERROR(file_->WriteAt(layout_.RecordOffset(recno_), record_.data(), record_.size()));
+  stored_ = record_;
   wrote_ = true;
   return Status::Ok();
 }
@@ -413,6 +419,7 @@ Status Table::SetDeleted(bool deleted) {
   const std::uint8_t flag = deleted ? '*' : ' ';
   ACE_RETURN_IF_ERROR(file_->WriteAt(layout_.RecordOffset(recno_), &flag, 1));
   record_[0] = flag;
+  stored_[0] = flag;
   wrote_ = true;
   return Status::Ok();
 }
@@ -484,6 +491,7 @@ Status Table::AppendUnderHeaderLock() {
   recno_ = recno;
   bof_ = false;
   std::copy(blank.begin(), blank.end() - 1, record_.begin());
+  stored_ = record_;
   loaded_ = true;
   return Status::Ok();
 }

@@ -12,7 +12,9 @@
 //  - Character fields are converted at ReadRecord/ReadField (stored -> ANSI) and SetField
 //    (ANSI -> stored) only; the buffer holds the bytes as stored.
 //  - A write needs this handle's lock on the current record; each write of a record is one
-//    positioned write. A handle that wrote sets the header's last-update date when it closes.
+//    positioned write. A record whose bytes equal those read under the lock is not written
+//    (the file already holds them). A handle that wrote sets the header's last-update date when
+//    it closes.
 //  - The file behind the path is compared with the open one (CheckIdentity) before a write or
 //    an append when 100 ms or more have passed since the last comparison (so a write after a
 //    pause is always checked, a run at most every 100 ms), at LockRun, at every flush and count,
@@ -96,7 +98,8 @@ class Table {
 
   Status RefreshCount();
   Status CheckRecordNumber(std::uint32_t recno);
-  Status ReadFromFile(std::uint32_t recno, std::vector<std::uint8_t>* bytes);
+  // Reads record recno into record_ and notes its bytes as the file holds them.
+  Status ReadFromFile(std::uint32_t recno);
   Status LoadCurrent();
   Status NeedCurrent() const;
   Status NeedWritable() const;
@@ -126,6 +129,9 @@ class Table {
   Clock::time_point lastIdentityCheck_;
   std::optional<Error> replaced_;  // set once the path names another file or none
   std::vector<std::uint8_t> record_;
+  // The current record's bytes as the file holds them (last read or written); while record_ is
+  // loaded and locked, a write of equal bytes would change nothing.
+  std::vector<std::uint8_t> stored_;
   std::vector<std::uint32_t> locks_;  // records this handle has locked
   // Byte maps of the character fields: OEM <-> ANSI for an OEM table, identity for ANSI.
   const std::uint8_t* toAnsi_;

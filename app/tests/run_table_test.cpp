@@ -211,14 +211,24 @@ TEST(RunTest, WorksOnTheTextStoredWhenTheRecordIsLocked) {
   ExpectOnlyPathsChanged(file, {R"(D:\A)", R"(D:\Z)"});
 }
 
-TEST_F(RunFaultTest, WritesEveryVisitedRecordAlsoWhenNothingChanges) {
+// A record whose path does not change is still locked and read again, but the engine writes
+// nothing for it.
+TEST_F(RunFaultTest, LocksEveryVisitedRecordAlsoWhenNothingChanges) {
   RunTableFile file(PathTable({"a", "b", "c"}));
   OpenTable table(file);
-  AceTestingFailAfter(ACE_TESTING_WRITE, 2, EIO);
+  AceTestingFailAfter(ACE_TESTING_LOCK, 2, EIO);
   const Outcome outcome = table.Run("", "y");
   EXPECT_EQ(AceTestingFaultsFired(ACE_TESTING_WRITE), 1u);
   EXPECT_FALSE(outcome.finished);
   EXPECT_EQ(table.Table().RecNo(), 3u);
+}
+
+TEST_F(RunFaultTest, WritesNoRecordWhosePathStaysAsItWas) {
+  RunTableFile file(PathTable({"a", "b", "c"}));
+  OpenTable table(file);
+  AceTestingFailAfter(ACE_TESTING_WRITE, 0, EIO);
+  EXPECT_TRUE(table.Run("x", "y").finished);
+  ExpectOnlyPathsChanged(file, {"a", "b", "c"});
 }
 
 // A completed run stands at the end of the table, so a second click changes nothing.

@@ -1,6 +1,8 @@
 // Locks as other programs see them: between this process and a second one (the test binary
 // started again, helper_process.h), in both directions, and between two opens in one process.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -167,5 +169,62 @@ TEST_F(LockTest, LockReadsTheRecordAgain) {
   ASSERT_ACE(AdsLockRecord(ours.handle(), 2));
   EXPECT_EQ("changed elsewhere   ", ours.Field(1));
 }
+
+// A write under the lock of a record whose bytes are those read under it: the file stays byte
+// for byte as it was (the header's update date too) and is not touched (its modification time
+// stays); a record whose text changed is written. Both are locked while written.
+struct WriteCase {
+  const char* name;
+  const char* text;  // set into DATEI of record 3, which holds "record 3"
+  bool written;
+};
+
+class UnchangedWriteTest : public LockTest, public ::testing::WithParamInterface<WriteCase> {};
+
+timespec ModificationTime(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(0, stat(path.c_str(), &status));
+  return status.st_mtim;
+}
+
+TEST_P(UnchangedWriteTest, OnlyChangedBytesReachTheFile) {
+  const WriteCase& c = GetParam();
+  // An update date long past and an old modification time, so that a write shows in both.
+  std::string bytes = dbf_test::ReadFileBytes(path_);
+  bytes.replace(1, 3, std::string{99, 1, 1});
+  dbf_test::WriteFileBytes(path_, bytes);
+  const timespec old[2] = {{946'684'800, 0}, {946'684'800, 0}};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, path_.c_str(), old, 0));
+  {
+    OpenTable ours(path_);
+    ASSERT_ACE(ours.code());
+    ASSERT_ACE(AdsGotoRecord(ours.handle(), 3));
+    ASSERT_ACE(AdsLockRecord(ours.handle(), 3));
+    ASSERT_ACE(ours.SetField(1, c.text));
+    ASSERT_ACE(AdsWriteRecord(ours.handle()));
+    EXPECT_EQ(N(AE_LOCK_FAILED), RunHelper({"try-record", path_, "3"}));
+    ASSERT_ACE(AdsUnlockRecord(ours.handle(), 3));
+    EXPECT_EQ("0", RunHelper({"try-record", path_, "3"}));
+    ASSERT_ACE(ours.Close());
+  }
+  const std::string after = dbf_test::ReadFileBytes(path_);
+  const timespec modified = ModificationTime(path_);
+  const bool touched = modified.tv_sec != old[1].tv_sec || modified.tv_nsec != old[1].tv_nsec;
+  EXPECT_EQ(c.written, touched);
+  if (!c.written) {
+    EXPECT_EQ(bytes, after);
+    return;
+  }
+  EXPECT_NE(bytes.substr(1, 3), after.substr(1, 3)) << "the update date stayed";
+  const dbf_test::ReadTable read = dbf_test::ReadWithIndependentReader(path_);
+  ASSERT_EQ(6u, read.records.size());
+  EXPECT_EQ(c.text, dbf_test::Trimmed(read.records[2].fields[0]));
+  EXPECT_EQ("record 4", dbf_test::Trimmed(read.records[3].fields[0]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnchangedWriteTest,
+                         ::testing::Values(WriteCase{"SameText", "record 3", false},
+                                           WriteCase{"OtherText", "moved 3", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

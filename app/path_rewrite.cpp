@@ -96,6 +96,7 @@ QString ReplaceFirstOccurrence(const QString& stored, const QString& oldText,
 
 void RunPathRewrite(TAdsTable& table, const std::function<QString()>& readNewText,
                     const std::function<QString()>& readOldText,
+                    const std::function<void()>& betweenRecords,
                     const std::function<void()>& reportFinished) {
   BusyCursor busy;
   {
@@ -104,6 +105,7 @@ void RunPathRewrite(TAdsTable& table, const std::function<QString()>& readNewTex
     while (!table.Eof()) {
       RewriteCurrentRecord(table, readNewText, readOldText);
       table.Next();
+      if (!table.Eof()) betweenRecords();
     }
     table.Refresh();
     // Refresh clears the end-of-table flag; standing at the end again keeps a second click from

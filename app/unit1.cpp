@@ -5,6 +5,7 @@
 
 #include "adv_glow_button.h"
 #include "application.h"
+#include "busy_window.h"
 #include "db_grid.h"
 #include "edit.h"
 #include "jv_select_directory.h"
@@ -90,9 +91,14 @@ void TForm1::AdvGlowButton2Click(QObject* /*Sender*/) {
 }
 
 void TForm1::prokClick(QObject* /*Sender*/) {
+  // The window stays painted during the run and its grid follows it, but takes no input until
+  // the run has ended.
+  TBusyWindow busy;
   RunPathRewrite(
       *vellamor, [this] { return eneuerpfad->text(); }, [this] { return ealterpfad->text(); },
-      [this] {
+      [&busy] { busy.BetweenSteps(); },
+      [this, &busy] {
+        busy.End();
         MessageDlg(this, Application->Title(), "fertig", TMsgDlgType::mtCustom, {TMsgDlgBtn::mbOK},
                    TMsgDlgBtn::mbOK);
       });

@@ -1,6 +1,8 @@
-# widgets_core: application object, form, edit box, label, glow button and message boxes.
+# widgets_core: application object, busy window, form, edit box, label, glow button and message
+# boxes.
 add_library(widgets_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/application.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/busy_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/edit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/label.cpp

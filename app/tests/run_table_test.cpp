@@ -28,7 +28,7 @@ bool BusyCursorShown() {
 struct Outcome {
   bool finished = false;
   std::string error;      // empty when nothing was raised
-  std::string textReads;  // "N" and "O" in the order the run asked for the texts
+  std::string textReads;  // "N" and "O" in the order the run asked for the texts, "|" between records
   bool busyWhileReading = true;
   bool busyAtFinish = false;
   bool busyAfter = false;
@@ -58,6 +58,7 @@ class OpenTable {
             outcome.textReads += 'O';
             return oldText;
           },
+          [&] { outcome.textReads += '|'; },
           [&] {
             outcome.finished = true;
             outcome.busyAtFinish = BusyCursorShown();
@@ -197,7 +198,7 @@ TEST(RunTest, ReadsBothTextsForEveryRecordNewFirstUnderTheBusyCursor) {
   RunTableFile file(PathTable({"a", "b", "c"}));
   OpenTable table(file);
   const Outcome outcome = table.Run("x", "y");
-  EXPECT_EQ(outcome.textReads, "NONONO");
+  EXPECT_EQ(outcome.textReads, "NO|NO|NO") << "'|': between two records";
   EXPECT_TRUE(outcome.busyWhileReading);
   EXPECT_FALSE(outcome.busyAtFinish);
   EXPECT_FALSE(outcome.busyAfter);

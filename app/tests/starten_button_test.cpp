@@ -1,9 +1,16 @@
 // "Starten" is wired to the rewrite run with the old text from ealterpfad and the new one from
-// eneuerpfad, and reports "fertig" in a box captioned with the application's title.
+// eneuerpfad, and reports "fertig" in a box captioned with the application's title. While the
+// run works the window stays painted and takes no input.
+#include <QEvent>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdint>
 #include <iterator>
 
+#include "ads_table.h"
 #include "application.h"
+#include "db_grid.h"
 #include "dbf_test_support.h"
 #include "demo_table.h"
 #include "edit.h"
@@ -46,6 +53,62 @@ TEST_F(StartenButtonTest, RewritesWithTheTextsOfTheirBoxesAndSaysFertig) {
     EXPECT_EQ(dbf_test::Trimmed(read.records[r].fields[0]), dbf_test::EncodeOem850(expected[r]))
         << "record " << r + 1;
   }
+}
+
+// The records the table stood on whenever the grid was painted.
+class PaintWatcher : public QObject {
+ public:
+  PaintWatcher(QWidget* widget, const TAdsTable& table) : table_(table) {
+    widget->installEventFilter(this);
+  }
+  std::vector<std::uint32_t> paintedAt;
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint) paintedAt.push_back(table_.RecNo());
+    return false;
+  }
+
+ private:
+  const TAdsTable& table_;
+};
+
+TEST_F(StartenButtonTest, StaysPaintedAndTakesNoInputWhileItWorks) {
+  constexpr std::uint32_t kRecords = 5000;
+  QTemporaryDir directory;
+  ASSERT_TRUE(directory.isValid());
+  WriteDemoTable(directory.path().toStdString(), kRecords);
+  form.Edit1->setText(directory.path());
+  Click(form.AdvGlowButton3);
+  ASSERT_TRUE(form.vellamor->Active());
+  form.ealterpfad->setText(R"(C:\Daten)");
+  form.eneuerpfad->setText(R"(D:\Akten)");
+
+  // Events pending when the run starts go through at its first stop between two records: the
+  // user's input there, given while the run works, must do nothing.
+  std::uint32_t inputAt = 0;
+  bool closed = true;
+  QTimer::singleShot(0, [&] {
+    inputAt = form.vellamor->RecNo();
+    Click(form.AdvGlowButton5);  // "Beenden"
+    Click(form.prok);            // "Starten" again
+    QTest::keyClick(form.ealterpfad, Qt::Key_X);
+    closed = form.close();
+  });
+  PaintWatcher grid(form.DBGrid1->viewport(), *form.vellamor);
+  ModalAnswerer answerer;
+  Click(form.prok);
+
+  ASSERT_EQ(answerer.Seen().size(), 1u) << "a second run or another box";
+  EXPECT_EQ(answerer.Seen()[0].text, "fertig");
+  EXPECT_GT(inputAt, 1u) << "the input came between two records";
+  EXPECT_LT(inputAt, kRecords);
+  EXPECT_FALSE(closed);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.ealterpfad->text(), R"(C:\Daten)");
+  EXPECT_TRUE(std::any_of(grid.paintedAt.begin(), grid.paintedAt.end(),
+                          [](std::uint32_t recno) { return recno > 1 && recno < kRecords; }))
+      << "painted in the run, on the record it had reached: " << testing::PrintToString(grid.paintedAt);
 }
 
 }  // namespace

@@ -166,7 +166,12 @@ TEST_F(ApiPathTest, AHandleThatWroteSetsTheUpdateDateWhenItCloses) {
   ASSERT_ACE(AdsOpenTable(connection_, tablePath.c_str(), nullptr, ADS_NTX, ADS_OEM,
                           ADS_COMPATIBLE_LOCKING, ADS_CHECKRIGHTS, 0, &table_));
   ASSERT_ACE(AdsLockRecord(table_, 1));
-  ASSERT_ACE(AdsWriteRecord(table_));
+  // Two real writes (a record written unchanged is not written): the path changed, then back.
+  for (const std::string path : {"C:\\Daten\\B.PDF", "C:\\Daten\\A.PDF"}) {
+    ASSERT_ACE(AdsSetField(table_, 1, reinterpret_cast<const UNSIGNED8*>(path.data()),
+                           static_cast<UNSIGNED32>(path.size())));
+    ASSERT_ACE(AdsWriteRecord(table_));
+  }
   Close();
   const std::string after = dbf_test::ReadFileBytes(path_);
   const std::time_t now = std::time(nullptr);

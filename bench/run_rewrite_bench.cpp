@@ -1,16 +1,24 @@
 // run_rewrite_bench - what "Starten" costs: the whole rewrite run through the real window
-// (offscreen, the grid bound to the table), against the system calls it cannot avoid, on the
-// same table of 1,000,000 records (default; the first argument changes it).
+// (offscreen, the grid bound to the table and following the run), against the system calls it
+// cannot avoid, on tables of the demo table's layout (DATEI C(120), NR N(8), DATUM D,
+// GEPRUEFT L).
 //
-//   window: "Prüfung", the two texts typed, "Starten" clicked, timed until "fertig" shows
-//           (every record locked, read again, rewritten, saved; the reload; the flush);
-//   bare:   per record fcntl lock, pread, the same text change, pwrite, fcntl unlock; then one
-//           fdatasync, since "fertig" promises what the run wrote is on stable storage.
-// Every pass changes every record: the passes swap C:\Daten and D:\Akten, alternating. Each is
-// timed three times, the best of each reported with the ratio; beside them, for the share of the
-// grid, the window run with the grid detached from its data source. The peak memory of a window
-// run is measured for the full table and for a tenth of it, each in a process of its own.
-// Targets: the window within 1.5x of the bare loop; the peak not growing with the table.
+//   run_rewrite_bench [records [large records]]     (defaults 1,000,000 and 10,000,000)
+//
+// Two tables of `records` records: one where every path holds C:\Daten, one where every second
+// record's does (the others hold E:\Daten). Each pass replaces C:\Daten by D:\Akten on a fresh
+// copy of its table, copied and fsynced before the clock starts; each figure is the best of
+// three passes.
+//   window:     "Prüfung", the two texts typed, "Starten" clicked, timed until "fertig" shows
+//               (every record locked, read again, replaced, saved; the reload; the flush);
+//   unpainted:  the same run on the same window, its grid bound, without staying painted;
+//   bare:       per record fcntl lock, pread, the same text change, pwrite, fcntl unlock; then
+//               one fdatasync, since "fertig" promises what the run wrote is on stable storage;
+//   bare, only changed: the same, with pwrite only for a record whose text changed.
+// Then one window run over a table of `large records`: its time, and the peak memory against
+// the run over `records` (it must not grow with the table).
+// Targets: every record matching, window / bare <= 1.25; half matching, window / bare writing
+// only changed records <= 1.25; painted / unpainted <= 1.02.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,30 +34,71 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "ads_table.h"
 #include "adv_glow_button.h"
-#include "application.h"
-#include "db_grid.h"
 #include "dbf_test_support.h"
 #include "demo_table.h"
 #include "edit.h"
+#include "path_rewrite.h"
 #include "unit1.h"
 #include "window_bench.h"
 
 namespace {
 
-// The layout of the demo table: DATEI C(120) first, then NR N(8), DATUM D, GEPRUEFT L.
 constexpr int kFieldCount = 4;
 constexpr off_t kHeaderLength = 32 + 32 * kFieldCount + 1;
 constexpr std::size_t kRecordLength = 1 + 120 + 8 + 8 + 1;
 constexpr std::size_t kPathWidth = 120;
 constexpr off_t kLockBase = 1'000'000'000;
-constexpr const char* kFrom[] = {R"(C:\Daten)", R"(D:\Akten)"};  // by pass parity
+constexpr std::string_view kFrom = R"(C:\Daten)";
+constexpr std::string_view kTo = R"(D:\Akten)";
+constexpr int kPasses = 3;
 
-// --- The bare loop --------------------------------------------------------------------------
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "run_rewrite_bench: %s\n", what.c_str());
+  std::exit(1);
+}
+
+// --- The tables -----------------------------------------------------------------------------
+
+// The demo table, every second record's path moved from C: to E: when `halfMatching`.
+void MakeTable(const std::string& directory, std::uint32_t records, bool halfMatching) {
+  WriteDemoTable(directory, records);
+  if (!halfMatching) return;
+  const std::string path = directory + "/vellamor.dbf";
+  const int fd = open(path.c_str(), O_RDWR);
+  if (fd < 0) Fail("cannot open " + path);
+  constexpr std::uint32_t kChunk = 65536;
+  std::string chunk(kChunk * kRecordLength, '\0');
+  for (std::uint32_t first = 1; first <= records; first += kChunk) {
+    const std::uint32_t count = std::min(kChunk, records - first + 1);
+    const off_t at = kHeaderLength + static_cast<off_t>(first - 1) * kRecordLength;
+    const std::size_t bytes = count * kRecordLength;
+    if (pread(fd, chunk.data(), bytes, at) != static_cast<ssize_t>(bytes)) Fail("read " + path);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if ((first + i) % 2 == 0) chunk[i * kRecordLength + 1] = 'E';
+    }
+    if (pwrite(fd, chunk.data(), bytes, at) != static_cast<ssize_t>(bytes)) Fail("write " + path);
+  }
+  close(fd);
+}
+
+// A fresh copy of `master` as `directory`/vellamor.dbf, on stable storage before any pass.
+void FreshCopy(const std::string& master, const std::string& directory) {
+  const std::string copy = directory + "/vellamor.dbf";
+  std::filesystem::copy_file(master, copy, std::filesystem::copy_options::overwrite_existing);
+  const int fd = open(copy.c_str(), O_RDWR);
+  if (fd < 0 || fsync(fd) != 0) Fail("cannot sync " + copy);
+  close(fd);
+}
+
+// --- The bare loops -------------------------------------------------------------------------
 
 bool SetLock(int fd, short type, std::uint32_t recno) {
   struct flock request {};
@@ -60,28 +109,32 @@ bool SetLock(int fd, short type, std::uint32_t recno) {
   return fcntl(fd, F_OFD_SETLK, &request) == 0;
 }
 
-// The run's text change on the stored bytes: the first occurrence of `from` replaced by `to`
-// (both of the same length, so the field's padding stays as it is).
-void ReplaceInField(char* field, std::string_view from, std::string_view to) {
+// The run's text change on the stored bytes: the first occurrence of kFrom replaced by kTo (of
+// the same length, so the field's padding stays as it is). Whether it changed anything.
+bool ReplaceInField(char* field) {
   const std::string_view text(field, kPathWidth);
-  const std::size_t at = text.find(from);
-  if (at != std::string_view::npos) std::memcpy(field + at, to.data(), to.size());
+  const std::size_t at = text.find(kFrom);
+  if (at == std::string_view::npos) return false;
+  std::memcpy(field + at, kTo.data(), kTo.size());
+  return true;
 }
 
-double BarePass(const std::string& path, std::uint32_t records, int parity) {
+double BarePass(const std::string& path, std::uint32_t records, bool onlyChanged) {
   const int fd = open(path.c_str(), O_RDWR);
-  if (fd < 0) std::exit(1);
+  if (fd < 0) Fail("cannot open " + path);
   const auto start = std::chrono::steady_clock::now();
   char record[kRecordLength];
   for (std::uint32_t n = 1; n <= records; ++n) {
     const off_t at = kHeaderLength + static_cast<off_t>(n - 1) * kRecordLength;
-    if (!SetLock(fd, F_WRLCK, n)) std::exit(1);
-    if (pread(fd, record, kRecordLength, at) != kRecordLength) std::exit(1);
-    ReplaceInField(record + 1, kFrom[parity], kFrom[1 - parity]);
-    if (pwrite(fd, record, kRecordLength, at) != kRecordLength) std::exit(1);
-    if (!SetLock(fd, F_UNLCK, n)) std::exit(1);
+    if (!SetLock(fd, F_WRLCK, n)) Fail("lock");
+    if (pread(fd, record, kRecordLength, at) != kRecordLength) Fail("pread");
+    const bool changed = ReplaceInField(record + 1);
+    if ((changed || !onlyChanged) && pwrite(fd, record, kRecordLength, at) != kRecordLength) {
+      Fail("pwrite");
+    }
+    if (!SetLock(fd, F_UNLCK, n)) Fail("unlock");
   }
-  if (fdatasync(fd) != 0) std::exit(1);
+  if (fdatasync(fd) != 0) Fail("fdatasync");
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   close(fd);
@@ -90,105 +143,161 @@ double BarePass(const std::string& path, std::uint32_t records, int parity) {
 
 // --- The run through the window, in a process of its own -----------------------------------
 
-// Prints "<seconds> <peak MB>" for one run over the table in `directory`; with `gridBound`
-// false the grid is detached from its data source first, to show what following costs.
-int MeasureWindowRun(int argc, char** argv, const QString& directory, int parity, bool gridBound) {
-  return MeasureInWindow(argc, argv, directory, [parity, gridBound](TForm1& form) {
+// The first tick of a zero timer once the run hands control to the box's own loop: the moment
+// "fertig" shows. Answers the box and keeps its text.
+class FinishWatch {
+ public:
+  FinishWatch() {
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (box == nullptr) return;
+      if (seconds < 0) seconds = clock_.nsecsElapsed() / 1e9;
+      if (const auto* message = qobject_cast<QMessageBox*>(box)) text = message->text();
+      box->close();
+    });
+    timer_.start();
+    clock_.start();
+  }
+  double seconds = -1;
+  QString text;
+
+ private:
+  QElapsedTimer clock_;
+  QTimer timer_;
+};
+
+// Prints "<seconds> <peak MB>" for one run over the table in `directory`. Painted: "Starten"
+// clicked. Unpainted: the run behind it called on the same window, without its busy window.
+int MeasureWindowRun(int argc, char** argv, const QString& directory, bool painted) {
+  return MeasureInWindow(argc, argv, directory, [painted](TForm1& form) {
     QTest::mouseClick(form.AdvGlowButton3, Qt::LeftButton);
     if (!form.vellamor->Active()) {
       std::fprintf(stderr, "the table did not open\n");
       return false;
     }
-    QTest::keyClicks(form.ealterpfad, kFrom[parity]);
-    QTest::keyClicks(form.eneuerpfad, kFrom[1 - parity]);
-
-    // The run hands control back only to the box's own loop, so the first tick of this timer
-    // is the moment "fertig" shows.
-    QElapsedTimer run;
-    double seconds = -1;
-    QString boxText;
-    QTimer answer;
-    answer.setInterval(0);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-      QWidget* box = QApplication::activeModalWidget();
-      if (box == nullptr) return;
-      if (seconds < 0) seconds = run.nsecsElapsed() / 1e9;
-      if (const auto* message = qobject_cast<QMessageBox*>(box)) boxText = message->text();
-      box->close();
-    });
-    if (!gridBound) form.DBGrid1->SetDataSource(nullptr);
-    answer.start();
-    run.start();
-    QTest::mouseClick(form.prok, Qt::LeftButton);
-    answer.stop();
-    if (boxText != "fertig") {
-      std::fprintf(stderr, "the run ended with \"%s\"\n", qPrintable(boxText));
+    QTest::keyClicks(form.ealterpfad, QString::fromUtf8(kFrom.data(), kFrom.size()));
+    QTest::keyClicks(form.eneuerpfad, QString::fromUtf8(kTo.data(), kTo.size()));
+    FinishWatch watch;
+    if (painted) {
+      QTest::mouseClick(form.prok, Qt::LeftButton);
+    } else {
+      RunPathRewrite(
+          *form.vellamor, [&] { return form.eneuerpfad->text(); },
+          [&] { return form.ealterpfad->text(); }, [] {},
+          [&] { QMessageBox::information(&form, "", "fertig"); });
+    }
+    if (watch.text != "fertig") {
+      std::fprintf(stderr, "the run ended with \"%s\"\n", qPrintable(watch.text));
       return false;
     }
-    std::printf("%.6f %.1f\n", seconds, PeakMegabytes());
+    std::printf("%.6f %.1f\n", watch.seconds, PeakMegabytes());
     return true;
   });
 }
 
 struct WindowFigures {
-  double seconds = 0;
+  double seconds = 1e9;
   double peakMegabytes = 0;
 };
 
-WindowFigures RunWindowProcess(const std::string& directory, int parity, bool gridBound = true) {
+WindowFigures WindowPass(const std::string& directory, bool painted) {
   QProcess measure;
   measure.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   measure.start(QCoreApplication::applicationFilePath(),
-                {gridBound ? "--window" : "--window-unbound", QString::fromStdString(directory),
-                 QString::number(parity)});
+                {painted ? "--window" : "--unpainted", QString::fromStdString(directory)});
   measure.waitForFinished(-1);
   const QStringList figures = QString(measure.readAllStandardOutput()).trimmed().split(' ');
-  if (measure.exitCode() != 0 || figures.size() != 2) {
-    std::fprintf(stderr, "the window run failed\n");
-    std::exit(1);
-  }
+  if (measure.exitCode() != 0 || figures.size() != 2) Fail("the window run failed");
   return {figures[0].toDouble(), figures[1].toDouble()};
+}
+
+// --- The report -----------------------------------------------------------------------------
+
+// The best of kPasses of `pass`, each on a fresh copy of `master` in `directory`.
+double BestOf(const std::string& master, const std::string& directory,
+              const std::function<double()>& pass) {
+  double best = 1e9;
+  for (int round = 0; round < kPasses; ++round) {
+    FreshCopy(master, directory);
+    best = std::min(best, pass());
+  }
+  return best;
+}
+
+void PrintLine(const char* what, double seconds, std::uint32_t records) {
+  std::printf("  %-52s %8.3f s  %6.3f us/record\n", what, seconds, seconds * 1e6 / records);
+}
+
+void PrintRatio(const char* what, double ratio, double target) {
+  std::printf("  %-52s %8.3f    (target <= %.2f%s)\n", what, ratio, target,
+              ratio <= target ? "" : ", NOT REACHED");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strncmp(argv[1], "--window", 8) == 0) {
-    return MeasureWindowRun(argc, argv, QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]),
+  if (argc == 3 && (std::strcmp(argv[1], "--window") == 0 ||
+                    std::strcmp(argv[1], "--unpainted") == 0)) {
+    return MeasureWindowRun(argc, argv, QString::fromLocal8Bit(argv[2]),
                             std::strcmp(argv[1], "--window") == 0);
   }
   QCoreApplication application(argc, argv);
   const std::uint32_t records =
       argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 1'000'000u;
+  const std::uint32_t large =
+      argc > 2 ? static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 10'000'000u;
 
-  dbf_test::TempDir tenth;
-  WriteDemoTable(tenth.Path(), records / 10);
-  const WindowFigures small = RunWindowProcess(tenth.Path(), 0);
-
-  dbf_test::TempDir full;
-  std::printf("making the demo table of %u records in %s ...\n", records, full.Path().c_str());
+  dbf_test::TempDir masters;
+  dbf_test::TempDir work;
+  const std::string everyMaster = masters.Path() + "/every";
+  const std::string halfMaster = masters.Path() + "/half";
+  std::filesystem::create_directory(everyMaster);
+  std::filesystem::create_directory(halfMaster);
+  std::printf("making the tables of %u records in %s ...\n", records, masters.Path().c_str());
   std::fflush(stdout);
-  WriteDemoTable(full.Path(), records);
-  const std::string path = full.File("vellamor.dbf");
-  double bare = 1e9;
-  double unbound = 1e9;
-  WindowFigures window{1e9, 0};
-  for (int round = 0; round < 3; ++round) {
-    bare = std::min(bare, BarePass(path, records, 0));
-    const WindowFigures figures = RunWindowProcess(full.Path(), 1);
-    window.seconds = std::min(window.seconds, figures.seconds);
+  MakeTable(everyMaster, records, false);
+  MakeTable(halfMaster, records, true);
+  const std::string every = everyMaster + "/vellamor.dbf";
+  const std::string half = halfMaster + "/vellamor.dbf";
+  const std::string copy = work.File("vellamor.dbf");
+
+  WindowFigures window;
+  const auto windowPass = [&](bool painted) {
+    const WindowFigures figures = WindowPass(work.Path(), painted);
     window.peakMegabytes = std::max(window.peakMegabytes, figures.peakMegabytes);
-    bare = std::min(bare, BarePass(path, records, 0));
-    unbound = std::min(unbound, RunWindowProcess(full.Path(), 1, false).seconds);
+    return figures.seconds;
+  };
+  const double everyBare = BestOf(every, work.Path(), [&] { return BarePass(copy, records, false); });
+  const double everyWindow = BestOf(every, work.Path(), [&] { return windowPass(true); });
+  const double everyUnpainted = BestOf(every, work.Path(), [&] { return windowPass(false); });
+  const double halfBare = BestOf(half, work.Path(), [&] { return BarePass(copy, records, true); });
+  const double halfWindow = BestOf(half, work.Path(), [&] { return windowPass(true); });
+
+  std::printf("%u records, best of %d passes, each on a fresh synced copy; %u cores\n", records,
+              kPasses, std::thread::hardware_concurrency());
+  std::printf("every record matching:\n");
+  PrintLine("bare loop (lock, pread, pwrite, unlock; fdatasync)", everyBare, records);
+  PrintLine("run through the window (until \"fertig\")", everyWindow, records);
+  PrintLine("the same run without staying painted", everyUnpainted, records);
+  PrintRatio("window / bare", everyWindow / everyBare, 1.25);
+  PrintRatio("painted / unpainted", everyWindow / everyUnpainted, 1.02);
+  std::printf("half of the records matching:\n");
+  PrintLine("bare loop writing only changed records", halfBare, records);
+  PrintLine("run through the window (until \"fertig\")", halfWindow, records);
+  PrintRatio("window / bare writing only changed", halfWindow / halfBare, 1.25);
+  std::fflush(stdout);
+
+  if (large > 0) {
+    std::filesystem::remove(every);
+    std::filesystem::remove(half);
+    MakeTable(everyMaster, large, false);
+    FreshCopy(every, work.Path());
+    const WindowFigures big = WindowPass(work.Path(), true);
+    std::printf("%u records, every one matching, one run through the window:\n", large);
+    PrintLine("run through the window (until \"fertig\")", big.seconds, large);
+    std::printf("  peak memory of a window run: %.1f MB at %u records, %.1f MB at %u records\n",
+                window.peakMegabytes, records, big.peakMegabytes, large);
   }
-  std::printf("bare loop (lock, pread, pwrite, unlock; one fdatasync): %8.3f s  %6.3f us/record\n",
-              bare, bare * 1e6 / records);
-  std::printf("run through the window (until \"fertig\"):               %8.3f s  %6.3f us/record\n",
-              window.seconds, window.seconds * 1e6 / records);
-  std::printf("ratio window / bare: %.3f (target <= 1.50)\n", window.seconds / bare);
-  std::printf("the same run with the grid detached:                   %8.3f s  %6.3f us/record\n",
-              unbound, unbound * 1e6 / records);
-  std::printf("peak memory of a window run: %.1f MB at %u records, %.1f MB at %u records\n",
-              small.peakMegabytes, records / 10, window.peakMegabytes, records);
   return 0;
 }

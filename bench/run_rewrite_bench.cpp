@@ -237,8 +237,8 @@ void PrintRatio(const char* what, double ratio, double target) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && (std::strcmp(argv[1], "--window") == 0 ||
-                    std::strcmp(argv[1], "--unpainted") == 0)) {
+  if (argc == 3 &&
+      (std::strcmp(argv[1], "--window") == 0 || std::strcmp(argv[1], "--unpainted") == 0)) {
     return MeasureWindowRun(argc, argv, QString::fromLocal8Bit(argv[2]),
                             std::strcmp(argv[1], "--window") == 0);
   }
@@ -268,7 +268,8 @@ int main(int argc, char** argv) {
     window.peakMegabytes = std::max(window.peakMegabytes, figures.peakMegabytes);
     return figures.seconds;
   };
-  const double everyBare = BestOf(every, work.Path(), [&] { return BarePass(copy, records, false); });
+  const double everyBare =
+      BestOf(every, work.Path(), [&] { return BarePass(copy, records, false); });
   const double everyWindow = BestOf(every, work.Path(), [&] { return windowPass(true); });
   const double everyUnpainted = BestOf(every, work.Path(), [&] { return windowPass(false); });
   const double halfBare = BestOf(half, work.Path(), [&] { return BarePass(copy, records, true); });

@@ -208,6 +208,7 @@ class TAdsTable {
   void OpenThroughEngine();
   void CreateFields();
   std::string GetEngineRecord() const;                // the engine's copy of its current record
+  void GetEngineRecord(std::string& into) const;      // the same, into the room `into` has
   std::string ReadRecord(std::uint32_t recno) const;  // moves the engine's cursor, not RecNo()
   void ReadCurrent() const;  // reads the current record unless already read
   // The record count last taken, taken fresh only when `recno` lies beyond it.

@@ -27,8 +27,9 @@ void TAdsTable::Edit() {
   CheckEngine(AdsGotoRecord(impl_->handle, recNo_));
   CheckEngine(AdsLockRecord(impl_->handle, recNo_));
   try {
-    // Read again under the lock: what another program stored before it is what we edit.
-    impl_->editBuffer = GetEngineRecord();
+    // Read again under the lock: what another program stored before it is what we edit. Into
+    // the room the buffer kept from the last edit: a run edits every record.
+    GetEngineRecord(impl_->editBuffer);
   } catch (...) {
     AdsUnlockRecord(impl_->handle, recNo_);
     throw;
@@ -96,7 +97,9 @@ void TAdsTable::PostEdit() {
   CheckEngine(AdsGotoRecord(impl_->handle, recNo_));
   WriteChangedFields();
   CheckEngine(AdsUnlockRecord(impl_->handle, recNo_));
-  impl_->SetCurrent(std::move(impl_->editBuffer));
+  // Swapped, not moved: both buffers keep their room for the next record of a run.
+  impl_->current.swap(impl_->editBuffer);
+  impl_->currentRead = true;
   EndEditing(recNo_, {.bof = bof_, .eof = false});
   NotifySources(TDataEvent::deUpdateState);
   NotifySources(TDataEvent::deRecordChanged);

@@ -115,11 +115,16 @@ std::string TAdsTable::ReadRecord(std::uint32_t recno) const {
 }
 
 std::string TAdsTable::GetEngineRecord() const {
-  std::string bytes(impl_->recordLength, ' ');
-  UNSIGNED32 length = impl_->recordLength;
-  CheckEngine(AdsGetRecord(impl_->handle, reinterpret_cast<UNSIGNED8*>(bytes.data()), &length));
-  bytes.resize(std::min<UNSIGNED32>(length, impl_->recordLength));
+  std::string bytes;
+  GetEngineRecord(bytes);
   return bytes;
+}
+
+void TAdsTable::GetEngineRecord(std::string& into) const {
+  into.resize(impl_->recordLength);
+  UNSIGNED32 length = impl_->recordLength;
+  CheckEngine(AdsGetRecord(impl_->handle, reinterpret_cast<UNSIGNED8*>(into.data()), &length));
+  into.resize(std::min<UNSIGNED32>(length, impl_->recordLength));
 }
 
 void TAdsTable::AddDataSource(TDataSource* source) {

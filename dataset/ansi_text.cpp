@@ -12,14 +12,15 @@ namespace ansi_text {
 std::string ToUtf8(std::string_view ansi, bool oemTable) {
   std::string out;
   out.reserve(ansi.size());
-  for (char byte : ansi) {
-    const auto ansiByte = static_cast<std::uint8_t>(byte);
+  std::size_t pos = 0;
+  while (pos < ansi.size()) {
     // ASCII is itself in both code pages and in UTF-8; paths are mostly ASCII.
-    if (ansiByte < 0x80) {
-      out += byte;
-    } else {
-      utf8::Append(out, code_pages::AnsiTextToUnicode(ansiByte, oemTable));
-    }
+    const std::size_t ascii = code_pages::AsciiPrefixLength(ansi.data() + pos, ansi.size() - pos);
+    out.append(ansi.data() + pos, ascii);
+    pos += ascii;
+    if (pos == ansi.size()) break;
+    utf8::Append(out,
+                 code_pages::AnsiTextToUnicode(static_cast<std::uint8_t>(ansi[pos++]), oemTable));
   }
   return out;
 }
@@ -29,10 +30,11 @@ Encoded FromUtf8(std::string_view utf8, bool oemTable) {
   result.bytes.reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
-    if (static_cast<std::uint8_t>(utf8[pos]) < 0x80) {  // ASCII: the same byte in both
-      result.bytes += utf8[pos++];
-      continue;
-    }
+    // ASCII: the same bytes in both.
+    const std::size_t ascii = code_pages::AsciiPrefixLength(utf8.data() + pos, utf8.size() - pos);
+    result.bytes.append(utf8.data() + pos, ascii);
+    pos += ascii;
+    if (pos == utf8.size()) break;
     // A malformed sequence decodes as U+FFFD, which neither code page holds.
     const char32_t ch = utf8::DecodeNext(utf8, pos, utf8::Malformed::kReplace);
     std::optional<std::uint8_t> byte;

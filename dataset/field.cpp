@@ -117,6 +117,6 @@ void TField::SetAsString(std::string_view text) {
   }
   field_values::Stored stored = StoredFormOf(text);
   if (stored.refusal) throw EFieldValueError(table_.Name(), *stored.refusal);
-  stored.bytes.resize(def_.width, ' ');
+  // SetFieldBytes pads to the field's width itself.
   table_.SetFieldBytes(*this, stored.bytes);
 }

@@ -13,7 +13,9 @@
 #ifndef VELLAMOR_ENGINE_CODE_PAGES_H
 #define VELLAMOR_ENGINE_CODE_PAGES_H
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace code_pages {
@@ -33,6 +35,21 @@ std::uint8_t AnsiToOem(std::uint8_t ansi);
 char16_t AnsiTextToUnicode(std::uint8_t ansi, bool oemTable);
 // The ANSI byte for a character, or nothing when the table's code page cannot store it.
 std::optional<std::uint8_t> UnicodeToAnsiText(char16_t ch, bool oemTable);
+
+// How many of the first `length` bytes are ASCII (below 0x80), eight at a time. ASCII is itself
+// in both code pages and in UTF-8, and paths are mostly ASCII, so converters copy such runs
+// whole instead of byte by byte.
+inline std::size_t AsciiPrefixLength(const void* data, std::size_t length) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  std::size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, sizeof word);
+    if ((word & 0x8080808080808080ULL) != 0) break;
+  }
+  while (i < length && bytes[i] < 0x80) ++i;
+  return i;
+}
 
 }  // namespace code_pages
 

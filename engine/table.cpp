@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <thread>
 
@@ -289,7 +290,11 @@ void Table::ToAnsi(std::uint8_t* bytes, std::uint32_t from, std::uint32_t length
   for (const FieldInfo* f : characterFields_) {
     const std::uint32_t begin = std::max(f->offset, from);
     const std::uint32_t end = std::min(f->offset + f->width, from + length);
-    for (std::uint32_t i = begin; i < end; ++i) bytes[i - from] = toAnsi_[bytes[i - from]];
+    if (begin >= end) continue;
+    // ASCII maps to itself: only the bytes from the first one above it need the map.
+    std::uint8_t* const field = bytes + (begin - from);
+    const std::size_t ascii = code_pages::AsciiPrefixLength(field, end - begin);
+    for (std::size_t i = ascii; i < end - begin; ++i) field[i] = toAnsi_[field[i]];
   }
 }
 
@@ -383,8 +388,11 @@ Status Table::SetField(std::uint16_t field, const std::uint8_t* bytes, std::uint
   const std::uint32_t pad = info->width - length;
   std::uint8_t* valueAt = IsRightAligned(info->type) ? target + pad : target;
   std::fill_n(target, info->width, ' ');
-  const std::uint8_t* map = info->IsCharacter() ? toStored_ : Maps().identity;
-  for (std::uint32_t i = 0; i < length; ++i) valueAt[i] = map[bytes[i]];
+  // ASCII is stored as itself in both code pages; other fields take their bytes as they come.
+  const std::size_t copied =
+      info->IsCharacter() ? code_pages::AsciiPrefixLength(bytes, length) : length;
+  if (copied > 0) std::memcpy(valueAt, bytes, copied);
+  for (std::size_t i = copied; i < length; ++i) valueAt[i] = toStored_[bytes[i]];
   return Status::Ok();
 }
 

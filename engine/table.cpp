@@ -291,10 +291,14 @@ void Table::ToAnsi(std::uint8_t* bytes, std::uint32_t from, std::uint32_t length
     const std::uint32_t begin = std::max(f->offset, from);
     const std::uint32_t end = std::min(f->offset + f->width, from + length);
     if (begin >= end) continue;
-    // ASCII maps to itself: only the bytes from the first one above it need the map.
+    // ASCII maps to itself: only the bytes above it need the map.
     std::uint8_t* const field = bytes + (begin - from);
-    const std::size_t ascii = code_pages::AsciiPrefixLength(field, end - begin);
-    for (std::size_t i = ascii; i < end - begin; ++i) field[i] = toAnsi_[field[i]];
+    const std::size_t width = end - begin;
+    for (std::size_t i = code_pages::AsciiPrefixLength(field, width); i < width;
+         i += code_pages::AsciiPrefixLength(field + i, width - i)) {
+      field[i] = toAnsi_[field[i]];
+      ++i;
+    }
   }
 }
 

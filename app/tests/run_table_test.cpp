@@ -217,7 +217,7 @@ TEST(RunTest, WorksOnTheTextStoredWhenTheRecordIsLocked) {
 TEST_F(RunFaultTest, LocksEveryVisitedRecordAlsoWhenNothingChanges) {
   RunTableFile file(PathTable({"a", "b", "c"}));
   OpenTable table(file);
-  AceTestingFailAfter(ACE_TESTING_LOCK, 2, EIO);
+  AceTestingFailAfter(ACE_TESTING_LOCK, 3, EIO);  // the run's own lock, records 1 and 2
   const Outcome outcome = table.Run("", "y");
   EXPECT_EQ(AceTestingFaultsFired(ACE_TESTING_WRITE), 1u);
   EXPECT_FALSE(outcome.finished);

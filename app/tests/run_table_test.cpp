@@ -219,7 +219,7 @@ TEST_F(RunFaultTest, LocksEveryVisitedRecordAlsoWhenNothingChanges) {
   OpenTable table(file);
   AceTestingFailAfter(ACE_TESTING_LOCK, 3, EIO);  // the run's own lock, records 1 and 2
   const Outcome outcome = table.Run("", "y");
-  EXPECT_EQ(AceTestingFaultsFired(ACE_TESTING_WRITE), 1u);
+  EXPECT_EQ(AceTestingFaultsFired(ACE_TESTING_LOCK), 1u);
   EXPECT_FALSE(outcome.finished);
   EXPECT_EQ(table.Table().RecNo(), 3u);
 }
@@ -229,6 +229,7 @@ TEST_F(RunFaultTest, WritesNoRecordWhosePathStaysAsItWas) {
   OpenTable table(file);
   AceTestingFailAfter(ACE_TESTING_WRITE, 0, EIO);
   EXPECT_TRUE(table.Run("x", "y").finished);
+  EXPECT_EQ(AceTestingFaultsFired(ACE_TESTING_WRITE), 0u) << "a write was tried";
   ExpectOnlyPathsChanged(file, {"a", "b", "c"});
 }
 

@@ -159,7 +159,8 @@ class TAdsTable {
   // One run at a time per table: takes this table's run lock (a byte of the table file that
   // Clipper-compatible programs never lock; see engine/README.md) and checks that the file behind
   // the table's path is still the open one. Raises "<Name>: Ein anderer Lauf bearbeitet diese
-  // Tabelle gerade." while another run holds it; the replaced-file error when the file was replaced.
+  // Tabelle gerade." while another run holds it; the replaced-file error when the file was
+  // replaced.
   void BeginRun();
   void EndRun();  // releases it; nothing when not held; never raises
 

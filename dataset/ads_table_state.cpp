@@ -6,23 +6,14 @@
 #include "ads_table_impl.h"
 #include "engine_failure.h"
 #include "exceptions.h"
+#include "observers.h"
+#include "utf8.h"
 
 namespace {
 
-// Case folding for field names: ASCII letters and the Latin-1 capitals À-Þ (UTF-8 C3 80-9E,
-// except the multiplication sign), which is all that DBF field names can hold.
-std::string FoldCase(std::string_view name) {
-  std::string folded(name);
-  for (std::size_t i = 0; i < folded.size(); ++i) {
-    auto& c = reinterpret_cast<unsigned char&>(folded[i]);
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<unsigned char>(c + 0x20);
-    } else if (i > 0 && static_cast<unsigned char>(folded[i - 1]) == 0xC3 && c >= 0x80 &&
-               c <= 0x9E && c != 0x97) {
-      c = static_cast<unsigned char>(c + 0x20);
-    }
-  }
-  return folded;
+// Not UTF-8 where a name should be: U+FFFD, which no field name holds.
+std::string FoldFieldName(std::string_view name) {
+  return utf8::FoldCase(name, utf8::Malformed::kReplace);
 }
 
 }  // namespace
@@ -79,9 +70,9 @@ TField* TAdsTable::FindField(std::string_view name) const {
   std::vector<std::string>& folded = impl_->foldedNames;
   if (folded.size() != fields_.size()) {
     folded.clear();
-    for (const auto& field : fields_) folded.push_back(FoldCase(field->FieldName()));
+    for (const auto& field : fields_) folded.push_back(FoldFieldName(field->FieldName()));
   }
-  const auto found = std::find(folded.begin(), folded.end(), FoldCase(name));
+  const auto found = std::find(folded.begin(), folded.end(), FoldFieldName(name));
   return found == folded.end() ? nullptr
                                : fields_[static_cast<std::size_t>(found - folded.begin())].get();
 }
@@ -142,15 +133,5 @@ void TAdsTable::NotifySources(TDataEvent event, const TField* field) {
   if (event == TDataEvent::deDataSetChanged || event == TDataEvent::deActiveChanged) {
     impl_->window.Clear();
   }
-  // The usual single source needs no copy to survive being detached while it handles the event.
-  if (sources_.size() == 1) {
-    sources_.front()->Notify(event, field);
-    return;
-  }
-  const std::vector<TDataSource*> sources = sources_;
-  for (TDataSource* source : sources) {
-    if (std::find(sources_.begin(), sources_.end(), source) != sources_.end()) {
-      source->Notify(event, field);
-    }
-  }
+  NotifyEach(sources_, [&](TDataSource* source) { source->Notify(event, field); });
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ads_table.h"
+#include "observers.h"
 
 TDataSource::~TDataSource() { SetDataSet(nullptr); }
 
@@ -34,15 +35,5 @@ void TDataSource::RemoveLink(TDataLink* link) {
 
 void TDataSource::Notify(TDataEvent event, const TField* field) {
   if (!Enabled) return;
-  // A link may add or remove links while it handles the event: the links are walked in a copy,
-  // which a single link does not need.
-  if (links_.size() == 1) {
-    links_.front()->DataEvent(event, field);
-    return;
-  }
-  const std::vector<TDataLink*> links = links_;
-  for (TDataLink* link : links) {
-    if (std::find(links_.begin(), links_.end(), link) != links_.end())
-      link->DataEvent(event, field);
-  }
+  NotifyEach(links_, [&](TDataLink* link) { link->DataEvent(event, field); });
 }

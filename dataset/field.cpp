@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kDateDisplayWidth = 10;  // TT.MM.JJJJ
+constexpr int kDateDisplayLength = 10;  // TT.MM.JJJJ
 
 // Blanks and NULs at the end. A plain loop: find_last_not_of with a set searches the set for
 // every padding byte, and a run trims a wide path field for every record.
@@ -56,11 +56,12 @@ TFieldType TField::DataType() const {
   }
 }
 
+int TField::DisplayLength() const {
+  return DataType() == TFieldType::ftDate ? kDateDisplayLength : static_cast<int>(def_.width);
+}
+
 int TField::DisplayWidth() const {
-  const std::size_t valueWidth = DataType() == TFieldType::ftDate
-                                     ? std::max<std::size_t>(def_.width, kDateDisplayWidth)
-                                     : def_.width;
-  return static_cast<int>(std::max(valueWidth, CodePointCount(def_.name)));
+  return std::max(DisplayLength(), static_cast<int>(CodePointCount(def_.name)));
 }
 
 bool TField::CanModify() const {

@@ -44,7 +44,9 @@ class TField {
   std::uint32_t Size() const { return def_.width; }
   std::uint16_t Decimals() const { return def_.decimals; }
   const TFieldDef& Def() const { return def_; }
-  // Characters the grid sizes the column to: the width, at least the length of the name.
+  // Characters of the longest text DisplayText gives: the width, for a date that of TT.MM.JJJJ.
+  int DisplayLength() const;
+  // Characters a column is sized to: DisplayLength, at least the length of the name.
   int DisplayWidth() const;
   // False for memo and raw fields, which the grid shows but does not let the user change.
   bool CanModify() const;

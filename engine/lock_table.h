@@ -8,7 +8,7 @@
 
 namespace ace {
 
-enum class LockKind { kHeader, kRecord, kFile, kRun };
+enum class LockKind { kHeader, kRecord, kRun };
 
 struct LockRange {
   std::uint64_t offset;
@@ -27,8 +27,6 @@ constexpr LockRange LockRangeOf(LockKind kind, std::uint32_t recno = 0) {
       return {kLockBase, 1};
     case LockKind::kRecord:
       return {kLockBase + recno, 1};
-    case LockKind::kFile:
-      return {kLockBase + 1, kLockBase};
     case LockKind::kRun:
       return {kRunLockOffset, 1};
   }

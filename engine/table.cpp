@@ -20,8 +20,6 @@ constexpr auto kHeaderLockRetryPause = std::chrono::milliseconds(10);
 // every this often.
 constexpr auto kIdentityCheckInterval = std::chrono::milliseconds(100);
 
-std::string Num(std::uint64_t value) { return std::to_string(value); }
-
 bool IsRightAligned(char type) { return type == 'N' || type == 'F' || type == 'M'; }
 
 void PutLe32(std::uint8_t* p, std::uint32_t value) {
@@ -99,8 +97,8 @@ Status Table::Open(FileSystem& fs, const std::string& utf8Path, const OpenOption
   bool complete = false;
   ACE_RETURN_IF_ERROR(ReadExactly(*file, 0, header.data(), header.size(), &complete));
   if (!complete) {
-    return NotATable(path,
-                     "sie ist mit " + Num(size) + " Bytes kürzer als ein Tabellenkopf (32 Bytes)");
+    return NotATable(path, "sie ist mit " + std::to_string(size) +
+                               " Bytes kürzer als ein Tabellenkopf (32 Bytes)");
   }
   ACE_RETURN_IF_ERROR(CheckFixedHeader(path, header.data(), size));
   header.resize(HeaderLengthOf(header.data()));
@@ -162,8 +160,8 @@ Error Table::Describe(UNSIGNED32 code, const std::string& what) const {
 Status Table::Field(std::uint16_t field, const FieldInfo** info) const {
   if (field == 0 || field > layout_.fields.size()) {
     return Describe(AE_INVALID_FIELD, "Die Tabelle " + file_->Path() + " hat kein Feld Nummer " +
-                                          Num(field) + " (sie hat " + Num(layout_.fields.size()) +
-                                          " Felder)");
+                                          std::to_string(field) + " (sie hat " +
+                                          std::to_string(layout_.fields.size()) + " Felder)");
   }
   *info = &layout_.fields[field - 1];
   return Status::Ok();
@@ -204,7 +202,8 @@ Status Table::CheckRecordNumber(std::uint32_t recno) {
   if (recno >= 1) ACE_RETURN_IF_ERROR(RefreshCount());
   if (recno >= 1 && recno <= count_) return Status::Ok();
   return Describe(AE_INVALID_RECORD, "Die Tabelle " + file_->Path() + " hat keinen Satz " +
-                                         Num(recno) + " (sie hat " + Num(count_) + " Sätze)");
+                                         std::to_string(recno) + " (sie hat " +
+                                         std::to_string(count_) + " Sätze)");
 }
 
 Status Table::GotoTop() {
@@ -245,7 +244,7 @@ Status Table::GotoRecord(std::uint32_t recno) {
   ACE_RETURN_IF_ERROR(CheckRecordNumber(recno));
   // A record this handle holds locked cannot have been changed by anyone who honours the lock,
   // so the buffer of the record it is already on stays valid (and keeps the fields set in it).
-  const bool keep = loaded_ && recno == recno_ && Holds(recno);
+  const bool keep = loaded_ && recno == recno_ && HoldsRecordLock(recno);
   recno_ = recno;
   bof_ = false;
   loaded_ = keep;
@@ -271,7 +270,7 @@ Status Table::ReadFromFile(std::uint32_t recno) {
   if (!complete) {
     return Describe(AE_TABLE_CHANGED, "Die Tabellendatei " + file_->Path() +
                                           " ist kürzer geworden, während sie geöffnet war: Satz " +
-                                          Num(recno) + " fehlt");
+                                          std::to_string(recno) + " fehlt");
   }
   stored_ = record_;
   return Status::Ok();
@@ -327,7 +326,7 @@ Status Table::IsDeleted(bool* deleted) {
   return Status::Ok();
 }
 
-bool Table::Holds(std::uint32_t recno) const {
+bool Table::HoldsRecordLock(std::uint32_t recno) const {
   return std::find(locks_.begin(), locks_.end(), recno) != locks_.end();
 }
 
@@ -340,12 +339,13 @@ Status Table::LockRecord(std::uint32_t recno) {
   ACE_RETURN_IF_ERROR(NeedWritable());
   ACE_RETURN_IF_ERROR(NeedNotReplaced());
   ACE_RETURN_IF_ERROR(CheckRecordNumber(recno));
-  const bool alreadyHeld = Holds(recno);
+  const bool alreadyHeld = HoldsRecordLock(recno);
   if (!alreadyHeld) {
     const LockRange range = LockRangeOf(LockKind::kRecord, recno);
     Status locked = file_->Lock(range.offset, range.length);
     if (locked.code() == AE_LOCK_FAILED) {
-      return Describe(AE_LOCK_FAILED, "Satz " + Num(recno) + " der Tabelle " + file_->Path() +
+      return Describe(AE_LOCK_FAILED, "Satz " + std::to_string(recno) + " der Tabelle " +
+                                          file_->Path() +
                                           " ist von einem anderen Programm oder Zugriff gesperrt");
     }
     ACE_RETURN_IF_ERROR(locked);
@@ -361,8 +361,8 @@ Status Table::LockRecord(std::uint32_t recno) {
 Status Table::UnlockRecord(std::uint32_t recno) {
   const auto held = std::find(locks_.begin(), locks_.end(), recno);
   if (held == locks_.end()) {
-    return Describe(AE_NOT_LOCKED, "Satz " + Num(recno) + " der Tabelle " + file_->Path() +
-                                       " ist von diesem Zugriff nicht gesperrt");
+    return Describe(AE_NOT_LOCKED, "Satz " + std::to_string(recno) + " der Tabelle " +
+                                       file_->Path() + " ist von diesem Zugriff nicht gesperrt");
   }
   const LockRange range = LockRangeOf(LockKind::kRecord, recno);
   ACE_RETURN_IF_ERROR(file_->Unlock(range.offset, range.length));
@@ -384,8 +384,9 @@ Status Table::SetField(std::uint16_t field, const std::uint8_t* bytes, std::uint
   ACE_RETURN_IF_ERROR(WritableField(field, &info));
   if (length > info->width) {
     return Describe(AE_VALUE_TOO_LONG, "Der Wert für das Feld " + FieldName(*info) + " ist mit " +
-                                           Num(length) + " Bytes länger als seine Breite " +
-                                           Num(info->width));
+                                           std::to_string(length) +
+                                           " Bytes länger als seine Breite " +
+                                           std::to_string(info->width));
   }
   ACE_RETURN_IF_ERROR(LoadCurrent());
   std::uint8_t* target = record_.data() + info->offset;
@@ -403,9 +404,9 @@ Status Table::SetField(std::uint16_t field, const std::uint8_t* bytes, std::uint
 Status Table::SetEmpty(std::uint16_t field) { return SetField(field, nullptr, 0); }
 
 Status Table::NeedCurrentLock() const {
-  if (Holds(recno_)) return Status::Ok();
+  if (HoldsRecordLock(recno_)) return Status::Ok();
   return Describe(AE_WRITE_WITHOUT_LOCK,
-                  "Satz " + Num(recno_) + " der Tabelle " + file_->Path() +
+                  "Satz " + std::to_string(recno_) + " der Tabelle " + file_->Path() +
                       " ist nicht gesperrt; ohne Sperre wird er nicht geschrieben");
 }
 
@@ -481,7 +482,7 @@ Status Table::AppendUnderHeaderLock() {
   const LockRange range = LockRangeOf(LockKind::kRecord, recno);
   Status locked = file_->Lock(range.offset, range.length);
   if (locked.code() == AE_LOCK_FAILED) {
-    return Describe(AE_LOCK_FAILED, "Der neue Satz " + Num(recno) + " der Tabelle " +
+    return Describe(AE_LOCK_FAILED, "Der neue Satz " + std::to_string(recno) + " der Tabelle " +
                                         file_->Path() + " ist von einem anderen Programm gesperrt");
   }
   ACE_RETURN_IF_ERROR(locked);

@@ -58,7 +58,6 @@ class Table {
   Status Close();
 
   const TableLayout& Layout() const { return layout_; }
-  bool IsOem() const { return options_.oem; }
   Status Field(std::uint16_t field, const FieldInfo** info) const;  // AE_INVALID_FIELD
   // The field's name in ANSI.
   std::string FieldName(const FieldInfo& info) const;
@@ -107,7 +106,7 @@ class Table {
   Status WritableField(std::uint16_t field, const FieldInfo** info) const;
   Status LockHeaderWaiting();
   Status AppendUnderHeaderLock();
-  bool Holds(std::uint32_t recno) const;
+  bool HoldsRecordLock(std::uint32_t recno) const;
   // Converts a copy of record bytes [from, from + length) to ANSI, in place.
   void ToAnsi(std::uint8_t* bytes, std::uint32_t from, std::uint32_t length) const;
   Error Describe(UNSIGNED32 code, const std::string& what) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text_encoding.h"
+#include "utf8.h"
 
 namespace ace {
 
@@ -43,9 +44,11 @@ Status ResolveTableFile(FileSystem& fs, const std::string& utf8TablePath, std::s
     return notFound;
   }
   std::sort(names.begin(), names.end());  // the same choice on every run
-  const std::string wanted = FoldCaseUtf8(name);
+  // A byte that does not start a well-formed sequence stands for itself: U+FFFD would make two
+  // different names fold alike.
+  const std::string wanted = utf8::FoldCase(name, utf8::Malformed::kKeepByte);
   for (const std::string& candidate : names) {
-    if (FoldCaseUtf8(candidate) != wanted) continue;
+    if (utf8::FoldCase(candidate, utf8::Malformed::kKeepByte) != wanted) continue;
     const std::string found = (directory == "/" ? "" : directory) + "/" + candidate;
     if (fs.Kind(found) == PathKind::kRegularFile) {
       *file = found;

@@ -8,8 +8,8 @@
 namespace ace {
 namespace {
 
-// A byte that does not start a well-formed sequence stands for itself: U+FFFD would make two
-// different names fold alike.
+// A byte that does not start a well-formed sequence stands for itself, as the names on disk
+// are matched (table_path.cpp).
 std::u32string DecodeName(const std::string& text) {
   return utf8::Decode(text, utf8::Malformed::kKeepByte);
 }
@@ -29,15 +29,6 @@ std::string Utf8ToAnsiForDisplay(const std::string& utf8) {
     const auto byte =
         cp <= 0xFFFF ? code_pages::UnicodeToCp1252(static_cast<char16_t>(cp)) : std::nullopt;
     out += byte ? static_cast<char>(*byte) : '?';
-  }
-  return out;
-}
-
-std::string FoldCaseUtf8(const std::string& utf8) {
-  std::string out;
-  for (char32_t cp : DecodeName(utf8)) {
-    const bool upper = (cp >= 'A' && cp <= 'Z') || (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7);
-    utf8::Append(out, upper ? cp + 0x20 : cp);
   }
   return out;
 }

@@ -11,8 +11,6 @@ namespace ace {
 std::string AnsiToUtf8(const std::string& ansi);
 // For messages only: a character without a 1252 byte (from a file name on disk) becomes '?'.
 std::string Utf8ToAnsiForDisplay(const std::string& utf8);
-// Lower-cases ASCII and Latin-1 letters of UTF-8 text, for matching file names without case.
-std::string FoldCaseUtf8(const std::string& utf8);
 
 }  // namespace ace
 

@@ -77,4 +77,16 @@ void Append(std::string& out, char32_t ch) {
   }
 }
 
+std::string FoldCase(std::string_view text, Malformed malformed) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const char32_t ch = DecodeNext(text, pos, malformed);
+    const bool upper = (ch >= 'A' && ch <= 'Z') || (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7);
+    Append(out, upper ? ch + 0x20 : ch);
+  }
+  return out;
+}
+
 }  // namespace utf8

@@ -29,6 +29,11 @@ std::u32string Decode(std::string_view text, Malformed malformed);
 // Appends the UTF-8 form of `ch` (at most U+10FFFF) to `out`.
 void Append(std::string& out, char32_t ch);
 
+// Lower-cases ASCII letters and the Latin-1 capitals U+00C0-U+00DE other than U+00D7 (the
+// multiplication sign): all the letters of DBF field names and the case that table file names
+// are matched without. The rest of the text is kept, re-encoded as `malformed` decodes it.
+std::string FoldCase(std::string_view text, Malformed malformed);
+
 }  // namespace utf8
 
 #endif

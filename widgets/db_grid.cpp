@@ -71,7 +71,7 @@ bool TDBGrid::CanChangeRecords() const {
   return table != nullptr && !table->ReadOnly;
 }
 
-bool TDBGrid::Holds(const QWidget* widget) const {
+bool TDBGrid::IsGridOrInside(const QWidget* widget) const {
   return widget != nullptr && (widget == this || isAncestorOf(widget));
 }
 

@@ -93,7 +93,7 @@ class TDBGrid : public QTableView {
   void CancelRecordEdit();
   void ConfirmDelete();
   void FocusChanged(QWidget* old, QWidget* now);
-  bool Holds(const QWidget* widget) const;
+  bool IsGridOrInside(const QWidget* widget) const;  // the grid itself or one of its children
 
   DbGridModel* model_;
   QScrollBar* recordBar_;

@@ -80,7 +80,8 @@ void TDBGrid::ConfirmDelete() {
 void TDBGrid::FocusChanged(QWidget* old, QWidget* now) {
   // Only a move to another control of the window leaves the grid; a message box or another
   // window taking the focus does not.
-  if (!Holds(old) || Holds(now) || now == nullptr || now->window() != window()) return;
+  if (!IsGridOrInside(old) || IsGridOrInside(now) || now == nullptr || now->window() != window())
+    return;
   // An editor that had the focus was committed by its own focus loss; one left open by a
   // click into the grid is committed here.
   if (indexWidget(currentIndex()) != old) CommitEditor();

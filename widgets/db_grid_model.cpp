@@ -7,10 +7,6 @@
 #include "ads_table.h"
 #include "field.h"
 
-namespace {
-constexpr int kShownDateLength = 10;  // TT.MM.JJJJ
-}
-
 DbGridModel::DbGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 DbGridModel::~DbGridModel() {
@@ -35,12 +31,12 @@ void DbGridModel::SetPageRows(int rows) {
   rows = std::max(rows, 1);
   if (rows == pageRows_) return;
   pageRows_ = rows;
-  if (Table() != nullptr) Follow(false, false);
+  if (Table() != nullptr) Follow(Rows::kKept, Cells::kUnchanged);
 }
 
 void DbGridModel::ScrollTo(std::uint32_t record) {
   if (Table() == nullptr) return;
-  ApplyWindow(total_, ClampTop(record, total_), false);
+  ApplyWindow(total_, ClampTop(record, total_), Cells::kUnchanged);
 }
 
 int DbGridModel::RowOfRecord(std::uint32_t record) const {
@@ -80,8 +76,7 @@ QVariant DbGridModel::data(const QModelIndex& index, int role) const {
       return QString::fromStdString(IsCurrentRecord(record) ? field->DisplayText()
                                                             : table->DisplayTextAt(record, *field));
     case MaxLengthRole:
-      return field->DataType() == TFieldType::ftDate ? kShownDateLength
-                                                     : static_cast<int>(field->Size());
+      return field->DisplayLength();
     case Qt::TextAlignmentRole:
       if (field->DataType() == TFieldType::ftFloat) return int(Qt::AlignRight | Qt::AlignVCenter);
       return {};
@@ -139,9 +134,7 @@ bool DbGridModel::setData(const QModelIndex& index, const QVariant& value, int r
   const std::string text = value.toString().toStdString();
   if (text == field->DisplayText()) return true;
   if (table->State() == TDataSetState::dsBrowse) source_->Edit();
-  if (table->State() != TDataSetState::dsEdit && table->State() != TDataSetState::dsInsert) {
-    return false;
-  }
+  if (!table->Editing()) return false;
   field->SetAsString(text);  // the table reports the change as deRecordChanged
   return true;
 }
@@ -152,17 +145,17 @@ void DbGridModel::DataEvent(TDataEvent event, const TField* field) {
       Reset();
       break;
     case TDataEvent::deDataSetChanged:
-      Follow(true, true);
+      Follow(Rows::kRecounted, Cells::kAllChanged);
       break;
     case TDataEvent::deDataSetScroll:
-      Follow(false, false);
+      Follow(Rows::kKept, Cells::kUnchanged);
       break;
     case TDataEvent::deUpdateState: {
       // Only a new record coming or going changes the rows; editing one does not, and a long
       // run edits every record.
       const TAdsTable* table = Table();
       const bool inserting = table != nullptr && table->State() == TDataSetState::dsInsert;
-      Follow(inserting != countedNewRecord_, false);
+      Follow(inserting != countedNewRecord_ ? Rows::kRecounted : Rows::kKept, Cells::kUnchanged);
       break;
     }
     case TDataEvent::deUpdateRecord:
@@ -197,7 +190,8 @@ void DbGridModel::Reset() {
   emit WindowMoved();
 }
 
-void DbGridModel::Follow(bool recount, bool allChanged) {
+void DbGridModel::Follow(Rows rowsTotal, Cells cells) {
+  const bool recount = rowsTotal == Rows::kRecounted;
   const TAdsTable* table = Table();
   if (table == nullptr || table->FieldCount() != columns_) {
     Reset();
@@ -211,10 +205,11 @@ void DbGridModel::Follow(bool recount, bool allChanged) {
   std::uint32_t top = std::max<std::uint32_t>(top_, 1);
   if (current != 0 && current < top) top = current;
   if (current != 0 && current >= top + rows) top = current - rows + 1;
-  ApplyWindow(total, ClampTop(top, total), allChanged);
+  ApplyWindow(total, ClampTop(top, total), cells);
 }
 
-void DbGridModel::ApplyWindow(std::uint32_t total, std::uint32_t top, bool allChanged) {
+void DbGridModel::ApplyWindow(std::uint32_t total, std::uint32_t top, Cells cells) {
+  const bool allChanged = cells == Cells::kAllChanged;
   // Rows come and go at the window's end first, the window moves afterwards: the rows that stay
   // must not change in the same step (QAbstractItemModelTester checks it).
   const int rows = static_cast<int>(std::min<std::uint32_t>(pageRows_, total));

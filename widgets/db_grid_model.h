@@ -1,20 +1,18 @@
 // db_grid_model.h - DbGridModel: what TDBGrid shows of the table behind a data source.
 //
-// Columns: the fields of the open table, in header order, titled with the field names. Rows: a
-// window onto the table, not the whole table, because Qt's headers keep an entry per row and a
-// table of millions of records must cost no more to show than one of ten. Row 0 shows record
-// TopRecord(); there are min(PageRows(), RowsTotal()) rows. In insert mode the pending new record
-// counts as one record after the last. Nothing while the table is closed (or the source disabled).
+// Columns are the open table's fields in header order, titled with their names. Rows are a
+// window of min(PageRows(), RowsTotal()) records starting at TopRecord(), not the whole table:
+// Qt's headers keep an entry per row, and a table of millions of records must cost no more to
+// show than one of ten. In insert mode the pending new record counts as one after the last.
+// Nothing is shown while the table is closed or the source disabled.
 //
-// The model follows the table's events: the window moves so that the current record stays in
-// it, and every change the table reports reaches the view as a reset, rows inserted or removed at
-// the window's end, dataChanged (only where cells may differ) or IndicatorsChanged (a step of the
-// current record within the window costs two indicator repaints, nothing more). When the window
-// moves, every shown cell and mark is announced once, from the event loop, however many steps
-// came before it runs again (a run moves the window once per record while nothing paints);
-// FlushWindowChanges() announces it at once. Row counts are always announced at once. It keeps
-// nothing the table owns except the snapshot of the row total that Qt needs for consistency between
-// those signals; every cell is read from the table when it is asked for.
+// The model follows the table's events and keeps the current record in the window. Changes
+// reach the view as a reset, rows inserted or removed at the window's end, dataChanged where
+// cells may differ, or IndicatorsChanged when only the current record's mark moved. A moved
+// window is announced once from the event loop, however many steps came before (a run moves
+// it once per record while nothing paints); FlushWindowChanges() announces it at once. Every
+// cell is read from the table when it is asked for; the model keeps only the row total that Qt
+// needs to stay consistent between those signals.
 #ifndef VELLAMOR_WIDGETS_DB_GRID_MODEL_H
 #define VELLAMOR_WIDGETS_DB_GRID_MODEL_H
 
@@ -61,7 +59,7 @@ class DbGridModel : public QAbstractTableModel, private TDataLink {
   // current record stays as it is, even if it leaves the window.
   void ScrollTo(std::uint32_t record);
   // Moves the window back to the current record if it was scrolled away from it.
-  void FollowCurrentRecord() { Follow(false, false); }
+  void FollowCurrentRecord() { Follow(Rows::kKept, Cells::kUnchanged); }
   // Announces a moved window now rather than from the event loop (an open editor must show its
   // new cell at once).
   void FlushWindowChanges();
@@ -101,10 +99,11 @@ class DbGridModel : public QAbstractTableModel, private TDataLink {
  private:
   void DataEvent(TDataEvent event, const TField* field) override;
   void Reset();
-  // Takes the row total afresh, moves the window to the current record and tells the view.
-  // `allChanged`: every shown cell may differ.
-  void Follow(bool recount, bool allChanged);
-  void ApplyWindow(std::uint32_t total, std::uint32_t top, bool allChanged);
+  enum class Rows { kKept, kRecounted };         // whether the row total is taken afresh
+  enum class Cells { kUnchanged, kAllChanged };  // whether every shown cell may differ
+  // Moves the window to the current record and tells the view.
+  void Follow(Rows rowsTotal, Cells cells);
+  void ApplyWindow(std::uint32_t total, std::uint32_t top, Cells cells);
   std::uint32_t CountRows() const;
   std::uint32_t ClampTop(std::uint32_t top, std::uint32_t total) const;
   bool IsCurrentRecord(std::uint32_t record) const;

@@ -393,11 +393,14 @@ Status Table::SetField(std::uint16_t field, const std::uint8_t* bytes, std::uint
   const std::uint32_t pad = info->width - length;
   std::uint8_t* valueAt = IsRightAligned(info->type) ? target + pad : target;
   std::fill_n(target, info->width, ' ');
-  // ASCII is stored as itself in both code pages; other fields take their bytes as they come.
-  const std::size_t copied =
-      info->IsCharacter() ? code_pages::AsciiPrefixLength(bytes, length) : length;
-  if (copied > 0) std::memcpy(valueAt, bytes, copied);
-  for (std::size_t i = copied; i < length; ++i) valueAt[i] = toStored_[bytes[i]];
+  if (length > 0) std::memcpy(valueAt, bytes, length);
+  if (!info->IsCharacter()) return Status::Ok();
+  // ASCII is stored as itself in both code pages: only the bytes above it need the map.
+  for (std::size_t i = code_pages::AsciiPrefixLength(valueAt, length); i < length;
+       i += code_pages::AsciiPrefixLength(valueAt + i, length - i)) {
+    valueAt[i] = toStored_[valueAt[i]];
+    ++i;
+  }
   return Status::Ok();
 }
 

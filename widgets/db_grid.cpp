@@ -46,7 +46,7 @@ TDBGrid::TDBGrid(QWidget* parent)
   recordBar_->setRange(0, 0);
   connect(recordBar_, &QScrollBar::valueChanged, this, [this](int value) {
     CommitEditor();  // its cell is about to scroll away
-    model_->ScrollTo(static_cast<std::uint32_t>(value));
+    model_->ScrollTo(barScale_.TopOf(value));
   });
 
   connect(model_, &DbGridModel::ColumnsReset, this, &TDBGrid::SizeColumns);
@@ -125,9 +125,10 @@ void TDBGrid::SyncRecordBar() {
   if (total == 0) {
     recordBar_->setRange(0, 0);
   } else {
-    recordBar_->setRange(1, static_cast<int>(total - rows + 1));
-    recordBar_->setPageStep(static_cast<int>(rows));
-    recordBar_->setValue(static_cast<int>(model_->TopRecord()));
+    barScale_ = RecordBarScale(total - rows + 1);
+    recordBar_->setRange(1, barScale_.Maximum());
+    recordBar_->setPageStep(barScale_.PageStepOf(rows));
+    recordBar_->setValue(barScale_.ValueOf(model_->TopRecord()));
   }
 }
 

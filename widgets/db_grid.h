@@ -36,6 +36,8 @@
 
 #include <QTableView>
 
+#include "record_bar_scale.h"
+
 class DbGridModel;
 class QScrollBar;
 class TAdsTable;
@@ -101,6 +103,7 @@ class TDBGrid : public QTableView {
   bool syncing_ = false;       // the grid itself is moving Qt's current index
   bool allCellsDue_ = false;   // every cell is marked for repainting and nothing painted since
   bool recordBarDue_ = false;  // the window moved since the bar was last set
+  RecordBarScale barScale_;    // the bar's range as last set
 };
 
 #endif

@@ -5,11 +5,6 @@
 #include "engine_failure.h"
 #include "exceptions.h"
 
-namespace {
-// The engine's connect call takes at most this many bytes of the path.
-constexpr std::size_t kConnectPathLimit = 254;
-}  // namespace
-
 TAdsConnection::~TAdsConnection() {
   try {
     Disconnect();
@@ -47,9 +42,9 @@ void TAdsConnection::Connect() {
                          ansi_text::DescribeCharacter(*path.unstorable) +
                          ", das im ANSI-Zeichensatz nicht darstellbar ist: " + connectPath_);
   }
-  const std::string serverPath = path.bytes.substr(0, kConnectPathLimit);
+  // The whole path: the system opens any length the engine is given.
   ADSHANDLE handle = 0;
-  CheckEngine(AdsConnect60(serverPath.c_str(), ADS_LOCAL_SERVER, "", "", 0, &handle), "");
+  CheckEngine(AdsConnect60(path.bytes.c_str(), ADS_LOCAL_SERVER, "", "", 0, &handle), "");
   handle_ = handle;
 }
 

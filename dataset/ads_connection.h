@@ -33,8 +33,8 @@ class TAdsConnection {
   bool IsConnected() const { return handle_ != 0; }
   void SetIsConnected(bool connected);  // true: Connect, false: Disconnect
 
-  // Nothing when connected. Otherwise AdsConnect60 with at most the first 254 bytes of the path
-  // in ANSI, server types from AdsServerTypes, empty user and password, options 0. A failure
+  // Nothing when connected. Otherwise AdsConnect60 with the whole path in ANSI (no cut at 254
+  // bytes: on this platform any directory the system opens works), server types from AdsServerTypes, empty user and password, options 0. A failure
   // raises EAdsDatabaseError with the engine's text alone; the connection stays unconnected.
   void Connect();
   void Disconnect();  // nothing when not connected

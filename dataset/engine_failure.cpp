@@ -1,20 +1,23 @@
 // engine_failure.cpp - engine failure codes as EAdsDatabaseError.
 #include "engine_failure.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "ansi_text.h"
 
 std::string LastEngineErrorText(UNSIGNED32 code) {
-  constexpr UNSIGNED16 kRoom = 600;
-  char text[kRoom + 1] = {};
+  // All the room the API can give: a text names paths, which may be thousands of bytes long.
+  constexpr UNSIGNED16 kRoom = UINT16_MAX;
+  std::string text(kRoom, '\0');
   UNSIGNED16 length = kRoom;
   UNSIGNED32 lastCode = 0;
-  if (AdsGetLastError(&lastCode, text, &length) != AE_SUCCESS) length = 0;
-  const std::size_t used = strnlen(text, length < kRoom ? length : kRoom);
+  if (AdsGetLastError(&lastCode, text.data(), &length) != AE_SUCCESS) length = 0;
+  const std::size_t used = strnlen(text.data(), length);
   if (used == 0) return "Fehler " + std::to_string(code);
   // Messages and paths reach us in ANSI; they are not table data, so no OEM pairing applies.
-  return ansi_text::ToUtf8(std::string_view(text, used), false);
+  return ansi_text::ToUtf8(std::string_view(text.data(), used), false);
 }
 
 EAdsDatabaseError EngineError(UNSIGNED32 code, const std::string& prefix) {

@@ -7,7 +7,7 @@
 #include "ace.h"
 #include "exceptions.h"
 
-// The engine's text for its last failure (AdsGetLastError with room for 600 characters), as
+// The engine's text for its last failure (AdsGetLastError with all the room it can fill), as
 // UTF-8; "Fehler <code>" when the engine has no text.
 std::string LastEngineErrorText(UNSIGNED32 code);
 

@@ -1,5 +1,5 @@
 // The connection and the way a table is found and opened through it: the refusal to change the
-// path while connected, the 254-byte cut of the connect path, the table-path rule, and the
+// path while connected, connect paths of any length, the table-path rule, and the
 // settings that Open refuses.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -73,38 +73,52 @@ std::string MakeDirectoryOfAnsiLength(const std::string& base, std::size_t ansiB
   return path;
 }
 
-struct CutCase {
+struct LongPathCase {
   const char* name;
   std::string fill;
+  std::size_t ansiBytes;
 };
 
-class ConnectPathCut : public testing::TestWithParam<CutCase> {};
+class ConnectPathWhole : public testing::TestWithParam<LongPathCase> {};
 
-// Only the first 254 bytes reach the connect call, so the connection is made to the directory
-// that they name; the table path is built from the whole text, which names no table.
-TEST_P(ConnectPathCut, ConnectGetsTheFirst254BytesTheTableTheWholePath) {
+// The whole connect path reaches the engine, however long (there is no 254-byte cut on this
+// platform): the table in a deep directory opens, is written and read back, and an error about
+// a path in it names the whole path.
+TEST_P(ConnectPathWhole, ADeepDirectoryWorksAndItsErrorsNameTheWholePath) {
   dbf_test::TempDir dir;
-  const std::string first254 = MakeDirectoryOfAnsiLength(dir.Path(), 254, GetParam().fill);
-  dbf_test::WriteFileBytes(first254 + "/vellamor.dbf", dbf_test::BuildDbf(PathTable(1)));
-
-  TableSession session(first254 + "/fehlt", /*open=*/false);
-  EXPECT_TRUE(session.connection.IsConnected());
-  EXPECT_EQ(session.table.TablePath(), first254 + "/fehlt\\vellamor");
-  try {
-    session.table.Open();
-    FAIL() << "opened the table of the cut path";
-  } catch (const EAdsDatabaseError& error) {
-    EXPECT_EQ(error.ACEErrorCode(), static_cast<std::uint32_t>(AE_FILE_NOT_FOUND));
-    EXPECT_EQ(error.Message().rfind("vellamor: ", 0), 0u) << error.Message();
+  const std::string deep = MakeDirectoryOfAnsiLength(dir.Path(), GetParam().ansiBytes,
+                                                     GetParam().fill);
+  const std::string file = deep + "/vellamor.dbf";
+  dbf_test::WriteFileBytes(file, dbf_test::BuildDbf(PathTable(2)));
+  {
+    TableSession session(deep);
+    ASSERT_TRUE(session.table.Active());
+    EXPECT_EQ(session.table.RecordCount(), 2u);
+    session.table.SetRecNo(2);
+    session.table.Edit();
+    session.table.FieldByName("DATEI")->SetAsString("neu");
+    session.table.Post();
   }
-  EXPECT_FALSE(session.table.Active());
-  EXPECT_EQ(session.table.FieldCount(), 0);
-  EXPECT_TRUE(session.table.Eof());
+  const dbf_test::ReadTable read = dbf_test::ReadWithIndependentReader(file);
+  ASSERT_EQ(read.records.size(), 2u);
+  EXPECT_EQ(dbf_test::Trimmed(read.records[1].fields[0]), "neu");
+
+  TAdsConnection missing;
+  missing.AdsServerTypes = {TAdsServerType::stADS_LOCAL};
+  missing.SetConnectPath(deep + "/fehlt");
+  try {
+    missing.Connect();
+    FAIL() << "connected to a missing directory";
+  } catch (const EAdsDatabaseError& error) {
+    EXPECT_NE(error.Message().find(deep + "/fehlt\""), std::string::npos) << error.Message();
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ConnectPathCut,
-                         testing::Values(CutCase{"ascii", "d"}, CutCase{"umlauts", "ä"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConnectPathWhole,
+    testing::Values(LongPathCase{"Ascii300", "d", 300}, LongPathCase{"Umlauts300", "ä", 300},
+                    LongPathCase{"Ascii2000", "d", 2000}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct PathRule {
   const char* name;

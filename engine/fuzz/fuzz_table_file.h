@@ -1,5 +1,6 @@
-// fuzz_table_file.h - what the fuzz targets share: the table file that each input becomes, in a
-// directory of its own, and the stop on a broken promise.
+// fuzz_table_file.h - what the fuzz targets share: the table file that each input becomes (in the
+// fuzz build's in-memory file system, so no execution touches the disk), and the stop on a
+// broken promise.
 #ifndef VELLAMOR_ENGINE_FUZZ_FUZZ_TABLE_FILE_H
 #define VELLAMOR_ENGINE_FUZZ_FUZZ_TABLE_FILE_H
 
@@ -15,13 +16,10 @@
 void CheckOneRecordChanged(const std::string& before, const std::string& after,
                            std::uint32_t recordLength);
 
-// vellamor.dbf in a fresh directory (in /dev/shm when there is one), removed with it at the end.
+// /fuzz/vellamor.dbf in the in-memory file system behind the engine.
 class FuzzTableFile {
  public:
   FuzzTableFile();
-  ~FuzzTableFile();
-  FuzzTableFile(const FuzzTableFile&) = delete;
-  FuzzTableFile& operator=(const FuzzTableFile&) = delete;
 
   void Write(const std::uint8_t* data, std::size_t size) const;  // the file becomes these bytes
   std::string Read() const;
@@ -29,8 +27,8 @@ class FuzzTableFile {
   std::string TablePath() const { return directory_ + "/vellamor"; }  // as the program names it
 
  private:
-  std::string directory_;
-  std::string file_;
+  std::string directory_ = "/fuzz";
+  std::string file_ = "/fuzz/vellamor.dbf";
 };
 
 #endif

@@ -1,0 +1,49 @@
+// memory_file_system.h - a FileSystem held in memory, for the fuzz builds: an input becomes a
+// table file without a system call, so each execution costs what the engine itself costs.
+//
+// It keeps the file interface's promises that the engine relies on: files live in named
+// directories; opens take the share lock (shared opens coexist, an exclusive one excludes every
+// other); byte-range locks are exclusive and belong to the open file, as OFD locks do; a file
+// replaced under its path (Put) is no longer the one its earlier opens hold (CheckIdentity).
+// For one thread, as the fuzz targets are.
+#ifndef VELLAMOR_ENGINE_FUZZ_MEMORY_FILE_SYSTEM_H
+#define VELLAMOR_ENGINE_FUZZ_MEMORY_FILE_SYSTEM_H
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "file_system.h"
+
+namespace ace {
+
+class MemoryFileSystem final : public FileSystem {
+ public:
+  struct Node;
+
+  // A directory that Kind and ListDirectory know; its files come with Put.
+  void AddDirectory(const std::string& path);
+  // The file at path becomes these bytes: a new file, so open files of the old one keep it.
+  void Put(const std::string& path, std::string bytes);
+  // The bytes of the file at path ("" when there is none).
+  std::string Contents(const std::string& path) const;
+
+  Status Open(const std::string& path, Access access, Share share,
+              std::unique_ptr<File>* file) override;
+  PathKind Kind(const std::string& path) override;
+  Status ListDirectory(const std::string& directory, std::vector<std::string>* names) override;
+
+  bool Names(const std::string& path, const Node* node) const;  // the path's file is node
+
+ private:
+  std::set<std::string> directories_;
+  std::map<std::string, std::shared_ptr<Node>> files_;
+};
+
+// The instance behind the fuzz build's EngineFileSystem() (fuzz_file_system.cpp).
+MemoryFileSystem& FuzzFileSystem();
+
+}  // namespace ace
+
+#endif

@@ -3,7 +3,7 @@ BUILD ?= build
 CLANG_BUILD ?= build-clang
 JOBS ?= $(shell nproc)
 
-.PHONY: deps run test clean
+.PHONY: deps run test package clean
 
 deps:
 	@scripts/install-deps.sh
@@ -24,6 +24,14 @@ test: deps
 	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(CLANG_BUILD) -j $(JOBS)
 	@scripts/run-tests.sh $(BUILD) $(JOBS)
+
+# The Debian package build/vellamor_<version>_<arch>.deb (program, engine, menu entry, icons,
+# man page; no test).
+package: deps
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -G Ninja
+	cmake --build $(BUILD) -j $(JOBS) --target vellamor icons
+	cd $(BUILD) && cpack -G DEB
+	dpkg-deb --field $(BUILD)/vellamor_*.deb Package Version Depends
 
 clean:
 	rm -rf $(BUILD) $(CLANG_BUILD)

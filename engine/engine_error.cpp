@@ -1,7 +1,8 @@
 #include "engine_error.h"
 
 #include <cerrno>
-#include <cstring>
+
+#include "system_reason.h"
 
 namespace ace {
 
@@ -24,9 +25,8 @@ std::string Format(const char* pattern, const std::string& value) {
 std::string Render(const Error& error) {
   std::string text = "Fehler " + std::to_string(error.code) + ": " + error.message;
   if (error.sysErrno != 0) {
-    char buffer[256];
     text += ": ";
-    text += strerror_r(error.sysErrno, buffer, sizeof buffer);
+    text += system_reason::Describe(error.sysErrno);
   }
   return text;
 }

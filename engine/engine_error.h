@@ -18,7 +18,7 @@ struct Error {
   UNSIGNED32 code = AE_SUCCESS;
   std::string message;  // UTF-8, names the file and the cause, without the number
   std::string file;     // UTF-8 path, empty when no file is concerned
-  int sysErrno = 0;     // the system's reason, appended as strerror text when non-zero
+  int sysErrno = 0;     // the system's reason, appended in words when non-zero
 };
 
 // Success is a null pointer, so that the per-record path passes one word around.
@@ -49,7 +49,7 @@ Error MakeError(UNSIGNED32 code, std::string message, std::string file = {}, int
 // operation is the German phrase around the path, e.g. "Schreiben in %s".
 Error SystemError(const char* operationWithPath, const std::string& file, int sysErrno);
 
-// "Fehler <code>: <message>[: <strerror>]", UTF-8.
+// "Fehler <code>: <message>[: <the system's reason, system_reason.h>]", UTF-8.
 std::string Render(const Error& error);
 
 // Replaces the first "%s" in pattern by value.

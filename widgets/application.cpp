@@ -11,6 +11,7 @@
 
 #include "exceptions.h"
 #include "message_box.h"
+#include "qt_german.h"
 
 TApplication* Application = nullptr;
 
@@ -54,6 +55,7 @@ void ShowGenericError(std::exception_ptr error) {
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   Application = this;
   setQuitOnLastWindowClosed(false);
+  qt_german::Install(*this);
 }
 
 TApplication::~TApplication() {

@@ -19,7 +19,8 @@ class TApplication : public QApplication {
 
  public:
   // Sets the global `Application`; only one may exist. Closing the last window does not end
-  // the loop by itself: only the main form's closing does (see TForm::Close).
+  // the loop by itself: only the main form's closing does (see TForm::Close). Qt's own texts
+  // are German (qt_german.h).
   TApplication(int& argc, char** argv);
   // Destroys the forms made by CreateForm (newest first) before the application goes away.
   ~TApplication() override;

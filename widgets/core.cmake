@@ -1,5 +1,5 @@
 # widgets_core: application object, busy window, form, edit box, label, glow button and message
-# boxes.
+# boxes, and Qt's own texts in German.
 add_library(widgets_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/application.cpp
   ${CMAKE_CURRENT_LIST_DIR}/busy_window.cpp
@@ -10,6 +10,7 @@ add_library(widgets_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/adv_glow_button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/glow_button_painter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qt_german.cpp
 )
 set_target_properties(widgets_core PROPERTIES AUTOMOC ON)
 target_include_directories(widgets_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})

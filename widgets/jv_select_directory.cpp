@@ -11,6 +11,7 @@
 
 #include "exceptions.h"
 #include "select_directory_dialog.h"
+#include "system_reason.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ void CreateDirectoryPath(const QString& directory) {
   std::error_code error;
   std::filesystem::create_directories(QFile::encodeName(directory).toStdString(), error);
   if (error) {
-    throw Exception(cannotCreate + ": " + directory.toStdString() + " (" + error.message() + ")");
+    throw Exception(cannotCreate + ": " + directory.toStdString() + " (" +
+                    system_reason::Describe(error.value()) + ")");
   }
 }
 

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "system_reason.h"
+
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -133,7 +135,7 @@ std::vector<LoggedChange> ParseRunLog(std::string_view bytes, const std::string&
 std::vector<LoggedChange> ReadRunLog(const std::string& path) {
   const auto fail = [&path](int reason) {
     throw ERunLogError("Das Protokoll " + path +
-                       " kann nicht gelesen werden: " + std::strerror(reason));
+                       " kann nicht gelesen werden: " + system_reason::Describe(reason));
   };
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) fail(errno);

@@ -2,8 +2,11 @@
 // documentation. Run it on a real display platform (xcb under Xvfb) to get the real rendering:
 //
 //   xvfb-run -a -s "-screen 0 1024x768x24" build/bin/window_screenshot <table directory> <file.png>
+//       [<directory shown>]
 //
-// It types the directory into Edit1 and clicks "Prüfung" as the user would.
+// It types the directory into Edit1 and clicks "Prüfung" as the user would. With a third
+// argument, Edit1 then shows that directory instead, so that the picture shows a plain example
+// path rather than the folder of the machine it was made on.
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -14,12 +17,13 @@
 #include "unit1.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <table directory> <file.png>\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s <table directory> <file.png> [<directory shown>]\n", argv[0]);
     return 2;
   }
   const QString directory = QString::fromLocal8Bit(argv[1]);
   const QString output = QString::fromLocal8Bit(argv[2]);
+  const QString shown = argc == 4 ? QString::fromLocal8Bit(argv[3]) : directory;
   bool saved = false;
   TApplication::Main(argc, argv, [&] {
     Application->Initialize();
@@ -28,6 +32,7 @@ int main(int argc, char** argv) {
       const bool exposed = QTest::qWaitForWindowExposed(Form1);
       QTest::keyClicks(Form1->Edit1, directory);
       QTest::mouseClick(Form1->AdvGlowButton3, Qt::LeftButton);
+      Form1->Edit1->setText(shown);
       QTest::qWait(200);  // let the grid and the buttons paint
       saved = exposed && Form1->grab().save(output, "PNG");
       Form1->Close();

@@ -74,23 +74,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"WriteInputOutputError", ACE_TESTING_WRITE, 0, EIO,
                   [](ADSHANDLE t) { return EditRecord(t, 1); },
-                  "6101 Fehler 6101: Schreiben in {path} fehlgeschlagen: Input/output error"},
+                  "6101 Fehler 6101: Schreiben in {path} fehlgeschlagen: Eingabe-/Ausgabefehler "
+                  "(errno 5)"},
         FaultCase{"WriteDiskFull", ACE_TESTING_WRITE, 0, ENOSPC,
                   [](ADSHANDLE t) { return EditRecord(t, 2); },
-                  "6102 Fehler 6102: Schreiben in {path} fehlgeschlagen: No space left on device"},
+                  "6102 Fehler 6102: Schreiben in {path} fehlgeschlagen: Kein Platz mehr auf dem "
+                  "Datenträger (errno 28)"},
         FaultCase{"AppendCountNotWritten", ACE_TESTING_WRITE, 1, EIO,
                   [](ADSHANDLE t) { return AdsAppendRecord(t); },
-                  "6101 Fehler 6101: Schreiben in {path} fehlgeschlagen: Input/output error"},
+                  "6101 Fehler 6101: Schreiben in {path} fehlgeschlagen: Eingabe-/Ausgabefehler "
+                  "(errno 5)"},
         FaultCase{"FlushFails", ACE_TESTING_SYNC, 0, EIO,
                   [](ADSHANDLE t) { return AdsFlushFileBuffers(t); },
                   "6101 Fehler 6101: Sichern von {path} auf den Datenträger fehlgeschlagen: "
-                  "Input/output error"},
-        FaultCase{"ReadFails", ACE_TESTING_READ, 0, EIO,
-                  [](ADSHANDLE t) { return AdsRefreshRecord(t); },
-                  "6101 Fehler 6101: Lesen aus {path} fehlgeschlagen: Input/output error"},
-        FaultCase{"LockFailsInTheSystem", ACE_TESTING_LOCK, 0, EIO,
-                  [](ADSHANDLE t) { return AdsLockRecord(t, 1); },
-                  "6101 Fehler 6101: Sperren in {path} fehlgeschlagen: Input/output error"},
+                  "Eingabe-/Ausgabefehler (errno 5)"},
+        FaultCase{
+            "ReadFails", ACE_TESTING_READ, 0, EIO, [](ADSHANDLE t) { return AdsRefreshRecord(t); },
+            "6101 Fehler 6101: Lesen aus {path} fehlgeschlagen: Eingabe-/Ausgabefehler (errno 5)"},
+        FaultCase{
+            "LockFailsInTheSystem", ACE_TESTING_LOCK, 0, EIO,
+            [](ADSHANDLE t) { return AdsLockRecord(t, 1); },
+            "6101 Fehler 6101: Sperren in {path} fehlgeschlagen: Eingabe-/Ausgabefehler (errno 5)"},
         FaultCase{"LockHeldElsewhere", ACE_TESTING_LOCK, 0, EAGAIN,
                   [](ADSHANDLE t) { return AdsLockRecord(t, 2); },
                   "5035 Fehler 5035: Satz 2 der Tabelle {path} ist von einem anderen Programm "

@@ -131,7 +131,7 @@ TEST(OpenTest, AFileWithoutRightsIsRefusedSaying) {
   AceTestingClearFaults();
   EXPECT_EQ(AE_CANNOT_OPEN, table.code());
   EXPECT_EQ("7008 Fehler 7008: Keine Lese- und Schreibrechte für die Tabellendatei " + path +
-                ": Permission denied",
+                ": Keine Berechtigung (errno 13)",
             LastErrorText());
 }
 

@@ -16,6 +16,7 @@ vellamor_test(engine_tests
     ${engine_test_dir}/open_test.cpp
     ${engine_test_dir}/record_buffer_test.cpp
     ${engine_test_dir}/run_lock_test.cpp
+    ${engine_test_dir}/system_reason_test.cpp
   LIBRARIES ace32 code_pages dbf_test_support GTest::gtest)
 target_compile_definitions(engine_tests PRIVATE ENGINE_FIXTURES_DIR="${VELLAMOR_FIXTURES_DIR}/")
 

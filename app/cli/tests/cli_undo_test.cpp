@@ -149,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::string&) -> std::optional<std::vector<std::string>> {
                       return std::nullopt;
                     },
-                    "Das Protokoll %LOG% kann nicht gelesen werden: No such file or directory."},
+                    "Das Protokoll %LOG% kann nicht gelesen werden: Datei oder Verzeichnis nicht "
+                    "vorhanden (errno 2)."},
         FailureCase{"MalformedSecondEntry",
                     [](const std::string& t) -> std::optional<std::vector<std::string>> {
                       return std::vector<std::string>{

@@ -1,0 +1,15 @@
+// system_reason.h - the system's reason for a refused call (an errno) in the words of our
+// messages, for every layer: German for the failures this tool meets, the C library's own words
+// for any other; always with the number, e.g. "Eingabe-/Ausgabefehler (errno 5)".
+#ifndef VELLAMOR_ENGINE_SYSTEM_REASON_H
+#define VELLAMOR_ENGINE_SYSTEM_REASON_H
+
+#include <string>
+
+namespace system_reason {
+
+std::string Describe(int sysErrno);
+
+}  // namespace system_reason
+
+#endif

@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return std::nullopt;
                     },
                     "Das Protokoll %LOG% kann nicht gelesen werden: Datei oder Verzeichnis nicht "
-                    "vorhanden (errno 2)."},
+                    "vorhanden (errno 2)"},
         FailureCase{"MalformedSecondEntry",
                     [](const std::string& t) -> std::optional<std::vector<std::string>> {
                       return std::vector<std::string>{

@@ -5,17 +5,32 @@
 
 #include "adv_glow_button.h"
 #include "application.h"
+#include "busy_cursor.h"
 #include "busy_window.h"
 #include "db_grid.h"
 #include "edit.h"
 #include "jv_select_directory.h"
 #include "label.h"
 #include "message_box.h"
-#include "path_rewrite.h"
+#include "path_run.h"
 #include "ui_unit1.h"
 #include "unit1_components.h"
 
 TForm1* Form1 = nullptr;
+
+namespace {
+
+// The window's side of a run: between two records it lets its paints through.
+class WindowRunListener : public RunListener {
+ public:
+  explicit WindowRunListener(TBusyWindow& busy) : busy_(busy) {}
+  void BetweenRecords() override { busy_.BetweenSteps(); }
+
+ private:
+  TBusyWindow& busy_;
+};
+
+}  // namespace
 
 TForm1::TForm1(QWidget* parent) : TForm(parent), components_(std::make_unique<TForm1Components>()) {
   Ui::TForm1 ui;
@@ -91,17 +106,19 @@ void TForm1::AdvGlowButton2Click(QObject* /*Sender*/) {
 }
 
 void TForm1::prokClick(QObject* /*Sender*/) {
+  // The window does not react while the run works, so the texts are the same for every record.
+  const RunTexts texts{ealterpfad->text().toStdString(), eneuerpfad->text().toStdString()};
   // The window stays painted during the run and its grid follows it, but takes no input until
   // the run has ended.
   TBusyWindow busy;
-  RunPathRewrite(
-      *vellamor, [this] { return eneuerpfad->text(); }, [this] { return ealterpfad->text(); },
-      [&busy] { busy.BetweenSteps(); },
-      [this, &busy] {
-        busy.End();
-        MessageDlg(this, Application->Title(), "fertig", TMsgDlgType::mtCustom, {TMsgDlgBtn::mbOK},
-                   TMsgDlgBtn::mbOK);
-      });
+  BusyCursor cursor;
+  WindowRunListener listener(busy);
+  const RunSummary summary = RunPathRewrite(*vellamor, texts, RunOptions{}, listener);
+  cursor.Restore();
+  busy.End();
+  MessageDlg(this, Application->Title(),
+             QString::fromStdString("fertig\n\n" + DescribeSummary(summary)), TMsgDlgType::mtCustom,
+             {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK);
 }
 
 void TForm1::AdvGlowButton4Click(QObject* /*Sender*/) {

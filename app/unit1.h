@@ -63,8 +63,9 @@ class TForm1 : public TForm {
   void AdvGlowButton3Click(QObject* Sender);
   // "Durchsuchen" beside eneuerpfad.
   void AdvGlowButton2Click(QObject* Sender);
-  // "Starten": the rewrite run over the open table with the texts of ealterpfad and eneuerpfad;
-  // shows "fertig" at the end.
+  // "Starten": the rewrite run (path_run.h) over the open table with the texts of ealterpfad
+  // and eneuerpfad, under the busy cursor; shows "fertig" at the end with the count, the log
+  // and the indexes to rebuild. A refused forecast writes nothing and shows its listing.
   void prokClick(QObject* Sender);
   // "Durchsuchen" beside ealterpfad.
   void AdvGlowButton4Click(QObject* Sender);

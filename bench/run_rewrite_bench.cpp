@@ -45,7 +45,7 @@
 #include "dbf_test_support.h"
 #include "demo_table.h"
 #include "edit.h"
-#include "path_rewrite.h"
+#include "path_run.h"
 #include "unit1.h"
 #include "window_bench.h"
 
@@ -170,6 +170,8 @@ class FinishWatch {
 // Prints "<seconds> <peak MB>" for one run over the table in `directory`. Painted: "Starten"
 // clicked. Unpainted: the run behind it called on the same window, without its busy window.
 int MeasureWindowRun(int argc, char** argv, const QString& directory, bool painted) {
+  // The run's log goes beside the table, not into the user's state directory.
+  qputenv("XDG_STATE_HOME", (directory + "/state").toUtf8());
   return MeasureInWindow(argc, argv, directory, [painted](TForm1& form) {
     QTest::mouseClick(form.AdvGlowButton3, Qt::LeftButton);
     if (!form.vellamor->Active()) {
@@ -182,12 +184,12 @@ int MeasureWindowRun(int argc, char** argv, const QString& directory, bool paint
     if (painted) {
       QTest::mouseClick(form.prok, Qt::LeftButton);
     } else {
-      RunPathRewrite(
-          *form.vellamor, [&] { return form.eneuerpfad->text(); },
-          [&] { return form.ealterpfad->text(); }, [] {},
-          [&] { QMessageBox::information(&form, "", "fertig"); });
+      RunListener unpainted;
+      RunPathRewrite(*form.vellamor, RunTexts{std::string(kFrom), std::string(kTo)}, RunOptions{},
+                     unpainted);
+      QMessageBox::information(&form, "", "fertig");
     }
-    if (watch.text != "fertig") {
+    if (!watch.text.startsWith("fertig")) {
       std::fprintf(stderr, "the run ended with \"%s\"\n", qPrintable(watch.text));
       return false;
     }

@@ -27,6 +27,7 @@
 #define VELLAMOR_DATASET_ADS_TABLE_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -171,6 +172,23 @@ class TAdsTable {
   // the next operation on the table reports the failure.
   std::string DisplayTextAt(std::uint32_t recno, const TField& field);
   bool IsDeletedAt(std::uint32_t recno);
+
+  // Reading without moving: a pass over the table that changes nothing (the run's forecast).
+  // Calls each(recno, raw record bytes as AdsGetRecord gives them) for the records from `first`
+  // to the last, reading about a megabyte of records at a time without locks (memory stays
+  // bounded whatever the table's size); the current record, its buffers and the state stay as
+  // they are. The bytes are valid during the call only. Records appended meanwhile are read too.
+  void ScanRecords(std::uint32_t first,
+                   const std::function<void(std::uint32_t, std::string_view)>& each) const;
+  // The absolute path (UTF-8) of the open table file, as the engine opened it.
+  std::string TableFileName() const;
+  // The Clipper index files (*.ntx, any letter case) beside the open table file, by name, with
+  // the key expression each header holds; files that are no readable NTX index are left out.
+  struct IndexFile {
+    std::string fileName;  // without the directory
+    std::string keyExpression;
+  };
+  std::vector<IndexFile> IndexFilesBeside() const;
 
   // Used by TField and TDataSource.
   std::string_view CurrentRecordBytes() const;  // the edit buffer while editing or inserting

@@ -119,6 +119,29 @@ ACE_API UNSIGNED32 AdsGetField(ADSHANDLE table, UNSIGNED16 field, UNSIGNED8 *buf
                                UNSIGNED32 *length);
 ACE_API UNSIGNED32 AdsIsRecordDeleted(ADSHANDLE table, UNSIGNED16 *deleted);
 
+/* Reading many records at once, for a pass over the table that changes nothing: records
+ * firstRecno .. firstRecno + count - 1, as far as the file holds them (the count is taken fresh
+ * when the block reaches past the count last seen), with one positioned read, each laid out as
+ * AdsGetRecord gives it, one after the other. *length in = room (at least count records), out =
+ * the bytes read, a whole number of records; 0 when firstRecno lies past the last record. Takes
+ * no lock and leaves the cursor and the current record as they are, so a record that another
+ * program writes meanwhile may come half old, half new. */
+ACE_API UNSIGNED32 AdsGetRecords(ADSHANDLE table, UNSIGNED32 firstRecno, UNSIGNED32 count,
+                                 UNSIGNED8 *buffer, UNSIGNED32 *length);
+
+/* The path of the open table file as the engine opened it (separators "/", the name as found on
+ * disk), NUL-terminated; relative when the connect path was. */
+ACE_API UNSIGNED32 AdsGetTableFilename(ADSHANDLE table, char *name, UNSIGNED16 *length);
+
+/* The Clipper index files beside the open table (names ending in ".ntx" in any letter case, in
+ * the table file's directory), in the order of their names: for each, its file name and then
+ * the key expression its header holds (NUL-terminated text at byte 22, at most 256 bytes), each
+ * NUL-terminated, one after the other; *count the files. A file that cannot be read or whose
+ * first two bytes are not an NTX signature (6 or 7, then 0) is left out. *length in = room, out =
+ * the bytes used. Nothing is written, no index is opened for use. */
+ACE_API UNSIGNED32 AdsGetIndexFilesBeside(ADSHANDLE table, char *list, UNSIGNED32 *length,
+                                          UNSIGNED32 *count);
+
 /* Locks. AdsLockRecord locks record recno for this handle (non-blocking: AE_LOCK_FAILED when
  * another program or handle holds it) and, when recno is the current record, reads it again. */
 ACE_API UNSIGNED32 AdsLockRecord(ADSHANDLE table, UNSIGNED32 recno);

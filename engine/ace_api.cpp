@@ -12,6 +12,7 @@
 
 #include "ace.h"
 #include "connection.h"
+#include "index_files.h"
 #include "table.h"
 #include "text_encoding.h"
 
@@ -394,6 +395,50 @@ UNSIGNED32 AdsIsRecordDeleted(ADSHANDLE table, UNSIGNED16* deleted) {
     bool flag = false;
     ACE_RETURN_IF_ERROR(t.IsDeleted(&flag));
     *deleted = flag ? 1 : 0;
+    return Status::Ok();
+  });
+}
+
+UNSIGNED32 AdsGetRecords(ADSHANDLE table, UNSIGNED32 firstRecno, UNSIGNED32 count,
+                         UNSIGNED8* buffer, UNSIGNED32* length) {
+  return WithTable(table, [&](Table& t) -> Status {
+    ACE_RETURN_IF_ERROR(NeedPointer(buffer, "buffer"));
+    ACE_RETURN_IF_ERROR(NeedPointer(length, "length"));
+    const std::uint64_t needed = std::uint64_t{count} * t.Layout().recordLength;
+    if (needed > UINT32_MAX) return BadValue("count", count, "so viele Sätze, wie 4 GiB fassen");
+    ACE_RETURN_IF_ERROR(NeedRoom(length, static_cast<UNSIGNED32>(needed)));
+    UNSIGNED32 records = 0;
+    ACE_RETURN_IF_ERROR(t.ReadRecords(firstRecno, count, buffer, &records));
+    *length = records * t.Layout().recordLength;
+    return Status::Ok();
+  });
+}
+
+UNSIGNED32 AdsGetTableFilename(ADSHANDLE table, char* name, UNSIGNED16* length) {
+  return WithTable(table, [&](Table& t) -> Status {
+    return CopyName(ace::Utf8ToAnsiForDisplay(t.FilePath()), name, length);
+  });
+}
+
+UNSIGNED32 AdsGetIndexFilesBeside(ADSHANDLE table, char* list, UNSIGNED32* length,
+                                  UNSIGNED32* count) {
+  return WithTable(table, [&](Table& t) -> Status {
+    ACE_RETURN_IF_ERROR(NeedPointer(list, "list"));
+    ACE_RETURN_IF_ERROR(NeedPointer(length, "length"));
+    ACE_RETURN_IF_ERROR(NeedPointer(count, "count"));
+    std::vector<ace::IndexFile> found;
+    ACE_RETURN_IF_ERROR(ace::FindIndexFiles(ace::EngineFileSystem(), t.FilePath(), &found));
+    std::string packed;
+    for (const ace::IndexFile& index : found) {
+      packed += ace::Utf8ToAnsiForDisplay(index.name);
+      packed += '\0';
+      packed += index.keyExpression;
+      packed += '\0';
+    }
+    ACE_RETURN_IF_ERROR(NeedRoom(length, static_cast<UNSIGNED32>(packed.size())));
+    std::memcpy(list, packed.data(), packed.size());
+    *length = static_cast<UNSIGNED32>(packed.size());
+    *count = static_cast<UNSIGNED32>(found.size());
     return Status::Ok();
   });
 }

@@ -309,6 +309,30 @@ Status Table::ReadRecord(std::uint8_t* buffer, std::uint32_t* length) {
   return Status::Ok();
 }
 
+Status Table::ReadRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
+                          std::uint32_t* records) {
+  *records = 0;
+  if (first == 0) return CheckRecordNumber(first);
+  if (count == 0) return Status::Ok();
+  const std::uint64_t last = std::uint64_t{first} + count - 1;
+  if (last > count_) ACE_RETURN_IF_ERROR(RefreshCount());
+  if (first > count_) return Status::Ok();
+  const auto reading =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(last, count_) - first + 1);
+  const std::size_t bytes = std::size_t{reading} * layout_.recordLength;
+  bool complete = false;
+  ACE_RETURN_IF_ERROR(ReadExactly(*file_, layout_.RecordOffset(first), buffer, bytes, &complete));
+  if (!complete) {
+    return Describe(AE_TABLE_CHANGED, "Die Tabellendatei " + file_->Path() +
+                                          " ist kürzer geworden, während sie geöffnet war");
+  }
+  for (std::uint32_t i = 0; i < reading; ++i) {
+    ToAnsi(buffer + std::size_t{i} * layout_.recordLength, 0, layout_.recordLength);
+  }
+  *records = reading;
+  return Status::Ok();
+}
+
 Status Table::ReadField(std::uint16_t field, std::uint8_t* buffer, std::uint32_t* length) {
   const FieldInfo* info = nullptr;
   ACE_RETURN_IF_ERROR(Field(field, &info));

@@ -74,6 +74,12 @@ class Table {
   Status ReadRecord(std::uint8_t* buffer, std::uint32_t* length);
   Status ReadField(std::uint16_t field, std::uint8_t* buffer, std::uint32_t* length);
   Status IsDeleted(bool* deleted);
+  // Records [first, first + count) as far as the file holds them, as ReadRecord gives each, with
+  // one positioned read and no lock; the cursor and its buffer stay as they are. *records: how
+  // many were read (0 when first lies past the last record).
+  Status ReadRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
+                     std::uint32_t* records);
+  const std::string& FilePath() const { return file_->Path(); }
 
   Status LockRecord(std::uint32_t recno);
   Status UnlockRecord(std::uint32_t recno);

@@ -19,10 +19,10 @@ if(BUILD_TESTING)
       ${CMAKE_CURRENT_LIST_DIR}/tests/program_process.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/cli_start_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/cli_undo_test.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/../tests/run_fixture.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/../run/tests/run_fixture.cpp
     LIBRARIES dbf_test_support GTest::gtest_main)
   target_include_directories(cli_tests PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/tests ${CMAKE_CURRENT_LIST_DIR}/../tests)
+    ${CMAKE_CURRENT_LIST_DIR}/tests ${CMAKE_CURRENT_LIST_DIR}/../run/tests)
   target_compile_definitions(cli_tests PRIVATE VELLAMOR_VERSION="${PROJECT_VERSION}")
   # The tests start the program beside them.
   add_dependencies(cli_tests vellamor)

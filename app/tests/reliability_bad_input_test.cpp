@@ -122,7 +122,7 @@ TEST_P(ReliabilityTextTest, RunRefusesOrStoresWithinTheWidthAndNothingElse) {
     beyondWidth = beyondWidth ||
                   (result && text.storable && dbf_test::EncodeOem850(*result).size() > kPathWidth);
   }
-  if (shown != "fertig") {
+  if (FirstLine(shown) != "fertig") {
     EXPECT_TRUE(shown.startsWith("vellamor: ")) << shown.toStdString();
     EXPECT_TRUE(unchanged);
     EXPECT_TRUE(!text.storable || beyondWidth)

@@ -60,7 +60,7 @@ TEST_P(ReliabilityFaultTest, StopsAtTheRecordWithTheSystemsReasonAndKeepsTheFile
   EXPECT_EQ(CheckPaths(file).rewritten, saved);
   EXPECT_EQ(FirstLockedRecord(file), 0u) << "a failed run left a record locked";
 
-  EXPECT_EQ(OnlyBoxText(window.Start()), "fertig");
+  EXPECT_EQ(FirstLine(OnlyBoxText(window.Start())), "fertig");
   EXPECT_EQ(CheckPaths(file).rewritten, kRecords);
 }
 

@@ -3,6 +3,7 @@
 // the tests put beside the window (reliability_child.cpp).
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The runs' logs go into a directory of this process, not into the user's.
+  QTemporaryDir stateHome;
+  if (qEnvironmentVariableIsEmpty("XDG_STATE_HOME"))
+    qputenv("XDG_STATE_HOME", stateHome.path().toUtf8());
   TApplication application(argc, argv);
   application.Initialize();
   if (argc >= 2 && std::strcmp(argv[1], "--child") == 0) {

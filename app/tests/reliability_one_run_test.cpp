@@ -39,7 +39,7 @@ TEST(ReliabilityOneRun, ASecondRunRefusesToStartWhileTheFirstGoesOn) {
   first.WriteLine("end");
   ASSERT_EQ(first.ReadLine(), "ended");
   table.SetRecNo(1);
-  EXPECT_EQ(OnlyBoxText(window.Start()), "fertig");
+  EXPECT_EQ(FirstLine(OnlyBoxText(window.Start())), "fertig");
   EXPECT_EQ(CheckPaths(file, false).rewritten, kRecords);
   // The first instance's run after ours finds nothing more to change, and neither does ours.
   ChildProcess again({"rewrite", file.Directory()});
@@ -61,7 +61,7 @@ TEST(ReliabilityOneRun, ARunReleasesItsLockOnEveryWayOut) {
   ASSERT_EQ(other.ReadLine(), "running");
   other.WriteLine("end");
   ASSERT_EQ(other.ReadLine(), "ended");
-  EXPECT_EQ(OnlyBoxText(window.Start()), "fertig");
+  EXPECT_EQ(FirstLine(OnlyBoxText(window.Start())), "fertig");
   EXPECT_EQ(CheckPaths(file).rewritten, 4u);
 }
 

@@ -32,7 +32,7 @@ TEST(ReliabilityOtherPrograms, RunStopsAtTheRecordASecondInstanceEditsAndLosesNo
 
   second.WriteLine("save");
   ASSERT_EQ(second.ReadLine(), "posted");
-  EXPECT_EQ(OnlyBoxText(window.Start()), "fertig");
+  EXPECT_EQ(FirstLine(OnlyBoxText(window.Start())), "fertig");
   EXPECT_EQ(FirstLockedRecord(file), 0u);
   const PathCheck after = CheckPaths(file, false);
   EXPECT_EQ(after.rewritten, kRecords);
@@ -55,14 +55,14 @@ TEST(ReliabilityOtherPrograms, ForeignChangesOfOtherFieldsDuringARunAreKept) {
   // A record the foreign program holds at that moment stops the run; the next click goes on there.
   int clicks = 0;
   QString shown;
-  while (shown != "fertig" && clicks < kMaxClicks) {
+  while (FirstLine(shown) != "fertig" && clicks < kMaxClicks) {
     shown = OnlyBoxText(window.Start());
     ++clicks;
-    if (shown != "fertig") {
+    if (FirstLine(shown) != "fertig") {
       EXPECT_TRUE(shown.startsWith("vellamor: ")) << shown.toStdString();
     }
   }
-  EXPECT_EQ(shown, "fertig") << "after " << clicks << " clicks";
+  EXPECT_EQ(FirstLine(shown), "fertig") << "after " << clicks << " clicks";
   foreign.WriteLine("stop");
   unsigned passes = 0;
   unsigned lost = 0;

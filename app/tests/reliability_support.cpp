@@ -148,6 +148,8 @@ QString OnlyBoxText(const std::vector<SeenModal>& boxes) {
   return boxes.size() == 1 ? boxes[0].text : QString();
 }
 
+QString FirstLine(const QString& text) { return text.section(u'\n', 0, 0); }
+
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments) {
   int toChild[2];
   int fromChild[2];

@@ -88,6 +88,8 @@ class Window {
 
 // The text of the one box in `boxes`; "" when there was none or more than one.
 QString OnlyBoxText(const std::vector<SeenModal>& boxes);
+// A box text's first line: "fertig" for a run that completed (its count and log follow).
+QString FirstLine(const QString& text);
 
 // Another program on the same table: this test binary started again with
 // "--child <arguments...>". It talks in lines on its stdin and stdout.

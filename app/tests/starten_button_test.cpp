@@ -1,6 +1,7 @@
 // "Starten" is wired to the rewrite run with the old text from ealterpfad and the new one from
-// eneuerpfad, and reports "fertig" in a box captioned with the application's title. While the
-// run works the window stays painted and takes no input.
+// eneuerpfad, and reports "fertig" in a box captioned with the application's title, with the
+// count and the log. While the run works the window stays painted and takes no input.
+#include <QDir>
 #include <QEvent>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -34,11 +35,17 @@ TEST_F(StartenButtonTest, RewritesWithTheTextsOfTheirBoxesAndSaysFertig) {
   form.ealterpfad->setText(R"(C:\Daten\Büro)");
   form.eneuerpfad->setText(R"(D:\Ablage\Büro)");
 
+  QTemporaryDir stateHome;
+  qputenv("XDG_STATE_HOME", stateHome.path().toUtf8());
   ModalAnswerer answerer;
   Click(form.prok);
+  qunsetenv("XDG_STATE_HOME");
   ASSERT_EQ(answerer.Seen().size(), 1u);
   EXPECT_EQ(answerer.Seen()[0].caption, Application->Title());
-  EXPECT_EQ(answerer.Seen()[0].text, "fertig");
+  const QStringList logs = QDir(stateHome.path() + "/vellamor").entryList(QDir::Files);
+  ASSERT_EQ(logs.size(), 1);
+  EXPECT_EQ(answerer.Seen()[0].text, "fertig\n\n2 von 3 Datensätzen geändert.\nProtokoll: " +
+                                         stateHome.path() + "/vellamor/" + logs[0]);
 
   const dbf_test::ReadTable read =
       dbf_test::ReadWithIndependentReader(directory.filePath("vellamor.dbf").toStdString());
@@ -96,11 +103,15 @@ TEST_F(StartenButtonTest, StaysPaintedAndTakesNoInputWhileItWorks) {
     closed = form.close();
   });
   PaintWatcher grid(form.DBGrid1->viewport(), *form.vellamor);
+  QTemporaryDir stateHome;
+  qputenv("XDG_STATE_HOME", stateHome.path().toUtf8());
   ModalAnswerer answerer;
   Click(form.prok);
+  qunsetenv("XDG_STATE_HOME");
 
   ASSERT_EQ(answerer.Seen().size(), 1u) << "a second run or another box";
-  EXPECT_EQ(answerer.Seen()[0].text, "fertig");
+  EXPECT_TRUE(answerer.Seen()[0].text.startsWith("fertig\n\n"))
+      << answerer.Seen()[0].text.toStdString();
   EXPECT_GT(inputAt, 1u) << "the input came between two records";
   EXPECT_LT(inputAt, kRecords);
   EXPECT_FALSE(closed);
@@ -108,7 +119,8 @@ TEST_F(StartenButtonTest, StaysPaintedAndTakesNoInputWhileItWorks) {
   EXPECT_EQ(form.ealterpfad->text(), R"(C:\Daten)");
   EXPECT_TRUE(std::any_of(grid.paintedAt.begin(), grid.paintedAt.end(),
                           [](std::uint32_t recno) { return recno > 1 && recno < kRecords; }))
-      << "painted in the run, on the record it had reached: " << testing::PrintToString(grid.paintedAt);
+      << "painted in the run, on the record it had reached: "
+      << testing::PrintToString(grid.paintedAt);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ vellamor_test(engine_tests
     ${engine_test_dir}/helper_process.cpp
     ${engine_test_dir}/lock_test.cpp
     ${engine_test_dir}/open_test.cpp
+    ${engine_test_dir}/pass_read_test.cpp
     ${engine_test_dir}/record_buffer_test.cpp
     ${engine_test_dir}/run_lock_test.cpp
     ${engine_test_dir}/system_reason_test.cpp

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -139,6 +140,15 @@ std::string WriteDbf(const TempDir& dir, const std::string& fileName, const Tabl
   const std::string path = dir.File(fileName);
   WriteFileBytes(path, BuildDbf(table));
   return path;
+}
+
+void WriteNtxHeader(const std::string& path, const std::string& key, char signature) {
+  std::string header(1024, '\0');
+  header[0] = signature;
+  header.replace(22, std::min<std::size_t>(key.size(), 256), key.substr(0, 256));
+  std::ofstream out(path, std::ios::binary);
+  out << header;
+  if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -61,6 +61,11 @@ class TempDir {
 std::string WriteDbf(const TempDir& dir, const std::string& fileName, const TableDef& table);
 
 std::string ReadFileBytes(const std::string& path);
+
+// Writes a Clipper index header (1024 bytes): the signature (6, or another first byte to make a
+// file that is no NTX index), the key expression NUL-terminated at byte 22 (cut to 256 bytes
+// without its NUL when longer).
+void WriteNtxHeader(const std::string& path, const std::string& key, char signature = 6);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // Text conversions of the fixtures: UTF-8 to the stored bytes of either code page; throws for a

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QTest>
 #include <cerrno>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,9 +19,11 @@
 #include "ads_table.h"
 #include "adv_glow_button.h"
 #include "application.h"
+#include "data_source.h"
 #include "db_grid.h"
 #include "db_grid_model.h"
 #include "edit.h"
+#include "field.h"
 #include "modal_answerer.h"
 #include "run_fixture.h"
 #include "unit1.h"
@@ -29,6 +33,33 @@ namespace {
 using testing::Eq;
 using testing::StartsWith;
 using Boxes = std::vector<testing::Matcher<std::string>>;
+
+// The "fertig" box of a run that visited `visited` records and changed `changed` of them.
+testing::Matcher<std::string> Finished(std::uint32_t changed, std::uint32_t visited) {
+  const std::string count = "fertig\n\n" + std::to_string(changed) + " von " +
+                            std::to_string(visited) +
+                            (visited == 1 ? " Datensatz" : " Datensätzen") + " geändert.\n";
+  if (changed == 0) return Eq(count + "Keine Änderung, kein Protokoll.");
+  return StartsWith(count + "Protokoll: ");
+}
+
+// Notes whether the busy cursor is shown whenever the table changes state during a run.
+class BusyCursorWatch : public TDataLink {
+ public:
+  explicit BusyCursorWatch(TDataSource& source) : source_(source) { source_.AddLink(this); }
+  ~BusyCursorWatch() override { source_.RemoveLink(this); }
+  void DataEvent(TDataEvent event, const TField* /*field*/) override {
+    if (event != TDataEvent::deUpdateState) return;
+    ++seen;
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    busyEachTime = busyEachTime && cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+  }
+  int seen = 0;
+  bool busyEachTime = true;
+
+ private:
+  TDataSource& source_;
+};
 
 const std::vector<std::string> kSevenPaths = {R"(C:\Daten\1)", R"(C:\Daten\2)", R"(C:\Daten\3)",
                                               R"(C:\Daten\4)", R"(C:\Daten\5)", R"(C:\Daten\6)",
@@ -59,6 +90,7 @@ class RunWindow {
   ~RunWindow() { AceTestingClearFaults(); }
 
   const RunTableFile& File() const { return file_; }
+  const StateHome& Home() const { return home_; }
   TForm1& Form() { return form_; }
   TAdsTable& Table() { return *form_.vellamor; }
 
@@ -119,6 +151,7 @@ class RunWindow {
     return model->index(model->RowOfRecord(record), column);
   }
 
+  StateHome home_;
   RunTableFile file_;
   TForm1 form_;
 };
@@ -157,12 +190,23 @@ TEST_P(RunWindowTest, ChangesOnlyWhatItShould) {
 
 const QString kNew = R"(C:\Daten\Neu)";
 
+// The forecast's box for a new path that the field refuses in every record, for `reason`.
+std::string RefusedForAllSeven(const std::string& reason) {
+  std::string text =
+      "vellamor: Nichts wurde geändert: 7 Datensätze bekämen einen Pfad, den das Feld datei "
+      "nicht speichern kann";
+  for (int recno = 1; recno <= 7; ++recno) {
+    text += "\nDatensatz " + std::to_string(recno) + ": " + reason;
+  }
+  return text + ".";
+}
+
 const WindowCase kWindowCases[] = {
     {"AllRecordsRightAfterTheCheck",
      true,
      kNew,
      [](RunWindow&) {},
-     {Eq("fertig")},
+     {Finished(7, 7)},
      Rewritten(1, 7)},
     {"FromTheRecordClickedInTheGrid",
      true,
@@ -171,13 +215,13 @@ const WindowCase kWindowCases[] = {
        w.ClickCell(5, "NAME");
        ASSERT_EQ(w.Table().RecNo(), 5u);
      },
-     {Eq("fertig")},
+     {Finished(3, 3)},
      Rewritten(5, 7)},
     {"SecondClickAfterACompletedRun",
      true,
      kNew,
-     [](RunWindow& w) { EXPECT_THAT(w.Start(), testing::ElementsAre("fertig")); },
-     {Eq("fertig")},
+     [](RunWindow& w) { EXPECT_THAT(w.Start(), testing::ElementsAre(Finished(7, 7))); },
+     {Finished(0, 0)},
      Rewritten(1, 7)},
     {"ReloadShowsWhatAnotherProgramStored",
      true,
@@ -186,13 +230,13 @@ const WindowCase kWindowCases[] = {
        w.ClickCell(5, "NAME");
        WritePathAsAnotherProgram(w.File(), 2, R"(C:\Anders\2)");
      },
-     {Eq("fertig")},
+     {Finished(3, 3)},
      WithPath(Rewritten(5, 7), 2, R"(C:\Anders\2)")},
     {"NothingAfterCtrlEnd",
      true,
      kNew,
      [](RunWindow& w) { QTest::keyClick(w.Form().DBGrid1, Qt::Key_End, Qt::ControlModifier); },
-     {Eq("fertig")},
+     {Finished(0, 0)},
      {}},
     {"PendingGridEditSavedWithThePath",
      true,
@@ -202,7 +246,7 @@ const WindowCase kWindowCases[] = {
        w.TypeIntoGrid("neu");
        ASSERT_EQ(w.Table().State(), TDataSetState::dsEdit);
      },
-     {Eq("fertig")},
+     {Finished(2, 2)},
      Rewritten(6, 7),
      {{6, "NAME", "neu"}}},
     // "Starten" takes no focus, so the editor is still open when the run saves the record.
@@ -215,7 +259,7 @@ const WindowCase kWindowCases[] = {
        ASSERT_EQ(w.Table().State(), TDataSetState::dsEdit);
        ASSERT_FALSE(w.Table().Modified());
      },
-     {Eq("fertig")},
+     {Finished(2, 2)},
      Rewritten(6, 7),
      {{6, "NAME", "neu"}}},
     {"PendingNewRowAppendedLast",
@@ -226,7 +270,7 @@ const WindowCase kWindowCases[] = {
        QTest::keyClick(w.Form().DBGrid1, Qt::Key_Down);
        ASSERT_EQ(w.Table().State(), TDataSetState::dsInsert);
      },
-     {Eq("fertig")},
+     {Finished(0, 1)},
      {},
      {},
      {AppendedRecord{{"", "", ""}}}},
@@ -240,8 +284,8 @@ const WindowCase kWindowCases[] = {
      true,
      R"(C:\Daten\Ein\sehr\langer\neuer\Pfad\der)",
      [](RunWindow&) {},
-     {Eq("vellamor: Datensatz 1: Der Text für Feld 'datei' ist 41 Bytes lang, das Feld fasst 40 "
-         "Bytes.")},
+     {Eq(RefusedForAllSeven(
+         "Der Text für Feld 'datei' ist 41 Bytes lang, das Feld fasst 40 Bytes"))},
      {}},
     {"FlushFails",
      true,
@@ -254,20 +298,20 @@ const WindowCase kWindowCases[] = {
      true,
      kNew,
      [](RunWindow& w) { w.PasteInto(w.Form().eneuerpfad, "C:\\Daten\\Neu\r\n"); },
-     {Eq("fertig")},
+     {Finished(7, 7)},
      Rewritten(1, 7)},
     {"OldPathPastedWithItsLineEnd",
      true,
      kNew,
      [](RunWindow& w) { w.PasteInto(w.Form().ealterpfad, "C:\\Daten\n"); },
-     {Eq("fertig")},
+     {Finished(7, 7)},
      Rewritten(1, 7)},
     {"TabInThePastedNewPathRefused",
      true,
      kNew,
      [](RunWindow& w) { w.PasteInto(w.Form().eneuerpfad, "C:\\Daten\\Neu\t\r\n"); },
-     {Eq("vellamor: Datensatz 1: Das Steuerzeichen U+0009 kann im Feld 'datei' nicht "
-         "gespeichert werden.")},
+     {Eq(RefusedForAllSeven(
+         "Das Steuerzeichen U+0009 kann im Feld 'datei' nicht gespeichert werden"))},
      {}},
 };
 
@@ -284,7 +328,7 @@ TEST(RunWindowNulTest, RewritesThePathUpToTheNulAndDropsTheLeftovers) {
   window.Check();
   EXPECT_EQ(window.CellText(1, "datei"), "C:\\Daten\\b.pdf");
   window.TypePaths(R"(C:\Daten)", kNew);
-  EXPECT_THAT(window.Start(), testing::ElementsAre("fertig"));
+  EXPECT_THAT(window.Start(), testing::ElementsAre(Finished(1, 1)));
   ExpectOnlyPathsChanged(window.File(), {R"(C:\Daten\Neu\b.pdf)"});
   EXPECT_EQ(window.CellText(1, "datei"), R"(C:\Daten\Neu\b.pdf)");
 }
@@ -323,7 +367,7 @@ TEST(RunWindowResumeTest, RecordLockedByAnotherProgram) {
     EXPECT_EQ(window.Table().State(), TDataSetState::dsBrowse);
     ExpectOnlyPathsChanged(window.File(), Rewritten(1, 2));
   }
-  EXPECT_THAT(window.Start(), testing::ElementsAre("fertig"));
+  EXPECT_THAT(window.Start(), testing::ElementsAre(Finished(5, 5)));
   ExpectOnlyPathsChanged(window.File(), Rewritten(1, 7));
 }
 
@@ -344,8 +388,62 @@ TEST(RunWindowResumeTest, FailedSaveOfAGridEdit) {
   ExpectOnlyPathsChanged(window.File(), {});
 
   AceTestingClearFaults();
-  EXPECT_THAT(window.Start(), testing::ElementsAre("fertig"));
+  EXPECT_THAT(window.Start(), testing::ElementsAre(Finished(6, 6)));
   ExpectOnlyPathsChanged(window.File(), Rewritten(2, 7), {{2, "NAME", "neu"}});
+}
+
+// --- What the window shows around the run ------------------------------------------------------
+
+// The run works under the busy cursor, the box names the log, and the log holds the lines.
+TEST(RunWindowReportTest, FinishedBoxNamesTheLogOfTheRun) {
+  RunWindow window({R"(C:\Daten\1)", R"(E:\2)", R"(C:\Daten\3)"});
+  window.Check();
+  window.TypePaths(R"(C:\Daten)", kNew);
+  BusyCursorWatch watch(*window.Form().dsmor);
+  const std::vector<std::string> boxes = window.Start();
+  EXPECT_GT(watch.seen, 0);
+  EXPECT_TRUE(watch.busyEachTime);
+  ASSERT_EQ(window.Home().Logs().size(), 1u);
+  const std::string log = window.Home().Logs()[0];
+  EXPECT_THAT(boxes,
+              testing::ElementsAre("fertig\n\n2 von 3 Datensätzen geändert.\nProtokoll: " + log));
+  const std::string table = window.File().Path();
+  EXPECT_EQ(dbf_test::ReadFileBytes(log), "\xEF\xBB\xBFTabelle;Satz;Alt;Neu\r\n" + table +
+                                              R"(;1;C:\Daten\1;C:\Daten\Neu\1)" + "\r\n" + table +
+                                              R"(;3;C:\Daten\3;C:\Daten\Neu\3)" + "\r\n");
+  ExpectOnlyPathsChanged(window.File(), {R"(C:\Daten\Neu\1)", std::nullopt, R"(C:\Daten\Neu\3)"});
+}
+
+// An index beside the table whose key names DATEI is named in the box, one whose key does not
+// is not.
+TEST(RunWindowReportTest, FinishedBoxNamesTheIndexToRebuild) {
+  RunWindow window(kSevenPaths);
+  dbf_test::WriteNtxHeader(window.File().Directory() + "/DATEI.NTX", "UPPER(DATEI)");
+  dbf_test::WriteNtxHeader(window.File().Directory() + "/NAME.NTX", "NAME");
+  window.Check();
+  window.TypePaths(R"(C:\Daten)", kNew);
+  const std::vector<std::string> boxes = window.Start();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_THAT(boxes[0],
+              testing::EndsWith("\nDer Index DATEI.NTX nennt das Feld datei und muss mit dem "
+                                "Programm, dem er gehört, neu aufgebaut werden."));
+  EXPECT_THAT(boxes[0], testing::Not(testing::HasSubstr("NAME.NTX")));
+}
+
+// A log that cannot be created: the box says why, nothing is written.
+TEST(RunWindowReportTest, UnwritableLogPlaceStopsTheRun) {
+  RunWindow window(kSevenPaths);
+  dbf_test::TempDir state;
+  const std::string notADirectory = state.File("kein-verzeichnis");
+  std::ofstream(notADirectory) << "x";
+  setenv("XDG_STATE_HOME", notADirectory.c_str(), 1);
+  window.Check();
+  window.TypePaths(R"(C:\Daten)", kNew);
+  EXPECT_THAT(window.Start(),
+              testing::ElementsAre(StartsWith("Das Protokoll im Verzeichnis " + notADirectory +
+                                              "/vellamor kann nicht angelegt werden: ")));
+  EXPECT_EQ(window.Table().State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(dbf_test::ReadFileBytes(window.File().Path()), window.File().BytesBefore());
 }
 
 }  // namespace

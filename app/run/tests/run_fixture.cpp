@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -98,6 +101,20 @@ void ExpectOnlyPathsChanged(const RunTableFile& file,
           << "field " << before.fieldNames[f];
     }
   }
+}
+
+StateHome::StateHome() { setenv("XDG_STATE_HOME", dir_.Path().c_str(), 1); }
+
+StateHome::~StateHome() { unsetenv("XDG_STATE_HOME"); }
+
+std::vector<std::string> StateHome::Logs() const {
+  std::vector<std::string> logs;
+  if (!std::filesystem::is_directory(LogDirectory())) return logs;
+  for (const auto& entry : std::filesystem::directory_iterator(LogDirectory())) {
+    logs.push_back(entry.path().string());
+  }
+  std::sort(logs.begin(), logs.end());
+  return logs;
 }
 
 bool RecordLockHeld(const std::string& path, std::uint32_t recno) {

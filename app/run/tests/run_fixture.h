@@ -62,6 +62,20 @@ void ExpectOnlyPathsChanged(const RunTableFile& file,
 // `recno` (the byte that Clipper-compatible programs lock: offset 1,000,000,000 + recno).
 bool RecordLockHeld(const std::string& path, std::uint32_t recno);
 
+// Points XDG_STATE_HOME, where runs put their logs, at a fresh directory while it lives.
+class StateHome {
+ public:
+  StateHome();
+  ~StateHome();
+  StateHome(const StateHome&) = delete;
+  StateHome& operator=(const StateHome&) = delete;
+  std::string LogDirectory() const { return dir_.Path() + "/vellamor"; }
+  std::vector<std::string> Logs() const;  // the files in LogDirectory(), by name
+
+ private:
+  dbf_test::TempDir dir_;
+};
+
 // A second process that holds the lock of one record, as another program sharing the file does,
 // until Release or destruction.
 class RecordLockHolder {

@@ -1,0 +1,151 @@
+// path_run.cpp - the rewrite run: forecast, then record by record under its lock, then the
+// final refresh and flush.
+#include "path_run.h"
+
+#include <optional>
+
+#include "field_values.h"
+#include "run_log.h"
+#include "run_rules.h"
+
+namespace {
+
+// Holds the table's run lock from construction to destruction, so that every way out of the run
+// releases it.
+class RunLock {
+ public:
+  explicit RunLock(TAdsTable& table) : table_(table) { table_.BeginRun(); }
+  ~RunLock() { table_.EndRun(); }
+  RunLock(const RunLock&) = delete;
+  RunLock& operator=(const RunLock&) = delete;
+
+ private:
+  TAdsTable& table_;
+};
+
+bool IsEditing(const TAdsTable& table) {
+  return table.State() == TDataSetState::dsEdit || table.State() == TDataSetState::dsInsert;
+}
+
+// What one run carries from record to record.
+struct Walk {
+  TAdsTable& table;
+  TField& field;
+  const RunTexts& texts;
+  RunListener& listener;
+  RunLog& log;
+  std::string tableFile;
+  RunSummary& summary;
+};
+
+// Locks and rereads the current record (unless an edit of the user's is pending), replaces in
+// its path and saves it. On failure the record is left as stored: an edit the run began is
+// cancelled, a pending edit of the user's goes on with its path as it was.
+void RewriteCurrentRecord(Walk& walk) {
+  TAdsTable& table = walk.table;
+  TField& field = walk.field;
+  const bool userEditPending = IsEditing(table);
+  table.Edit();
+  std::string stored = field.AsString();
+  std::optional<std::string> changed = run_rules::ChangedPath(stored, walk.texts);
+  std::string storedBytes;  // the field's bytes before, to put back into a user's edit
+  if (changed) {
+    try {
+      // Another program may have changed the record since the forecast: checked again.
+      field_values::Stored form = field.StoredFormOf(*changed);
+      if (form.refusal) {
+        table.RaiseError("Datensatz " + std::to_string(table.RecNo()) + ": " + *form.refusal);
+      }
+      walk.log.Create(walk.tableFile);
+      if (userEditPending) {
+        storedBytes = table.CurrentRecordBytes().substr(field.Def().offset, field.Size());
+      }
+      table.SetFieldBytes(field, form.bytes);
+    } catch (...) {
+      if (!userEditPending) table.Cancel();
+      throw;
+    }
+  }
+  try {
+    table.Post();
+  } catch (const Exception&) {
+    if (!userEditPending) {
+      table.Cancel();
+    } else if (changed) {
+      table.SetFieldBytes(field, storedBytes);
+    }
+    throw;
+  }
+  ++walk.summary.visited;
+  if (!changed) return;
+  ++walk.summary.changed;
+  const PathChange change{table.RecNo(), std::move(stored), std::move(*changed)};
+  walk.log.Append(change.recno, change.oldPath, change.newPath);
+  walk.listener.Saved(change);
+}
+
+std::string DescribeRefusal(const ForecastResult& forecast) {
+  std::string text = "Nichts wurde geändert: " + std::to_string(forecast.refused) +
+                     (forecast.refused == 1 ? " Datensatz bekäme" : " Datensätze bekämen") +
+                     " einen Pfad, den das Feld datei nicht speichern kann";
+  for (const auto& [recno, reason] : forecast.firstRefusals) {
+    text += "\nDatensatz " + std::to_string(recno) + ": " + reason;
+  }
+  if (forecast.refused > forecast.firstRefusals.size()) {
+    text +=
+        "\nund " + std::to_string(forecast.refused - forecast.firstRefusals.size()) + " weitere";
+  }
+  if (!forecast.staleIndexes.empty()) {
+    text += "\n" + run_rules::DescribeStaleIndexes(forecast.staleIndexes);
+  }
+  return text;
+}
+
+}  // namespace
+
+ERunRefused::ERunRefused(const TAdsTable& table, ForecastResult forecast)
+    : EDatabaseError(table.Name() + ": " + DescribeRefusal(forecast)),
+      forecast_(std::move(forecast)) {}
+
+RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOptions& options,
+                          RunListener& listener) {
+  // Before the forecast: a second run must not walk behind this one, nor forecast a table that
+  // this one is rewriting.
+  const RunLock oneRunAtATime(table);
+  ForecastResult forecast = ForecastRun(table, texts);
+  if (forecast.refused > 0) throw ERunRefused(table, std::move(forecast));
+  RunSummary summary;
+  RunLog log(options.logFile);
+  if (!table.Eof()) {
+    Walk walk{table,  *table.FieldByName(run_rules::kPathField),
+              texts,  listener,
+              log,    table.TableFileName(),
+              summary};
+    while (!table.Eof()) {
+      RewriteCurrentRecord(walk);
+      table.Next();
+      if (!table.Eof()) listener.BetweenRecords();
+    }
+  }
+  table.Refresh();
+  // Refresh clears the end-of-table flag; standing at the end again keeps a second click from
+  // rewriting the last record once more.
+  table.Last();
+  // "fertig" promises that the paths and their log are saved, so both must be on disk first.
+  table.FlushFileBuffers();
+  log.Flush();
+  summary.logFile = log.FileName();
+  if (summary.changed > 0) summary.staleIndexes = std::move(forecast.staleIndexes);
+  return summary;
+}
+
+std::string DescribeSummary(const RunSummary& summary) {
+  std::string text = std::to_string(summary.changed) + " von " + std::to_string(summary.visited) +
+                     (summary.visited == 1 ? " Datensatz" : " Datensätzen") + " geändert.";
+  text += summary.logFile.empty() ? "\nKeine Änderung, kein Protokoll."
+                                  : "\nProtokoll: " + summary.logFile;
+  if (!summary.staleIndexes.empty()) {
+    text += "\n" + run_rules::DescribeStaleIndexes(summary.staleIndexes);
+  }
+  return text;
+}

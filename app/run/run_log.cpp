@@ -1,0 +1,141 @@
+#include "run_log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "exceptions.h"
+
+namespace {
+
+constexpr std::string_view kHeader = "\xEF\xBB\xBFTabelle;Satz;Alt;Neu\r\n";
+
+std::string Reason(int error) { return std::strerror(error); }
+
+[[noreturn]] void RaiseCreateFailure(const std::string& what, int error) {
+  throw Exception("Das Protokoll " + what + " kann nicht angelegt werden: " + Reason(error));
+}
+
+std::string DefaultDirectory() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && *state != '\0') return std::string(state) + "/vellamor";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') {
+    throw Exception(
+        "Das Protokoll kann nicht angelegt werden: weder XDG_STATE_HOME noch HOME ist gesetzt");
+  }
+  return std::string(home) + "/.local/state/vellamor";
+}
+
+std::string TimeStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d_%H-%M-%S", &local);
+  return text;
+}
+
+// A new file in the default place, never one that exists; its descriptor, its name in *name.
+int CreateNewInDefaultPlace(std::string* name) {
+  const std::string directory = DefaultDirectory();
+  std::error_code failure;
+  std::filesystem::create_directories(directory, failure);
+  if (failure) RaiseCreateFailure("im Verzeichnis " + directory, failure.value());
+  const std::string stem = directory + "/vellamor-" + TimeStamp();
+  for (int attempt = 1;; ++attempt) {
+    *name = stem + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".csv";
+    const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) RaiseCreateFailure(*name, errno);
+  }
+}
+
+// A field as the CSV line holds it.
+void AppendField(std::string& line, std::string_view text) {
+  if (text.find_first_of(";\"\r\n") == std::string_view::npos) {
+    line.append(text);
+    return;
+  }
+  line += '"';
+  for (char c : text) {
+    if (c == '"') line += '"';
+    line += c;
+  }
+  line += '"';
+}
+
+}  // namespace
+
+RunLog::RunLog(std::string requestedFile) : requested_(std::move(requestedFile)) {}
+
+RunLog::~RunLog() {
+  if (file_ == nullptr) return;
+  if (std::fflush(file_) == 0) (void)::fsync(fileno(file_));
+  std::fclose(file_);
+}
+
+void RunLog::Create(const std::string& tableFile) {
+  if (file_ != nullptr) return;
+  tableFile_ = tableFile;
+  std::string name = requested_;
+  int fd = -1;
+  bool empty = true;
+  if (name.empty()) {
+    fd = CreateNewInDefaultPlace(&name);
+  } else {
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) RaiseCreateFailure(name, errno);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+      const int error = errno;
+      ::close(fd);
+      RaiseCreateFailure(name, error);
+    }
+    empty = status.st_size == 0;
+  }
+  file_ = ::fdopen(fd, "a");
+  if (file_ == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    RaiseCreateFailure(name, error);
+  }
+  fileName_ = name;
+  if (empty) Write(kHeader);
+  if (std::fflush(file_) != 0) RaiseWriteFailure(errno);
+}
+
+void RunLog::Append(std::uint32_t recno, std::string_view oldPath, std::string_view newPath) {
+  std::string line;
+  line.reserve(tableFile_.size() + oldPath.size() + newPath.size() + 24);
+  AppendField(line, tableFile_);
+  line += ';';
+  line += std::to_string(recno);
+  line += ';';
+  AppendField(line, oldPath);
+  line += ';';
+  AppendField(line, newPath);
+  line += "\r\n";
+  Write(line);
+}
+
+void RunLog::Flush() {
+  if (file_ == nullptr) return;
+  if (std::fflush(file_) != 0 || ::fsync(fileno(file_)) != 0) RaiseWriteFailure(errno);
+}
+
+void RunLog::Write(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) RaiseWriteFailure(errno);
+}
+
+void RunLog::RaiseWriteFailure(int error) const {
+  throw Exception("Das Protokoll " + fileName_ +
+                  " kann nicht geschrieben werden: " + Reason(error));
+}

@@ -1,0 +1,614 @@
+// The forecast and the rewrite run over fixture tables, through the data set with the program's
+// own component settings; after each case the independent reader checks which bytes changed.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ace_testing.h"
+#include "exceptions.h"
+#include "field.h"
+#include "path_run.h"
+#include "run_fixture.h"
+#include "unit1_components.h"
+
+namespace {
+
+using Paths = std::vector<std::optional<std::string>>;
+
+struct Outcome {
+  bool finished = false;
+  std::string error;  // empty when nothing was raised
+  RunSummary summary;
+  std::vector<PathChange> saved;  // as the listener was told
+};
+
+// Calls `between` after each record (numbered from 1 in the order visited).
+class RecordingListener : public RunListener {
+ public:
+  explicit RecordingListener(Outcome& outcome, std::function<void(int)> between = {})
+      : outcome_(outcome), between_(std::move(between)) {}
+  void Saved(const PathChange& change) override { outcome_.saved.push_back(change); }
+  void BetweenRecords() override {
+    if (between_) between_(++records_);
+  }
+
+ private:
+  Outcome& outcome_;
+  std::function<void(int)> between_;
+  int records_ = 0;
+};
+
+// The program's connection, table and source, opened on a fixture file.
+class OpenTable {
+ public:
+  explicit OpenTable(const RunTableFile& file, bool open = true) {
+    components_.vella->SetConnectPath(file.Directory());
+    components_.vella->Connect();
+    if (open) components_.vellamor->Open();
+  }
+  TAdsTable& Table() { return *components_.vellamor; }
+  const StateHome& Home() const { return home_; }
+
+  Outcome Run(const std::string& oldText, const std::string& newText,
+              std::function<void(int)> between = {}, const RunOptions& options = {}) {
+    Outcome outcome;
+    RecordingListener listener(outcome, std::move(between));
+    try {
+      outcome.summary = RunPathRewrite(Table(), RunTexts{oldText, newText}, options, listener);
+      outcome.finished = true;
+    } catch (const Exception& e) {
+      outcome.error = e.Message();
+    }
+    return outcome;
+  }
+
+ private:
+  StateHome home_;
+  TForm1Components components_;
+};
+
+// Tests that make the system refuse a write or a flush.
+class RunFaultTest : public testing::Test {
+ protected:
+  void TearDown() override { AceTestingClearFaults(); }
+};
+
+// --- The replacement rule, record by record through the file --------------------------------
+
+struct PathCase {
+  const char* name;
+  std::string fieldName;
+  std::vector<std::string> stored;
+  std::string oldText, newText;
+  Paths expected;
+};
+
+class RunReplacesTest : public testing::TestWithParam<PathCase> {};
+
+TEST_P(RunReplacesTest, RewritesEveryRecordAndNothingElse) {
+  const PathCase& c = GetParam();
+  RunTableFile file(PathTable(c.stored, 20, c.fieldName));
+  OpenTable table(file);
+  const Outcome outcome = table.Run(c.oldText, c.newText);
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_TRUE(outcome.finished);
+  ExpectOnlyPathsChanged(file, c.expected);
+  std::uint32_t changed = 0;
+  for (std::size_t r = 0; r < c.stored.size(); ++r) changed += c.expected[r] != c.stored[r];
+  EXPECT_EQ(outcome.summary.visited, c.stored.size());
+  EXPECT_EQ(outcome.summary.changed, changed);
+  EXPECT_EQ(outcome.saved.size(), changed);
+}
+
+const PathCase kPathCases[] = {
+    {"FirstOccurrenceOnly", "datei", {R"(C:\A\A\X.PDF)"}, R"(\A)", R"(\B)", {R"(C:\B\A\X.PDF)"}},
+    {"MatchAnywhere",
+     "datei",
+     {R"(C:\Daten2\X.PDF)", R"(X:\C:\Daten\Y)"},
+     R"(C:\Daten)",
+     R"(D:\Ablage)",
+     {R"(D:\Ablage2\X.PDF)", R"(X:\D:\Ablage\Y)"}},
+    {"CaseSensitive",
+     "datei",
+     {R"(C:\DATEN\A.PDF)", R"(C:\Daten\A.PDF)"},
+     R"(C:\Daten)",
+     R"(C:\Neu)",
+     {R"(C:\DATEN\A.PDF)", R"(C:\Neu\A.PDF)"}},
+    {"EmptyOldTextKeepsAll", "datei", {R"(C:\A)", R"(C:\B)"}, "", R"(D:)", {R"(C:\A)", R"(C:\B)"}},
+    {"EmptyNewTextRemoves", "datei", {R"(C:\Alt\X.PDF)"}, R"(C:\Alt)", "", {R"(\X.PDF)"}},
+    {"TrailingBlanksNeverMatch", "datei", {R"(C:\A.PDF)"}, "A.PDF ", "B", {R"(C:\A.PDF)"}},
+    {"LongerResultPaddedAgain", "datei", {R"(C:\A\X)"}, R"(C:\A)", R"(D:\B\C)", {R"(D:\B\C\X)"}},
+    {"ResultFillsTheField",
+     "datei",
+     {R"(C:\A\X)"},
+     R"(C:\A)",
+     R"(D:\123456789012345)",
+     {R"(D:\123456789012345\X)"}},
+    {"BlankFieldStaysBlank",
+     "datei",
+     {"", R"(C:\Daten\B)"},
+     R"(C:\Daten)",
+     R"(D:)",
+     {"", R"(D:\B)"}},
+    {"FieldNameInCapitals", "DATEI", {R"(C:\Daten\A)"}, R"(C:\Daten)", R"(D:)", {R"(D:\A)"}},
+    {"OemCharacters",
+     "datei",
+     {R"(C:\Bücher\Ä.PDF)"},
+     "Bücher",
+     "Übersicht",
+     {R"(C:\Übersicht\Ä.PDF)"}},
+    // The field holds 20 bytes: the visible path and what a C program left behind its NUL.
+    // The run matches and replaces in the visible path only; the rewrite pads with blanks.
+    {"NulEndsTheText",
+     "datei",
+     {std::string("C:\\Daten\\b.pdf\0old-l", 20)},
+     R"(C:\Daten)",
+     R"(C:\Daten\Neu)",
+     {R"(C:\Daten\Neu\b.pdf)"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunReplacesTest, testing::ValuesIn(kPathCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Tables the run cannot work on ----------------------------------------------------------
+
+struct UnusableCase {
+  const char* name;
+  std::vector<std::string> stored;
+  std::string pathField;
+  bool open;
+  std::string error;  // empty: the run finishes
+};
+
+class RunOnUnusableTableTest : public testing::TestWithParam<UnusableCase> {};
+
+TEST_P(RunOnUnusableTableTest, TouchesNothing) {
+  const UnusableCase& c = GetParam();
+  RunTableFile file(PathTable(c.stored, 20, c.pathField));
+  OpenTable table(file, c.open);
+  const Outcome outcome = table.Run(R"(C:\Daten)", R"(D:)");
+  EXPECT_EQ(outcome.error, c.error);
+  EXPECT_EQ(outcome.finished, c.error.empty());
+  EXPECT_EQ(table.Table().State(), c.open ? TDataSetState::dsBrowse : TDataSetState::dsInactive);
+  EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
+}
+
+const UnusableCase kUnusableCases[] = {
+    {"EmptyTable", {}, "datei", true, ""},
+    {"ClosedTable",
+     {R"(C:\Daten\A)"},
+     "datei",
+     false,
+     "vellamor: Operation bei geschlossener Datenmenge nicht ausführbar"},
+    {"NoPathField",
+     {R"(C:\Daten\A)"},
+     "pfad",
+     true,
+     "vellamor: Das Feld 'datei' wurde nicht gefunden"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunOnUnusableTableTest, testing::ValuesIn(kUnusableCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- How the run works ----------------------------------------------------------------------
+
+TEST(RunTest, WorksOnTheTextStoredWhenTheRecordIsLocked) {
+  RunTableFile file(PathTable({R"(C:\Daten\A)", R"(C:\Daten\B)"}));
+  OpenTable table(file);
+  WritePathAsAnotherProgram(file, 2, R"(C:\Daten\Z)");  // after the table showed it
+  EXPECT_TRUE(table.Run(R"(C:\Daten)", R"(D:)").finished);
+  ExpectOnlyPathsChanged(file, {R"(D:\A)", R"(D:\Z)"});
+}
+
+// A record whose path does not change is still locked and read again, but the engine writes
+// nothing for it.
+TEST_F(RunFaultTest, LocksEveryVisitedRecordAlsoWhenNothingChanges) {
+  RunTableFile file(PathTable({"a", "b", "c"}));
+  OpenTable table(file);
+  AceTestingFailAfter(ACE_TESTING_LOCK, 3, EIO);  // the run's own lock, records 1 and 2
+  const Outcome outcome = table.Run("", "y");
+  EXPECT_EQ(AceTestingFaultsFired(ACE_TESTING_LOCK), 1u);
+  EXPECT_FALSE(outcome.finished);
+  EXPECT_EQ(table.Table().RecNo(), 3u);
+}
+
+TEST_F(RunFaultTest, WritesNoRecordWhosePathStaysAsItWas) {
+  RunTableFile file(PathTable({"a", "b", "c"}));
+  OpenTable table(file);
+  AceTestingFailAfter(ACE_TESTING_WRITE, 0, EIO);
+  EXPECT_TRUE(table.Run("x", "y").finished);
+  EXPECT_EQ(AceTestingFaultsFired(ACE_TESTING_WRITE), 0u) << "a write was tried";
+  ExpectOnlyPathsChanged(file, {"a", "b", "c"});
+}
+
+// The listener hears of every record saved with a new path, and is called between two records
+// (where the window lets its paints through), not after the last.
+TEST(RunTest, TellsTheListenerBetweenRecordsAndOfEverySavedChange) {
+  RunTableFile file(PathTable({R"(C:\A\1)", R"(E:\2)", R"(C:\A\3)"}));
+  OpenTable table(file);
+  std::vector<int> between;
+  const Outcome outcome =
+      table.Run(R"(C:\A)", R"(D:)", [&](int record) { between.push_back(record); });
+  ASSERT_TRUE(outcome.finished) << outcome.error;
+  EXPECT_THAT(between, testing::ElementsAre(1, 2));
+  ASSERT_EQ(outcome.saved.size(), 2u);
+  EXPECT_EQ(outcome.saved[0].recno, 1u);
+  EXPECT_EQ(outcome.saved[0].oldPath, R"(C:\A\1)");
+  EXPECT_EQ(outcome.saved[0].newPath, R"(D:\1)");
+  EXPECT_EQ(outcome.saved[1].recno, 3u);
+}
+
+// A completed run stands at the end of the table, so a second click changes nothing.
+TEST(RunTest, SecondRunAfterACompletedOneRewritesNothing) {
+  RunTableFile file(PathTable({R"(C:\Daten\A.PDF)", R"(C:\Daten\B.PDF)"}));
+  OpenTable table(file);
+  ASSERT_TRUE(table.Run(R"(C:\Daten)", R"(C:\Daten\Neu)").finished);
+  EXPECT_TRUE(table.Table().Eof());
+  EXPECT_EQ(table.Table().State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(table.Table().RecNo(), 2u);
+  EXPECT_TRUE(table.Run(R"(C:\Daten)", R"(C:\Daten\Neu)").finished);
+  ExpectOnlyPathsChanged(file, {R"(C:\Daten\Neu\A.PDF)", R"(C:\Daten\Neu\B.PDF)"});
+}
+
+// "fertig" only after the one flush at the end: a failing flush keeps it from showing, while
+// every record was written before it.
+TEST_F(RunFaultTest, FlushesOnceAtTheEndBeforeReportingFinished) {
+  RunTableFile file(PathTable({R"(C:\Daten\A)", R"(C:\Daten\B)"}));
+  OpenTable table(file);
+  AceTestingFailAfter(ACE_TESTING_SYNC, 0, EIO);
+  const Outcome outcome = table.Run(R"(C:\Daten)", R"(D:)");
+  EXPECT_EQ(AceTestingFaultsFired(ACE_TESTING_SYNC), 1u) << "flushed more or less than once";
+  EXPECT_FALSE(outcome.finished);
+  EXPECT_EQ(outcome.error.rfind("vellamor: ", 0), 0u) << outcome.error;
+  ExpectOnlyPathsChanged(file, {R"(D:\A)", R"(D:\B)"});
+}
+
+// --- Results the field cannot hold -----------------------------------------------------------
+
+// The forecast finds them before anything is written: the run does not begin, the table stays
+// as it was (browsing, on the record where it began, nothing locked); a run with a path that
+// fits then does the whole walk.
+struct RefusalCase {
+  const char* name;
+  std::string refusedNewText;
+  std::string error;
+};
+
+class RunRefusedByTheForecastTest : public testing::TestWithParam<RefusalCase> {};
+
+std::string AllThreeRefused(const std::string& reason) {
+  std::string text =
+      "vellamor: Nichts wurde geändert: 3 Datensätze bekämen einen Pfad, den das Feld datei nicht "
+      "speichern kann";
+  for (int recno = 1; recno <= 3; ++recno) {
+    text += "\nDatensatz " + std::to_string(recno) + ": " + reason;
+  }
+  return text;
+}
+
+TEST_P(RunRefusedByTheForecastTest, WritesNothing) {
+  const RefusalCase& c = GetParam();
+  RunTableFile file(PathTable({R"(C:\A\1)", R"(C:\A\123456789)", R"(C:\A\3)"}, 14));
+  OpenTable table(file);
+  const Outcome refused = table.Run(R"(C:\A)", c.refusedNewText);
+  EXPECT_EQ(refused.error, c.error);
+  EXPECT_FALSE(refused.finished);
+  EXPECT_EQ(table.Table().State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(table.Table().RecNo(), 1u);
+  EXPECT_FALSE(RecordLockHeld(file.Path(), 1));
+  EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
+  EXPECT_THAT(table.Home().Logs(), testing::IsEmpty());
+
+  EXPECT_TRUE(table.Run(R"(C:\A)", R"(E:)").finished);
+  ExpectOnlyPathsChanged(file, {R"(E:\1)", R"(E:\123456789)", R"(E:\3)"});
+}
+
+const RefusalCase kRefusalCases[] = {
+    {"TooLong", R"(D:\ab)",
+     "vellamor: Nichts wurde geändert: 1 Datensatz bekäme einen Pfad, den das Feld datei nicht "
+     "speichern kann\n"
+     "Datensatz 2: Der Text für Feld 'datei' ist 15 Bytes lang, das Feld fasst 14 Bytes"},
+    {"NotInTheCodePage", R"(D:\€)",
+     AllThreeRefused("Das Zeichen '€' (U+20AC) kann im Feld 'datei' nicht gespeichert werden")},
+    {"LineBreak", "D:\\ab\r\n",
+     AllThreeRefused("Das Steuerzeichen U+000D kann im Feld 'datei' nicht gespeichert werden")},
+    {"TabInside", "D:\\a\tb",
+     AllThreeRefused("Das Steuerzeichen U+0009 kann im Feld 'datei' nicht gespeichert werden")},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunRefusedByTheForecastTest, testing::ValuesIn(kRefusalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The box names the first ten, then how many more.
+TEST(RunRefusedByTheForecastTest, ListsTenRecordsThenTheRest) {
+  std::vector<std::string> paths(13, R"(C:\A\X)");
+  paths[0] = R"(E:\kurz)";
+  RunTableFile file(PathTable(paths, 10));
+  OpenTable table(file);
+  const Outcome refused = table.Run(R"(C:\A)", R"(C:\Lang\Lang)");
+  std::string expected =
+      "vellamor: Nichts wurde geändert: 12 Datensätze bekämen einen Pfad, den das Feld datei "
+      "nicht speichern kann";
+  for (int recno = 2; recno <= 11; ++recno) {
+    expected += "\nDatensatz " + std::to_string(recno) +
+                ": Der Text für Feld 'datei' ist 14 Bytes lang, das Feld fasst 10 Bytes";
+  }
+  expected += "\nund 2 weitere";
+  EXPECT_EQ(refused.error, expected);
+  EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
+}
+
+// Another program may store a path after the forecast: the record is checked again under its
+// lock, the run stops there with that record as stored and unlocked, and a further run with a
+// path that fits resumes there.
+TEST(RunRefusedUnderTheLockTest, StopsAtTheRecordAndResumesThere) {
+  RunTableFile file(PathTable({R"(C:\A\1)", R"(C:\A\2)", R"(C:\A\3)"}, 14));
+  OpenTable table(file);
+  const Outcome refused = table.Run(R"(C:\A)", R"(D:\ab)", [&](int record) {
+    if (record == 1) WritePathAsAnotherProgram(file, 2, R"(C:\A\123456789)");
+  });
+  EXPECT_EQ(refused.error,
+            "vellamor: Datensatz 2: Der Text für Feld 'datei' ist 15 Bytes lang, das Feld fasst "
+            "14 Bytes");
+  EXPECT_EQ(table.Table().State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(table.Table().RecNo(), 2u);
+  EXPECT_FALSE(RecordLockHeld(file.Path(), 2));
+  ExpectOnlyPathsChanged(file, {R"(D:\ab\1)", R"(C:\A\123456789)"});
+
+  EXPECT_TRUE(table.Run(R"(C:\A)", R"(E:)").finished);
+  ExpectOnlyPathsChanged(file, {R"(D:\ab\1)", R"(E:\123456789)", R"(E:\3)"});
+}
+
+// A failed save leaves the record as stored, so that a further run replaces exactly once.
+TEST_F(RunFaultTest, FailedSaveOfItsOwnEditLeavesTheRecordAsStored) {
+  RunTableFile file(PathTable({R"(C:\Daten\A)", R"(C:\Daten\B)", R"(C:\Daten\C)"}));
+  OpenTable table(file);
+  AceTestingFailAfter(ACE_TESTING_WRITE, 1, EIO);
+  const Outcome failed = table.Run(R"(C:\Daten)", R"(C:\Daten\Neu)");
+  EXPECT_EQ(AceTestingFaultsFired(ACE_TESTING_WRITE), 1u);
+  EXPECT_FALSE(failed.finished);
+  EXPECT_EQ(failed.error.rfind("vellamor: ", 0), 0u) << failed.error;
+  EXPECT_EQ(table.Table().State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(table.Table().RecNo(), 2u);
+  EXPECT_EQ(table.Table().FieldByName("datei")->AsString(), R"(C:\Daten\B)");
+  EXPECT_FALSE(RecordLockHeld(file.Path(), 2));
+  ExpectOnlyPathsChanged(file, {R"(C:\Daten\Neu\A)"});
+
+  AceTestingClearFaults();
+  EXPECT_TRUE(table.Run(R"(C:\Daten)", R"(C:\Daten\Neu)").finished);
+  ExpectOnlyPathsChanged(file, {R"(C:\Daten\Neu\A)", R"(C:\Daten\Neu\B)", R"(C:\Daten\Neu\C)"});
+}
+
+// An edit the user had begun stays pending with its own changes and the path as it was.
+TEST_F(RunFaultTest, FailedSaveOfAPendingUserEditKeepsThatEdit) {
+  RunTableFile file(PathTable({R"(C:\Daten\A)", R"(C:\Daten\B)"}, 20));
+  OpenTable table(file);
+  table.Table().Edit();
+  table.Table().FieldByName("NAME")->SetAsString("neu");
+  AceTestingFailAfter(ACE_TESTING_WRITE, 0, EIO);
+  const Outcome failed = table.Run(R"(C:\Daten)", R"(C:\Daten\Neu)");
+  EXPECT_EQ(AceTestingFaultsFired(ACE_TESTING_WRITE), 1u);
+  EXPECT_FALSE(failed.finished);
+  EXPECT_EQ(table.Table().State(), TDataSetState::dsEdit);
+  EXPECT_EQ(table.Table().FieldByName("NAME")->AsString(), "neu");
+  EXPECT_EQ(table.Table().FieldByName("datei")->AsString(), R"(C:\Daten\A)");
+  EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
+
+  AceTestingClearFaults();
+  EXPECT_TRUE(table.Run(R"(C:\Daten)", R"(C:\Daten\Neu)").finished);
+  const dbf_test::ReadTable after = dbf_test::ReadWithIndependentReader(file.Path());
+  EXPECT_EQ(after.records[0].fields[0], "neu     ");
+  EXPECT_EQ(after.records[0].fields[1], dbf_test::EncodeOem850(R"(C:\Daten\Neu\A      )"));
+  EXPECT_EQ(after.records[1].fields[1], dbf_test::EncodeOem850(R"(C:\Daten\Neu\B      )"));
+}
+
+// --- The forecast ------------------------------------------------------------------------------
+
+// It lists exactly the records the run then changes, and writes nothing.
+TEST(ForecastTest, ListsWhatTheRunThenChangesAndWritesNothing) {
+  RunTableFile file(PathTable({R"(C:\Daten\A)", R"(E:\B)", "", R"(X:\C:\Daten)", R"(C:\Daten\E)"}));
+  OpenTable table(file);
+  table.Table().SetRecNo(2);
+  std::vector<PathChange> forecastChanges;
+  const ForecastResult forecast =
+      ForecastRun(table.Table(), RunTexts{R"(C:\Daten)", R"(D:)"},
+                  [&](const PathChange& change) { forecastChanges.push_back(change); });
+  EXPECT_EQ(forecast.visited, 4u);
+  EXPECT_EQ(forecast.changing, 2u);
+  EXPECT_EQ(forecast.refused, 0u);
+  EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
+  EXPECT_EQ(table.Table().RecNo(), 2u);
+
+  const Outcome outcome = table.Run(R"(C:\Daten)", R"(D:)");
+  ASSERT_TRUE(outcome.finished) << outcome.error;
+  ASSERT_EQ(outcome.saved.size(), forecastChanges.size());
+  for (std::size_t i = 0; i < forecastChanges.size(); ++i) {
+    EXPECT_EQ(outcome.saved[i].recno, forecastChanges[i].recno);
+    EXPECT_EQ(outcome.saved[i].oldPath, forecastChanges[i].oldPath);
+    EXPECT_EQ(outcome.saved[i].newPath, forecastChanges[i].newPath);
+  }
+  EXPECT_EQ(forecastChanges[0].recno, 4u);
+  EXPECT_EQ(forecastChanges[0].newPath, R"(X:\D:)");
+  EXPECT_EQ(forecastChanges[1].recno, 5u);
+  ExpectOnlyPathsChanged(file, {std::nullopt, std::nullopt, std::nullopt, R"(X:\D:)", R"(D:\E)"});
+}
+
+// Many blocks of records: every record is seen once, in order.
+TEST(ForecastTest, ReadsATableOfManyBlocks) {
+  constexpr std::uint32_t kRecords = 45000;
+  dbf_test::TableDef def = PathTable(std::vector<std::string>(kRecords, R"(C:\Alt\x)"));
+  def.fields[2].width = 6;  // room for the record numbers
+  RunTableFile file(def);
+  OpenTable table(file);
+  std::uint32_t expected = 1;
+  bool inOrder = true;
+  const ForecastResult forecast =
+      ForecastRun(table.Table(), RunTexts{R"(C:\Alt)", R"(D:)"}, [&](const PathChange& change) {
+        inOrder = inOrder && change.recno == expected++ && change.oldPath == R"(C:\Alt\x)";
+      });
+  EXPECT_EQ(forecast.visited, kRecords);
+  EXPECT_EQ(forecast.changing, kRecords);
+  EXPECT_TRUE(inOrder);
+}
+
+// A pending edit is forecast from its edit buffer, a pending new row as the last record.
+TEST(ForecastTest, TakesThePendingEditAsItStands) {
+  RunTableFile file(PathTable({R"(C:\Daten\A)", R"(C:\Daten\B)"}));
+  OpenTable table(file);
+  table.Table().Edit();
+  table.Table().FieldByName("datei")->SetAsString(R"(E:\eigen)");
+  const ForecastResult edited = ForecastRun(table.Table(), RunTexts{R"(C:\Daten)", R"(D:)"});
+  EXPECT_EQ(edited.visited, 2u);
+  EXPECT_EQ(edited.changing, 1u);
+  table.Table().Cancel();
+  table.Table().Append();
+  table.Table().FieldByName("datei")->SetAsString(R"(C:\Daten\Neu)");
+  const ForecastResult inserted = ForecastRun(table.Table(), RunTexts{R"(C:\Daten)", R"(D:)"});
+  EXPECT_EQ(inserted.visited, 1u);
+  EXPECT_EQ(inserted.changing, 1u);
+}
+
+// --- The log -----------------------------------------------------------------------------------
+
+std::string LogLine(const RunTableFile& file, std::uint32_t recno, const std::string& oldPath,
+                    const std::string& newPath) {
+  return std::filesystem::absolute(file.Path()).string() + ";" + std::to_string(recno) + ";" +
+         oldPath + ";" + newPath + "\r\n";
+}
+
+const std::string kLogHeader = "\xEF\xBB\xBFTabelle;Satz;Alt;Neu\r\n";
+
+TEST(RunLogTest, OneLinePerChangedRecordInANewFileOfTheDefaultPlace) {
+  RunTableFile file(PathTable({R"(C:\Daten\A)", R"(E:\B)", R"(C:\Daten\Bü;"x")"}));
+  OpenTable table(file);
+  const Outcome outcome = table.Run(R"(C:\Daten)", R"(D:)");
+  ASSERT_TRUE(outcome.finished) << outcome.error;
+  ASSERT_THAT(table.Home().Logs(), testing::ElementsAre(outcome.summary.logFile));
+  EXPECT_THAT(std::filesystem::path(outcome.summary.logFile).filename().string(),
+              testing::MatchesRegex(
+                  R"(vellamor-[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}\.csv)"));
+  EXPECT_EQ(dbf_test::ReadFileBytes(outcome.summary.logFile),
+            kLogHeader + LogLine(file, 1, R"(C:\Daten\A)", R"(D:\A)") +
+                LogLine(file, 3, R"("C:\Daten\Bü;""x""")", R"("D:\Bü;""x""")"));
+  ExpectOnlyPathsChanged(file, {R"(D:\A)", std::nullopt, R"(D:\Bü;"x")"});
+}
+
+TEST(RunLogTest, NoChangeNoLog) {
+  RunTableFile file(PathTable({R"(C:\Daten\A)"}));
+  OpenTable table(file);
+  const Outcome outcome = table.Run(R"(E:\Daten)", R"(D:)");
+  ASSERT_TRUE(outcome.finished) << outcome.error;
+  EXPECT_EQ(outcome.summary.logFile, "");
+  EXPECT_THAT(table.Home().Logs(), testing::IsEmpty());
+}
+
+// A log file named by the caller: a new one gets its header, an existing one is appended to.
+TEST(RunLogTest, ANamedLogIsAppendedTo) {
+  RunTableFile file(PathTable({R"(C:\A\1)", R"(C:\A\2)"}));
+  OpenTable table(file);
+  dbf_test::TempDir logs;
+  const RunOptions options{logs.File("lauf.csv")};
+  ASSERT_TRUE(table.Run(R"(C:\A)", R"(D:)", {}, options).finished);
+  table.Table().First();
+  const Outcome second = table.Run(R"(D:)", R"(E:)", {}, options);
+  ASSERT_TRUE(second.finished) << second.error;
+  EXPECT_EQ(second.summary.logFile, options.logFile);
+  EXPECT_EQ(dbf_test::ReadFileBytes(options.logFile),
+            kLogHeader + LogLine(file, 1, R"(C:\A\1)", R"(D:\1)") +
+                LogLine(file, 2, R"(C:\A\2)", R"(D:\2)") + LogLine(file, 1, R"(D:\1)", R"(E:\1)") +
+                LogLine(file, 2, R"(D:\2)", R"(E:\2)"));
+  EXPECT_THAT(table.Home().Logs(), testing::IsEmpty());
+}
+
+// A name already taken gets "-2" before ".csv"; the taken file stays as it was.
+TEST(RunLogTest, ATakenNameGetsANumber) {
+  RunTableFile file(PathTable({R"(C:\A\1)"}));
+  OpenTable table(file);
+  std::filesystem::create_directories(table.Home().LogDirectory());
+  // The names of this second and the next two, so that the run's second is among them.
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t t = now; t < now + 3; ++t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    char name[64];
+    std::strftime(name, sizeof name, "/vellamor-%Y-%m-%d_%H-%M-%S.csv", &local);
+    std::ofstream(table.Home().LogDirectory() + name) << "fremd";
+  }
+  const Outcome outcome = table.Run(R"(C:\A)", R"(D:)");
+  ASSERT_TRUE(outcome.finished) << outcome.error;
+  EXPECT_THAT(outcome.summary.logFile, testing::EndsWith("-2.csv"));
+  EXPECT_EQ(dbf_test::ReadFileBytes(outcome.summary.logFile),
+            kLogHeader + LogLine(file, 1, R"(C:\A\1)", R"(D:\1)"));
+}
+
+// A log that cannot be created stops the run before the first changed record is saved, with the
+// reason; records before it that stay as they are were visited.
+TEST(RunLogTest, ALogThatCannotBeCreatedStopsTheRunBeforeTheFirstChange) {
+  RunTableFile file(PathTable({R"(E:\bleibt)", R"(C:\A\2)", R"(C:\A\3)"}));
+  OpenTable table(file);
+  dbf_test::TempDir state;
+  const std::string notADirectory = state.File("datei");
+  std::ofstream(notADirectory) << "kein Verzeichnis";
+  setenv("XDG_STATE_HOME", notADirectory.c_str(), 1);
+  const Outcome outcome = table.Run(R"(C:\A)", R"(D:)");
+  EXPECT_FALSE(outcome.finished);
+  EXPECT_THAT(outcome.error, testing::StartsWith("Das Protokoll im Verzeichnis " + notADirectory +
+                                                 "/vellamor kann nicht angelegt werden: "));
+  EXPECT_EQ(table.Table().State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(table.Table().RecNo(), 2u);
+  EXPECT_FALSE(RecordLockHeld(file.Path(), 2));
+  EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
+}
+
+// A run that fails midway leaves the lines of the records it saved, on disk.
+TEST_F(RunFaultTest, AFailedRunKeepsTheLinesOfWhatItSaved) {
+  RunTableFile file(PathTable({R"(C:\A\1)", R"(C:\A\2)"}));
+  OpenTable table(file);
+  AceTestingFailAfter(ACE_TESTING_WRITE, 1, EIO);
+  const Outcome outcome = table.Run(R"(C:\A)", R"(D:)");
+  EXPECT_FALSE(outcome.finished);
+  ASSERT_EQ(table.Home().Logs().size(), 1u);
+  EXPECT_EQ(dbf_test::ReadFileBytes(table.Home().Logs()[0]),
+            kLogHeader + LogLine(file, 1, R"(C:\A\1)", R"(D:\1)"));
+}
+
+// --- Index files beside the table --------------------------------------------------------------
+
+TEST(RunIndexTest, NamesTheIndexesWhoseKeyNamesDatei) {
+  RunTableFile file(PathTable({R"(C:\A\1)"}));
+  const std::string dir = file.Directory();
+  dbf_test::WriteNtxHeader(dir + "/DATEI.NTX", "UPPER(DATEI)");
+  dbf_test::WriteNtxHeader(dir + "/pfad.ntx", "name+datei");
+  dbf_test::WriteNtxHeader(dir + "/NAME.NTX", "NAME");
+  dbf_test::WriteNtxHeader(dir + "/DATEIEN.NTX", "DATEINAME");
+  dbf_test::WriteNtxHeader(dir + "/KAPUTT.NTX", "DATEI", 'x');
+  OpenTable table(file);
+  const ForecastResult forecast = ForecastRun(table.Table(), RunTexts{R"(C:\A)", R"(D:)"});
+  EXPECT_THAT(forecast.staleIndexes, testing::ElementsAre("DATEI.NTX", "pfad.ntx"));
+  const Outcome unchanged = table.Run(R"(E:)", R"(D:)");
+  EXPECT_THAT(unchanged.summary.staleIndexes, testing::IsEmpty());
+  table.Table().First();
+  const Outcome changed = table.Run(R"(C:\A)", R"(D:)");
+  EXPECT_THAT(changed.summary.staleIndexes, testing::ElementsAre("DATEI.NTX", "pfad.ntx"));
+  EXPECT_EQ(dbf_test::ReadFileBytes(dir + "/DATEI.NTX").substr(22, 12), "UPPER(DATEI)");
+}
+
+// The refusal says so too: the run that the user then makes will leave the index stale.
+TEST(RunIndexTest, TheRefusalNamesTheIndex) {
+  RunTableFile file(PathTable({R"(C:\A\1)"}, 8));
+  dbf_test::WriteNtxHeader(file.Directory() + "/DATEI.NTX", "DATEI");
+  OpenTable table(file);
+  EXPECT_THAT(table.Run(R"(C:\A)", R"(D:\langer)").error,
+              testing::EndsWith("\nDer Index DATEI.NTX nennt das Feld datei und muss mit dem "
+                                "Programm, dem er gehört, neu aufgebaut werden."));
+}
+
+}  // namespace

@@ -8,10 +8,11 @@ add_library(command_line STATIC
   ${CMAKE_CURRENT_LIST_DIR}/command_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/display.cpp
   ${CMAKE_CURRENT_LIST_DIR}/help_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run_command.cpp
   ${CMAKE_CURRENT_LIST_DIR}/undo_command.cpp)
 target_include_directories(command_line PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(command_line PRIVATE VELLAMOR_VERSION="${PROJECT_VERSION}")
-target_link_libraries(command_line PUBLIC unit1_components run_undo)
+target_link_libraries(command_line PUBLIC unit1_components path_run run_undo)
 
 if(BUILD_TESTING)
   vellamor_test(cli_tests
@@ -19,8 +20,9 @@ if(BUILD_TESTING)
       ${CMAKE_CURRENT_LIST_DIR}/tests/program_process.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/cli_start_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/cli_undo_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/cli_run_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/../run/tests/run_fixture.cpp
-    LIBRARIES dbf_test_support GTest::gtest_main)
+    LIBRARIES run_undo dbf_test_support GTest::gtest_main)
   target_include_directories(cli_tests PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/tests ${CMAKE_CURRENT_LIST_DIR}/../run/tests)
   target_compile_definitions(cli_tests PRIVATE VELLAMOR_VERSION="${PROJECT_VERSION}")

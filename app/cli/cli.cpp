@@ -10,6 +10,8 @@
 #include "command_line.h"
 #include "display.h"
 #include "help_text.h"
+#include "path_run.h"
+#include "run_command.h"
 #include "undo_command.h"
 
 namespace {
@@ -24,6 +26,8 @@ int RunCommand(const CommandLine& line) {
       return kExitSuccess;
     case CommandMode::kUndo:
       return UndoFromLog(line.undoLog, std::cout);
+    case CommandMode::kRun:
+      return RunFromCommandLine(line.run, std::cout);
     case CommandMode::kWindow:
       break;
   }
@@ -44,6 +48,10 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
     const int code = RunCommand(line);
     std::cout.flush();
     return code;
+  } catch (const ERunRefused& refusal) {
+    std::cout.flush();
+    std::cerr << ErrorBoxText(refusal) << '\n';
+    return kExitRefused;
   } catch (const Exception& failure) {
     std::cout.flush();
     std::cerr << ErrorBoxText(failure) << '\n';

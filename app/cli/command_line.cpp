@@ -2,10 +2,21 @@
 #include "command_line.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
-enum class Option { kHelp, kVersion, kUndo };
+enum class Option {
+  kHelp,
+  kVersion,
+  kDirectory,
+  kOld,
+  kNew,
+  kFirst,
+  kForecast,
+  kLog,
+  kUndo,
+};
 
 struct OptionName {
   Option option;
@@ -16,6 +27,12 @@ struct OptionName {
 constexpr OptionName kOptions[] = {
     {Option::kHelp, "--help", false},
     {Option::kVersion, "--version", false},
+    {Option::kDirectory, "--verzeichnis", true},
+    {Option::kOld, "--alt", true},
+    {Option::kNew, "--neu", true},
+    {Option::kFirst, "--ab", true},
+    {Option::kForecast, "--probelauf", false},
+    {Option::kLog, "--protokoll", true},
     {Option::kUndo, "--rueckgaengig", true},
 };
 
@@ -23,6 +40,34 @@ constexpr const char* kHint = " (Übersicht: vellamor --help)";
 
 [[noreturn]] void Refuse(const std::string& why) {
   throw ECommandLineError("vellamor: " + why + kHint);
+}
+
+std::uint32_t RecordNumber(const std::string& text) {
+  std::uint32_t recno = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), recno);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || recno == 0) {
+    Refuse("--ab erwartet eine Satznummer ab 1, nicht \"" + text + "\"");
+  }
+  return recno;
+}
+
+// The run's or the undo's arguments, once every option has been read.
+void CheckComplete(const CommandLine& line, const std::vector<Option>& given) {
+  const auto has = [&given](Option option) {
+    return std::find(given.begin(), given.end(), option) != given.end();
+  };
+  if (line.mode == CommandMode::kUndo) {
+    if (given.size() > 1) Refuse("--rueckgaengig steht allein, ohne die Optionen eines Laufs");
+    return;
+  }
+  for (const auto& [option, name, takesValue] : kOptions) {
+    const bool required =
+        option == Option::kDirectory || option == Option::kOld || option == Option::kNew;
+    if (required && !has(option)) Refuse(std::string("Für einen Lauf fehlt ") + name);
+  }
+  if (has(Option::kForecast) && has(Option::kLog)) {
+    Refuse("--protokoll passt nicht zu --probelauf: ein Probelauf schreibt nichts");
+  }
 }
 
 }  // namespace
@@ -40,8 +85,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       Refuse(argument.starts_with("-") ? "Unbekannte Option \"" + argument + "\""
                                        : "Unerwartetes Argument \"" + argument + "\"");
     }
-    if (known->option == Option::kHelp) return CommandLine{CommandMode::kHelp, {}};
-    if (known->option == Option::kVersion) return CommandLine{CommandMode::kVersion, {}};
+    if (known->option == Option::kHelp) return CommandLine{CommandMode::kHelp, {}, {}};
+    if (known->option == Option::kVersion) return CommandLine{CommandMode::kVersion, {}, {}};
     if (std::find(given.begin(), given.end(), known->option) != given.end()) {
       Refuse(argument + " ist mehrfach angegeben");
     }
@@ -51,8 +96,35 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       if (at + 1 == arguments.size()) Refuse(argument + " erwartet einen Wert");
       value = arguments[++at];
     }
-    line.undoLog = value;
+    switch (known->option) {
+      case Option::kDirectory:
+        line.run.directory = value;
+        break;
+      case Option::kOld:
+        line.run.oldText = value;
+        break;
+      case Option::kNew:
+        line.run.newText = value;
+        break;
+      case Option::kFirst:
+        line.run.firstRecord = RecordNumber(value);
+        break;
+      case Option::kForecast:
+        line.run.forecastOnly = true;
+        break;
+      case Option::kLog:
+        line.run.logFile = value;
+        break;
+      case Option::kUndo:
+        line.undoLog = value;
+        break;
+      case Option::kHelp:
+      case Option::kVersion:
+        break;
+    }
   }
-  line.mode = CommandMode::kUndo;
+  const bool undo = std::find(given.begin(), given.end(), Option::kUndo) != given.end();
+  line.mode = undo ? CommandMode::kUndo : CommandMode::kRun;
+  CheckComplete(line, given);
   return line;
 }

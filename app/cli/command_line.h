@@ -3,6 +3,7 @@
 #ifndef VELLAMOR_APP_CLI_COMMAND_LINE_H
 #define VELLAMOR_APP_CLI_COMMAND_LINE_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,25 @@
 enum ExitCode : int {
   kExitSuccess = 0,
   kExitFailure = 1,    // a failure, a wrong command line, or no display for the window
+  kExitRefused = 2,    // the run refused before writing: a result the field cannot store
   kExitLeftAlone = 3,  // the undo left records alone that changed since the run
 };
 
-enum class CommandMode { kWindow, kHelp, kVersion, kUndo };
+enum class CommandMode { kWindow, kHelp, kVersion, kRun, kUndo };
+
+// Texts as the arguments carry them: the locale's bytes, taken as UTF-8.
+struct RunArguments {
+  std::string directory;          // --verzeichnis
+  std::string oldText;            // --alt
+  std::string newText;            // --neu
+  std::uint32_t firstRecord = 1;  // --ab
+  bool forecastOnly = false;      // --probelauf
+  std::string logFile;            // --protokoll; empty: a new log in the default place
+};
 
 struct CommandLine {
   CommandMode mode = CommandMode::kWindow;
+  RunArguments run;     // kRun
   std::string undoLog;  // kUndo
 };
 
@@ -31,8 +44,9 @@ class ECommandLineError : public Exception {
 
 // Reads the arguments after the program's name, left to right. An option's value is the next
 // argument as it stands, even when it begins with "-". --help and --version answer at once,
-// whatever follows them. An unknown option, a missing value and an option given twice raise
-// ECommandLineError.
+// whatever follows them. An unknown option, a missing value, an option given twice, a record
+// number that is none, a run lacking --verzeichnis, --alt or --neu, --protokoll with
+// --probelauf, and --rueckgaengig with run options raise ECommandLineError.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 #endif

@@ -9,24 +9,38 @@ std::string HelpText() {
 Aufruf:
   vellamor
       öffnet das Fenster (braucht eine grafische Anzeige: DISPLAY oder WAYLAND_DISPLAY).
+  vellamor --verzeichnis VERZ --alt TEXT --neu TEXT [--ab SATZ] [--probelauf]
+           [--protokoll DATEI]
+      der Lauf von "Starten" ohne Fenster: ersetzt in VERZ/vellamor.dbf vom Satz SATZ bis zum
+      letzten im Feld datei das erste Vorkommen von TEXT (--alt) durch TEXT (--neu).
   vellamor --rueckgaengig DATEI
       nimmt die Änderungen zurück, die das Protokoll DATEI eines Laufs nennt.
   vellamor --help
   vellamor --version
 
 Optionen:
+  --verzeichnis VERZ    das Verzeichnis, in dem vellamor.dbf liegt
+  --alt TEXT            der Pfadtext, der ersetzt wird (genau so, Groß-/Kleinschreibung zählt)
+  --neu TEXT            der Pfadtext, der an seine Stelle tritt
+  --ab SATZ             die Nummer des ersten Satzes des Laufs (Vorgabe: 1)
+  --probelauf           zeigt, was der Lauf ändern würde; schreibt nichts und sperrt nichts
+  --protokoll DATEI     das Protokoll des Laufs (ein vorhandenes wird ergänzt); ohne diese
+                        Option eine neue Datei vellamor-JJJJ-MM-TT_hh-mm-ss.csv in
+                        $XDG_STATE_HOME/vellamor/ (sonst ~/.local/state/vellamor/)
   --rueckgaengig DATEI  setzt jeden Satz, dessen datei noch den neuen Pfad aus dem Protokoll
                         enthält, auf den alten zurück, den letzten Eintrag zuerst; ein seither
                         geänderter Satz bleibt, wie er ist, und wird gemeldet
   --help                zeigt diese Hilfe
   --version             zeigt Name und Version
 
-Ausgabe: eine Zeile je zurückgesetztem Satz, z. B. "Satz 17: D:\Ablage\a.pdf -> C:\Daten\a.pdf",
-danach die Zählung. Meldungen über Fehler stehen auf der Standardfehlerausgabe.
+Ausgabe: eine Zeile je geändertem Satz, z. B. "Satz 17: C:\Daten\a.pdf -> D:\Ablage\a.pdf"
+(beim Zurücknehmen umgekehrt), danach die Zählung. Meldungen über Fehler stehen auf der
+Standardfehlerausgabe. Texte werden als UTF-8 gelesen.
 
 Rückgabewerte:
   0  erfolgreich (beim Zurücknehmen: alle Änderungen zurückgenommen)
   1  Fehler, auch eine unbekannte Option oder das Fenster ohne grafische Anzeige
+  2  Lauf abgelehnt, weil ein Ergebnis nicht ins Feld datei passt; nichts geschrieben
   3  beim Zurücknehmen blieben seit dem Lauf geänderte Sätze, wie sie sind
 )";
 }

@@ -101,6 +101,16 @@ std::string DescribeRefusal(const ForecastResult& forecast) {
   return text;
 }
 
+// "3 von 12 Datensätzen", the verb left to the caller.
+std::string CountLine(std::uint32_t changed, std::uint32_t visited) {
+  return std::to_string(changed) + " von " + std::to_string(visited) +
+         (visited == 1 ? " Datensatz" : " Datensätzen");
+}
+
+std::string StaleIndexLines(const std::vector<std::string>& indexes) {
+  return indexes.empty() ? std::string() : "\n" + run_rules::DescribeStaleIndexes(indexes);
+}
+
 }  // namespace
 
 ERunRefused::ERunRefused(const TAdsTable& table, ForecastResult forecast)
@@ -140,12 +150,16 @@ RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOpti
 }
 
 std::string DescribeSummary(const RunSummary& summary) {
-  std::string text = std::to_string(summary.changed) + " von " + std::to_string(summary.visited) +
-                     (summary.visited == 1 ? " Datensatz" : " Datensätzen") + " geändert.";
+  std::string text = CountLine(summary.changed, summary.visited) + " geändert.";
   text += summary.logFile.empty() ? "\nKeine Änderung, kein Protokoll."
                                   : "\nProtokoll: " + summary.logFile;
-  if (!summary.staleIndexes.empty()) {
-    text += "\n" + run_rules::DescribeStaleIndexes(summary.staleIndexes);
-  }
-  return text;
+  return text + StaleIndexLines(summary.staleIndexes);
+}
+
+std::string DescribeForecast(const ForecastResult& forecast) {
+  return CountLine(forecast.changing, forecast.visited) +
+         (forecast.changing == 1 ? " würde" : " würden") + " geändert." +
+         "\nProbelauf: nichts geschrieben, kein Protokoll." +
+         StaleIndexLines(forecast.changing > 0 ? forecast.staleIndexes
+                                               : std::vector<std::string>{});
 }

@@ -98,5 +98,9 @@ RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOpti
 // The lines after "fertig": "3 von 12 Datensätzen geändert.", the log's place (or that there
 // is none), the indexes to rebuild; one per line, no line break at the end.
 std::string DescribeSummary(const RunSummary& summary);
+// The lines after a forecast made on its own (the command line's --probelauf): "3 von 12
+// Datensätzen würden geändert.", that nothing was written, the indexes a run would leave stale
+// (when it would change a record); one per line, no line break at the end.
+std::string DescribeForecast(const ForecastResult& forecast);
 
 #endif

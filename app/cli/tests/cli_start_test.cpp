@@ -21,8 +21,11 @@ TEST(CliStartTest, HelpListsEveryOptionAndTheExitCodesInGerman) {
   const ProgramResult result = RunProgram({"--help"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.err, "");
-  for (const char* shown : {"--rueckgaengig DATEI", "--help", "--version", "Rückgabewerte:",
-                            "\n  0  erfolgreich", "\n  1  Fehler", "\n  3  beim Zurücknehmen"}) {
+  for (const char* shown :
+       {"--verzeichnis VERZ", "--alt TEXT", "--neu TEXT", "--ab SATZ", "--probelauf",
+        "--protokoll DATEI", "--rueckgaengig DATEI", "--help", "--version",
+        "Rückgabewerte:", "\n  0  erfolgreich", "\n  1  Fehler", "\n  2  Lauf abgelehnt",
+        "\n  3  beim Zurücknehmen", "Satz 17: C:\\Daten\\a.pdf -> D:\\Ablage\\a.pdf"}) {
     EXPECT_NE(result.out.find(shown), std::string::npos) << shown;
   }
 }
@@ -68,16 +71,50 @@ TEST_P(CliRefusedTest, NamesTheFaultWithTheHintToHelpAndEndsWith1) {
   EXPECT_EQ(result.err, "vellamor: " + GetParam().reason + " (Übersicht: vellamor --help)\n");
 }
 
+const std::vector<std::string> kRun = {"--verzeichnis", "/tmp", "--alt", "C:", "--neu", "D:"};
+
+std::vector<std::string> RunWith(std::vector<std::string> more) {
+  more.insert(more.begin(), kRun.begin(), kRun.end());
+  return more;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, CliRefusedTest,
     testing::Values(
         RefusedCase{"UnknownOption", {"--vorschau"}, "Unbekannte Option \"--vorschau\""},
+        RefusedCase{"UnknownOptionInARun", RunWith({"-x"}), "Unbekannte Option \"-x\""},
         RefusedCase{"StrayArgument", {"/tmp"}, "Unerwartetes Argument \"/tmp\""},
-        RefusedCase{"MissingValue", {"--rueckgaengig"}, "--rueckgaengig erwartet einen Wert"},
-        RefusedCase{"GivenTwice",
+        RefusedCase{
+            "MissingValue", {"--verzeichnis", "/tmp", "--alt"}, "--alt erwartet einen Wert"},
+        RefusedCase{"MissingLog", {"--rueckgaengig"}, "--rueckgaengig erwartet einen Wert"},
+        RefusedCase{"MissingNewText",
+                    {"--verzeichnis", "/tmp", "--alt", "C:"},
+                    "Für einen Lauf fehlt --neu"},
+        RefusedCase{"MissingDirectory",
+                    {"--alt", "C:", "--neu", "D:"},
+                    "Für einen Lauf fehlt --verzeichnis"},
+        RefusedCase{"GivenTwice", RunWith({"--alt", "E:"}), "--alt ist mehrfach angegeben"},
+        RefusedCase{"UndoGivenTwice",
                     {"--rueckgaengig", "a.csv", "--rueckgaengig", "b.csv"},
-                    "--rueckgaengig ist mehrfach angegeben"}),
+                    "--rueckgaengig ist mehrfach angegeben"},
+        RefusedCase{"RecordNumberZero", RunWith({"--ab", "0"}),
+                    "--ab erwartet eine Satznummer ab 1, nicht \"0\""},
+        RefusedCase{"RecordNumberNegative", RunWith({"--ab", "-3"}),
+                    "--ab erwartet eine Satznummer ab 1, nicht \"-3\""},
+        RefusedCase{"LogWithForecast", RunWith({"--probelauf", "--protokoll", "/tmp/p.csv"}),
+                    "--protokoll passt nicht zu --probelauf: ein Probelauf schreibt nichts"},
+        RefusedCase{"UndoWithRunOptions",
+                    {"--rueckgaengig", "/tmp/p.csv", "--alt", "C:"},
+                    "--rueckgaengig steht allein, ohne die Optionen eines Laufs"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+TEST(CliStartTest, AnOldTextThatLooksLikeAnOptionIsAText) {
+  // "--help" as the old text is a text, not the help: the run is refused only for its
+  // missing --neu.
+  const ProgramResult result = RunProgram({"--verzeichnis", "/tmp", "--alt", "--help"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("Für einen Lauf fehlt --neu"), std::string::npos) << result.err;
+}
 
 TEST(CliStartTest, AValueIsTakenAsItStandsEvenWhenItLooksLikeAnOption) {
   // "--help" after --rueckgaengig names the log, not the help.

@@ -1,0 +1,53 @@
+// run_command.cpp - the run's printing and the table set up as the window sets it up.
+#include "run_command.h"
+
+#include <utility>
+
+#include "path_run.h"
+#include "unit1_components.h"
+
+namespace {
+
+void PrintChange(std::ostream& out, const PathChange& change) {
+  out << "Satz " << change.recno << ": " << change.oldPath << " -> " << change.newPath << '\n';
+}
+
+class PrintingListener : public RunListener {
+ public:
+  explicit PrintingListener(std::ostream& out) : out_(out) {}
+  void Saved(const PathChange& change) override { PrintChange(out_, change); }
+
+ private:
+  std::ostream& out_;
+};
+
+// The forecast's lines, printed only when the run would not be refused, as the run prints none
+// then: a first pass checks, a second one lists.
+std::string Forecast(TAdsTable& table, const RunTexts& texts, std::ostream& out) {
+  ForecastResult check = ForecastRun(table, texts);
+  if (check.refused > 0) throw ERunRefused(table, std::move(check));
+  ForecastResult listed =
+      ForecastRun(table, texts, [&out](const PathChange& change) { PrintChange(out, change); });
+  // Another program may have changed a record between the two passes.
+  if (listed.refused > 0) throw ERunRefused(table, std::move(listed));
+  return DescribeForecast(listed);
+}
+
+}  // namespace
+
+int RunFromCommandLine(const RunArguments& arguments, std::ostream& out) {
+  TForm1Components components;
+  components.OpenTable(arguments.directory);
+  TAdsTable& table = *components.vellamor;
+  // The window's table stands at its first record after "Prüfung"; an empty table has none.
+  if (arguments.firstRecord != 1) table.SetRecNo(arguments.firstRecord);
+  const RunTexts texts{arguments.oldText, arguments.newText};
+  if (arguments.forecastOnly) {
+    out << Forecast(table, texts, out) << '\n';
+    return kExitSuccess;
+  }
+  PrintingListener listener(out);
+  out << DescribeSummary(RunPathRewrite(table, texts, RunOptions{arguments.logFile}, listener))
+      << '\n';
+  return kExitSuccess;
+}

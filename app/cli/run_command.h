@@ -1,0 +1,17 @@
+// run_command.h - `vellamor --verzeichnis DIR --alt TEXT --neu TEXT [--ab SATZ] [--probelauf]
+// [--protokoll DATEI]`: the run of "Starten" without a window, on the table opened as "Prüfung"
+// opens it, from record --ab.
+#ifndef VELLAMOR_APP_CLI_RUN_COMMAND_H
+#define VELLAMOR_APP_CLI_RUN_COMMAND_H
+
+#include <ostream>
+
+#include "command_line.h"
+
+// Prints to `out` one line per changed record ("Satz 17: <old> -> <new>") as it is saved, then
+// the run's summary; with --probelauf the same lines for the records the run would change,
+// computed by the forecast (no lock, nothing written), then what a forecast says. Returns
+// kExitSuccess. ERunRefused (nothing written) and every other failure raise.
+int RunFromCommandLine(const RunArguments& arguments, std::ostream& out);
+
+#endif

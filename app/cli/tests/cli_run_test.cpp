@@ -1,0 +1,312 @@
+// The run through the command line on the window's table cases: the lines it prints, its exit
+// codes, the file read by the independent reader; --probelauf leaves the file byte for byte as
+// it was, takes no lock and lists exactly what the run then changes; the log's lines against
+// the file; the undo after a run.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "program_process.h"
+#include "run_fixture.h"
+#include "run_log_reader.h"
+
+namespace {
+
+using Paths = std::vector<std::optional<std::string>>;
+
+const std::vector<std::string> kSevenPaths = {
+    R"(C:\Daten\Büro\1)", R"(C:\Daten\Büro\2)", R"(C:\Daten\Büro\3)", R"(C:\Daten\Büro\4)",
+    R"(C:\Daten\Büro\5)", R"(C:\Daten\Büro\6)", R"(C:\Daten\Büro\7)"};
+const std::string kOld = R"(C:\Daten\Büro)";
+const std::string kNew = R"(D:\Ablage\Büro)";
+
+Paths Rewritten(std::uint32_t from, std::uint32_t to) {
+  Paths paths(to);
+  for (std::uint32_t r = from; r <= to; ++r) paths[r - 1] = kNew + "\\" + std::to_string(r);
+  return paths;
+}
+
+// The lines a run prints for records from..to of kSevenPaths.
+std::string ChangeLines(std::uint32_t from, std::uint32_t to) {
+  std::string lines;
+  for (std::uint32_t r = from; r <= to; ++r) {
+    lines += "Satz " + std::to_string(r) + ": " + kOld + "\\" + std::to_string(r) + " -> " + kNew +
+             "\\" + std::to_string(r) + "\n";
+  }
+  return lines;
+}
+
+std::vector<std::string> RunArguments(const RunTableFile& file, const std::string& oldText,
+                                      const std::string& newText,
+                                      std::vector<std::string> more = {}) {
+  std::vector<std::string> arguments = {"--verzeichnis", file.Directory(), "--alt",
+                                        oldText,         "--neu",          newText};
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+// The forecast's refusal for a new path that the field refuses in every record, for `reason`.
+std::string RefusedForAllSeven(const std::string& reason) {
+  std::string text =
+      "vellamor: Nichts wurde geändert: 7 Datensätze bekämen einen Pfad, den das Feld datei "
+      "nicht speichern kann";
+  for (int recno = 1; recno <= 7; ++recno) {
+    text += "\nDatensatz " + std::to_string(recno) + ": " + reason;
+  }
+  return text + ".\n";
+}
+
+const std::string kTooLong = R"(D:\Ablage\Büro\ein\sehr\langer\Pfad\xyz)";
+const std::string kTooLongReason =
+    "Der Text für Feld 'datei' ist 41 Bytes lang, das Feld fasst 40 Bytes";
+
+struct RunCase {
+  const char* name;
+  std::string oldText;
+  std::string newText;
+  std::vector<std::string> more;  // --ab and the like
+  int exitCode;
+  std::string changeLines;  // standard output before the summary
+  std::string summary;      // the summary's lines; %LOG% for the log's name
+  std::string err;          // standard error
+  Paths paths;              // the file after the run
+};
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+class CliRunTest : public testing::TestWithParam<RunCase> {};
+
+std::string WithLog(const std::string& text, const StateHome& home) {
+  const std::size_t at = text.find("%LOG%");
+  if (at == std::string::npos) return text;
+  const std::vector<std::string> logs = home.Logs();
+  std::string replaced = text;
+  return replaced.replace(at, 5, logs.size() == 1 ? logs[0] : "(kein Protokoll)");
+}
+
+TEST_P(CliRunTest, PrintsEachChangeThenTheCountAndEndsWithItsCode) {
+  const RunCase& c = GetParam();
+  const StateHome home;
+  const RunTableFile file(PathTable(kSevenPaths));
+  const ProgramResult result = RunProgram(RunArguments(file, c.oldText, c.newText, c.more));
+  EXPECT_EQ(result.exitCode, c.exitCode);
+  EXPECT_EQ(result.out, c.changeLines + WithLog(c.summary, home));
+  EXPECT_EQ(result.err, c.err);
+  ExpectOnlyPathsChanged(file, c.paths);
+  EXPECT_EQ(home.Logs().size(), c.summary.find("%LOG%") != std::string::npos ? 1u : 0u);
+}
+
+const RunCase kRunCases[] = {
+    RunCase{"AllRecords",
+            kOld,
+            kNew,
+            {},
+            0,
+            ChangeLines(1, 7),
+            "7 von 7 Datensätzen geändert.\nProtokoll: %LOG%\n",
+            "",
+            Rewritten(1, 7)},
+    RunCase{"FromRecordFive",
+            kOld,
+            kNew,
+            {"--ab", "5"},
+            0,
+            ChangeLines(5, 7),
+            "3 von 3 Datensätzen geändert.\nProtokoll: %LOG%\n",
+            "",
+            Rewritten(5, 7)},
+    RunCase{"TheLastRecordOnly",
+            kOld,
+            kNew,
+            {"--ab", "7"},
+            0,
+            ChangeLines(7, 7),
+            "1 von 1 Datensatz geändert.\nProtokoll: %LOG%\n",
+            "",
+            Rewritten(7, 7)},
+    RunCase{"NothingMatches",
+            R"(C:\Daten\Buero)",
+            kNew,
+            {"--ab", "2"},
+            0,
+            "",
+            "0 von 6 Datensätzen geändert.\nKeine Änderung, kein Protokoll.\n",
+            "",
+            {}},
+    RunCase{"RecordBeyondTheTable",
+            kOld,
+            kNew,
+            {"--ab", "8"},
+            1,
+            "",
+            "",
+            "vellamor: Datensatz 8 gibt es nicht; die Tabelle hat 7 Datensätze.\n",
+            {}},
+    RunCase{"PathTooLongForTheField",
+            kOld,
+            kTooLong,
+            {},
+            2,
+            "",
+            "",
+            RefusedForAllSeven(kTooLongReason),
+            {}},
+    RunCase{"TabInTheNewPath",
+            kOld,
+            kNew + "\t",
+            {},
+            2,
+            "",
+            "",
+            RefusedForAllSeven(
+                "Das Steuerzeichen U+0009 kann im Feld 'datei' nicht gespeichert werden"),
+            {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliRunTest, testing::ValuesIn(kRunCases),
+                         [](const testing::TestParamInfo<RunCase>& info) {
+                           return info.param.name;
+                         });
+
+// The "Satz" lines at the start of a run's output.
+std::string ChangeLinesOf(const std::string& out) {
+  std::size_t end = 0;
+  while (out.compare(end, 5, "Satz ") == 0) end = out.find('\n', end) + 1;
+  return out.substr(0, end);
+}
+
+class CliForecastTest : public testing::TestWithParam<RunCase> {};
+
+TEST_P(CliForecastTest, LeavesTheFileAsItWasAndListsWhatTheRunThenChanges) {
+  const RunCase& c = GetParam();
+  const StateHome home;
+  const RunTableFile file(PathTable(kSevenPaths));
+  std::vector<std::string> more = c.more;
+  more.push_back("--probelauf");
+  const ProgramResult forecast = RunProgram(RunArguments(file, c.oldText, c.newText, more));
+  EXPECT_EQ(forecast.exitCode, c.exitCode);
+  EXPECT_EQ(forecast.err, c.err);
+  EXPECT_EQ(ChangeLinesOf(forecast.out), c.changeLines);
+  EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
+  EXPECT_TRUE(home.Logs().empty());
+
+  const ProgramResult run = RunProgram(RunArguments(file, c.oldText, c.newText, c.more));
+  EXPECT_EQ(run.exitCode, forecast.exitCode);
+  EXPECT_EQ(ChangeLinesOf(run.out), ChangeLinesOf(forecast.out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliForecastTest, testing::ValuesIn(kRunCases),
+                         [](const testing::TestParamInfo<RunCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST(CliForecastTest, SaysWhatWouldChangeAndThatNothingWasWritten) {
+  const RunTableFile file(PathTable(kSevenPaths));
+  const ProgramResult forecast =
+      RunProgram(RunArguments(file, kOld, kNew, {"--ab", "6", "--probelauf"}));
+  EXPECT_EQ(forecast.exitCode, 0);
+  EXPECT_EQ(forecast.out, ChangeLines(6, 7) +
+                              "2 von 2 Datensätzen würden geändert.\n"
+                              "Probelauf: nichts geschrieben, kein Protokoll.\n");
+}
+
+// Another program holds record 3 in edit: the forecast reads past it, the run stops there with
+// the error box's message.
+TEST(CliForecastTest, TakesNoLockWhereTheRunWaitsForOne) {
+  const StateHome home;
+  const RunTableFile file(PathTable(kSevenPaths));
+  RecordLockHolder holder(file.Path(), 3);
+  const ProgramResult forecast = RunProgram(RunArguments(file, kOld, kNew, {"--probelauf"}));
+  EXPECT_EQ(forecast.exitCode, 0) << forecast.err;
+  EXPECT_EQ(ChangeLinesOf(forecast.out), ChangeLines(1, 7));
+
+  const ProgramResult run = RunProgram(RunArguments(file, kOld, kNew));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, ChangeLines(1, 2));
+  EXPECT_EQ(run.err, "vellamor: Fehler 5035: Satz 3 der Tabelle " + file.Path() +
+                         " ist von einem anderen Programm oder Zugriff gesperrt.\n");
+  ExpectOnlyPathsChanged(file, Rewritten(1, 2));
+}
+
+// --- The log, and the undo after a run -------------------------------------------------------
+
+TEST(CliRunLogTest, NamesEachChangedRecordAsTheFileHoldsItAfterwards) {
+  const RunTableFile file(PathTable(kSevenPaths));
+  const dbf_test::TempDir logDir;
+  const std::string log = logDir.File("umzug.csv");
+  const ProgramResult run =
+      RunProgram(RunArguments(file, kOld, kNew, {"--ab", "3", "--protokoll", log}));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(run.out.ends_with("5 von 5 Datensätzen geändert.\nProtokoll: " + log + "\n"))
+      << run.out;
+
+  const dbf_test::ReadTable after = dbf_test::ReadWithIndependentReader(file.Path());
+  const std::vector<LoggedChange> changes = ReadRunLog(log);
+  ASSERT_EQ(changes.size(), 5u);
+  for (std::uint32_t i = 0; i < changes.size(); ++i) {
+    const LoggedChange& change = changes[i];
+    EXPECT_EQ(change.table, file.Path());
+    EXPECT_EQ(change.recno, i + 3);
+    EXPECT_EQ(dbf_test::EncodeOem850(change.oldPath),
+              dbf_test::Trimmed(file.Before().records[change.recno - 1].fields[1]));
+    EXPECT_EQ(dbf_test::EncodeOem850(change.newPath),
+              dbf_test::Trimmed(after.records[change.recno - 1].fields[1]));
+  }
+}
+
+// Runs one after the other into one log, then the undo of that log.
+struct UndoAfterRunCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> runs;  // old and new text of each
+  std::uint32_t changedSince;  // a record another program changes after the runs; 0: none
+  int exitCode;
+  std::string count;  // the undo's last line
+};
+void PrintTo(const UndoAfterRunCase& c, std::ostream* os) { *os << c.name; }
+
+class CliUndoAfterRunTest : public testing::TestWithParam<UndoAfterRunCase> {};
+
+TEST_P(CliUndoAfterRunTest, PutsTheFileBackByteForByteSaveWhatChangedSince) {
+  const UndoAfterRunCase& c = GetParam();
+  const RunTableFile file(PathTable(kSevenPaths));
+  const dbf_test::TempDir logDir;
+  const std::string log = logDir.File("umzug.csv");
+  for (const auto& [oldText, newText] : c.runs) {
+    ASSERT_EQ(RunProgram(RunArguments(file, oldText, newText, {"--protokoll", log})).exitCode, 0);
+  }
+  if (c.changedSince != 0) WritePathAsAnotherProgram(file, c.changedSince, R"(E:\Fremd)");
+  const ProgramResult undo = RunProgram({"--rueckgaengig", log});
+  EXPECT_EQ(undo.exitCode, c.exitCode) << undo.err;
+  EXPECT_TRUE(undo.out.ends_with("\n" + c.count + "\n")) << undo.out;
+  if (c.changedSince == 0) {
+    EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
+    return;
+  }
+  EXPECT_NE(undo.out.find("Satz " + std::to_string(c.changedSince) +
+                          ": belassen, seit dem Lauf geändert: datei enthält \"E:\\Fremd\""),
+            std::string::npos)
+      << undo.out;
+  Paths paths(kSevenPaths.size());
+  paths[c.changedSince - 1] = R"(E:\Fremd)";
+  ExpectOnlyPathsChanged(file, paths);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliUndoAfterRunTest,
+    testing::Values(
+        UndoAfterRunCase{"OneRun", {{kOld, kNew}}, 0, 0, "7 von 7 Änderungen zurückgenommen."},
+        UndoAfterRunCase{"TwoRunsIntoOneLog",
+                         {{kOld, kNew}, {R"(D:\Ablage)", R"(E:\Archiv)"}},
+                         0,
+                         0,
+                         "14 von 14 Änderungen zurückgenommen."},
+        UndoAfterRunCase{"ARecordChangedSinceTheRun",
+                         {{kOld, kNew}},
+                         4,
+                         3,
+                         "6 von 7 Änderungen zurückgenommen, 1 belassen."}),
+    [](const testing::TestParamInfo<UndoAfterRunCase>& info) { return info.param.name; });
+
+}  // namespace

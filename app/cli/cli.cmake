@@ -22,7 +22,7 @@ if(BUILD_TESTING)
       ${CMAKE_CURRENT_LIST_DIR}/tests/cli_undo_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/cli_run_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/../run/tests/run_fixture.cpp
-    LIBRARIES run_undo dbf_test_support GTest::gtest_main)
+    LIBRARIES run_undo unit1_components dbf_test_support GTest::gtest_main)
   target_include_directories(cli_tests PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/tests ${CMAKE_CURRENT_LIST_DIR}/../run/tests)
   target_compile_definitions(cli_tests PRIVATE VELLAMOR_VERSION="${PROJECT_VERSION}")

@@ -63,26 +63,26 @@ std::vector<TableChanges> ChangesByTable(std::vector<LoggedChange> changes) {
 
 UndoCount UndoChanges(TAdsTable& table, const std::vector<LoggedChange>& changes,
                       UndoListener& listener) {
-  CheckRecordsExist(table, changes);
-  TField& field = *table.FieldByName(kPathField);
+  table.BeginRun();
   UndoCount count;
   std::exception_ptr failure;
   try {
+    CheckRecordsExist(table, changes);
+    TField& field = *table.FieldByName(kPathField);
     for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
       ++(UndoRecord(table, field, *change, listener) ? count.putBack : count.leftAlone);
     }
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure == nullptr) {
-    table.FlushFileBuffers();
-    return count;
-  }
-  // What was put back before the failure is reported as put back, so it must reach the disk;
-  // the failure itself is what the user needs to see, not a second one of the flush.
+  // What was put back before a failure is reported as put back, so it must reach the disk too;
+  // the first failure is the one the user needs to see.
   try {
     table.FlushFileBuffers();
-  } catch (const std::exception&) {
+  } catch (...) {
+    if (failure == nullptr) failure = std::current_exception();
   }
-  std::rethrow_exception(failure);
+  table.EndRun();
+  if (failure != nullptr) std::rethrow_exception(failure);
+  return count;
 }

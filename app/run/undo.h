@@ -33,7 +33,8 @@ struct UndoCount {
 };
 
 // Undoes `changes` (one table's, in the log's order) on the open `table`, last logged first, so
-// that a record that several runs changed ends in its first state. Each record is locked and
+// that a record that several runs changed ends in its first state; under the table's run lock
+// (BeginRun: one run or undo at a time, the file still the open one). Each record is locked and
 // read again (Edit); when its `datei` reads as the logged new path, the old one is set and the
 // record saved (Post); otherwise its lock is released and it is left alone. Before anything is
 // written, a record number beyond the table's records raises (the log belongs to another

@@ -12,6 +12,7 @@
 #include "program_process.h"
 #include "run_fixture.h"
 #include "run_log_reader.h"
+#include "unit1_components.h"
 
 namespace {
 
@@ -308,5 +309,31 @@ INSTANTIATE_TEST_SUITE_P(
                          3,
                          "6 von 7 Änderungen zurückgenommen, 1 belassen."}),
     [](const testing::TestParamInfo<UndoAfterRunCase>& info) { return info.param.name; });
+
+// --- One run at a time ------------------------------------------------------------------------
+
+// While another run (here: this process) holds the table's run lock, neither a run nor an undo
+// of the command line touches the table.
+TEST(CliRunLockTest, ARunAndAnUndoWaitForNoOtherRunAndWriteNothing) {
+  const RunTableFile file(PathTable(kSevenPaths));
+  const dbf_test::TempDir logDir;
+  const std::string log = logDir.File("umzug.csv");
+  dbf_test::WriteFileBytes(log,
+                           "\xEF\xBB\xBF"
+                           "Tabelle;Satz;Alt;Neu\r\n" +
+                               file.Path() + R"(;1;C:\Alt\1;C:\Daten\Büro\1)" + "\r\n");
+  TForm1Components other;
+  other.OpenTable(file.Directory());
+  other.vellamor->BeginRun();
+  const std::string refused = "vellamor: Ein anderer Lauf bearbeitet diese Tabelle gerade.\n";
+  for (const std::vector<std::string>& arguments :
+       {RunArguments(file, kOld, kNew), {"--rueckgaengig", log}}) {
+    const ProgramResult result = RunProgram(arguments);
+    EXPECT_EQ(result.exitCode, 1) << arguments[0];
+    EXPECT_TRUE(result.err.ends_with(refused)) << result.err;
+  }
+  other.vellamor->EndRun();
+  EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
+}
 
 }  // namespace

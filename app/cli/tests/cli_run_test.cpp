@@ -310,6 +310,27 @@ INSTANTIATE_TEST_SUITE_P(
                          "6 von 7 Änderungen zurückgenommen, 1 belassen."}),
     [](const testing::TestParamInfo<UndoAfterRunCase>& info) { return info.param.name; });
 
+// --- Index files beside the table --------------------------------------------------------------
+
+// An index whose key names DATEI goes stale when the run changes that field; the forecast and
+// the run say so, and name no other index.
+TEST(CliIndexTest, TheForecastAndTheRunNameTheIndexWhoseKeyNamesDatei) {
+  const RunTableFile file(PathTable(kSevenPaths));
+  dbf_test::WriteNtxHeader(file.Directory() + "/DATEI.NTX", "UPPER(DATEI)");
+  dbf_test::WriteNtxHeader(file.Directory() + "/NAME.NTX", "NAME");
+  const dbf_test::TempDir logDir;
+  const std::string index =
+      "\nDer Index DATEI.NTX nennt das Feld datei und muss mit dem Programm, dem er gehört, neu "
+      "aufgebaut werden.\n";
+  const ProgramResult forecast = RunProgram(RunArguments(file, kOld, kNew, {"--probelauf"}));
+  EXPECT_EQ(forecast.exitCode, 0) << forecast.err;
+  EXPECT_TRUE(forecast.out.ends_with("kein Protokoll." + index)) << forecast.out;
+  const ProgramResult run =
+      RunProgram(RunArguments(file, kOld, kNew, {"--protokoll", logDir.File("p.csv")}));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(run.out.ends_with("Protokoll: " + logDir.File("p.csv") + index)) << run.out;
+}
+
 // --- One run at a time ------------------------------------------------------------------------
 
 // While another run (here: this process) holds the table's run lock, neither a run nor an undo

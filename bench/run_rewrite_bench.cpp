@@ -55,7 +55,6 @@ constexpr int kFieldCount = 4;
 constexpr off_t kHeaderLength = 32 + 32 * kFieldCount + 1;
 constexpr std::size_t kRecordLength = 1 + 120 + 8 + 8 + 1;
 constexpr std::size_t kPathWidth = 120;
-constexpr off_t kLockBase = 1'000'000'000;
 constexpr std::string_view kFrom = R"(C:\Daten)";
 constexpr std::string_view kTo = R"(D:\Akten)";
 constexpr int kPasses = 3;
@@ -101,11 +100,12 @@ void FreshCopy(const std::string& master, const std::string& directory) {
 // --- The bare loops -------------------------------------------------------------------------
 
 bool SetLock(int fd, short type, std::uint32_t recno) {
+  const dbf_test::ByteRange lock = dbf_test::ClipperRecordLock(recno);
   struct flock request {};
   request.l_type = type;
   request.l_whence = SEEK_SET;
-  request.l_start = kLockBase + recno;
-  request.l_len = 1;
+  request.l_start = static_cast<off_t>(lock.offset);
+  request.l_len = static_cast<off_t>(lock.length);
   return fcntl(fd, F_OFD_SETLK, &request) == 0;
 }
 

@@ -29,14 +29,15 @@ std::string NewPath(std::uint32_t record) {
 }
 
 dbf_test::TableDef PathTable(std::uint32_t records) {
-  dbf_test::TableDef table;
-  table.fields = {{"NAME", 'C', 8}, {"DATEI", 'C', kPathWidth}, {"NR", 'N', kNrWidth}};
-  table.records.reserve(records);
-  for (std::uint32_t i = 1; i <= records; ++i) {
-    table.records.push_back(
-        {{std::string("R").append(std::to_string(i)), OldPath(i), std::to_string(i)}});
-  }
-  return table;
+  std::vector<std::string> paths;
+  paths.reserve(records);
+  for (std::uint32_t i = 1; i <= records; ++i) paths.push_back(OldPath(i));
+  // Statements, not a braced layout: gcc 12 at -O3 warns falsely about the braced form.
+  dbf_test::PathTableLayout layout;
+  layout.before.push_back({{"NAME", 'C', 8, 0}, "R", true});
+  layout.path = {"DATEI", 'C', kPathWidth, 0};
+  layout.after.push_back({{"NR", 'N', kNrWidth, 0}, "", true});
+  return dbf_test::PathTable(paths, layout);
 }
 
 FileLayout LayoutOf(const std::string& headerBytes) {
@@ -108,18 +109,18 @@ PathCheck CheckPaths(const PathTableFile& file, bool expectOriginalNr) {
 }
 
 std::uint32_t FirstLockedRecord(const PathTableFile& file) {
-  constexpr off_t kRecordLockBase = 1'000'000'000;  // record n locks the byte at base + n
+  const off_t recordOne = static_cast<off_t>(dbf_test::ClipperRecordLock(1).offset);
   const int fd = open(file.Path().c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error(file.Path() + ": " + std::strerror(errno));
   struct flock probe {};
   probe.l_type = F_WRLCK;
   probe.l_whence = SEEK_SET;
-  probe.l_start = kRecordLockBase + 1;
+  probe.l_start = recordOne;  // the bytes of all records, which lie one after the other
   probe.l_len = file.Records();
   const int rc = fcntl(fd, F_OFD_GETLK, &probe);
   close(fd);
   if (rc != 0) throw std::runtime_error(std::string("F_OFD_GETLK: ") + std::strerror(errno));
-  return probe.l_type == F_UNLCK ? 0 : static_cast<std::uint32_t>(probe.l_start - kRecordLockBase);
+  return probe.l_type == F_UNLCK ? 0 : static_cast<std::uint32_t>(probe.l_start - recordOne + 1);
 }
 
 Window::Window() {

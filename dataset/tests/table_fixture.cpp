@@ -6,17 +6,14 @@
 namespace dataset_test {
 
 dbf_test::TableDef PathTable(int records) {
-  dbf_test::TableDef def;
-  def.fields = {{"DATEI", 'C', 120, 0},
-                {"NAME", 'C', 20, 0},
-                {"BETRAG", 'N', 8, 2},
-                {"DATUM", 'D', 8, 0},
-                {"OK", 'L', 1, 0}};
-  for (int n = 1; n <= records; ++n) {
-    def.records.push_back({{"C:\\Daten\\" + std::to_string(n) + ".PDF", "name" + std::to_string(n),
-                            "1.50", "20240131", "T"}});
-  }
-  return def;
+  std::vector<std::string> paths;
+  for (int n = 1; n <= records; ++n) paths.push_back("C:\\Daten\\" + std::to_string(n) + ".PDF");
+  return dbf_test::PathTable(paths, {.before = {},
+                                     .path = {"DATEI", 'C', 120, 0},
+                                     .after = {{{"NAME", 'C', 20, 0}, "name", true},
+                                               {{"BETRAG", 'N', 8, 2}, "1.50"},
+                                               {{"DATUM", 'D', 8, 0}, "20240131"},
+                                               {{"OK", 'L', 1, 0}, "T"}}});
 }
 
 void UseWindowSettings(TAdsTable& table, TAdsConnection& connection) {

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr unsigned long long kBase = 1'000'000'000ULL;
-
 class LockTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,7 +61,10 @@ TEST_P(HeldElsewhereTest, OurCallGetsTheExpectedCode) {
   }
 }
 
-const std::string kRecordLock3 = std::to_string(kBase + 3);
+// A helper's "hold-range" arguments for one of the ranges Clipper-compatible programs lock.
+std::vector<std::string> HoldRange(dbf_test::ByteRange range) {
+  return {"hold-range", "{path}", std::to_string(range.offset), std::to_string(range.length)};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeldElsewhereTest,
@@ -72,23 +73,14 @@ INSTANTIATE_TEST_SUITE_P(
             "SameRecordThroughTheApi", {"hold-record", "{path}", "3"}, 3, AE_LOCK_FAILED},
         HeldElsewhereCase{
             "OtherRecordThroughTheApi", {"hold-record", "{path}", "3"}, 4, AE_SUCCESS},
-        HeldElsewhereCase{"RecordByteOfAForeignProgram",
-                          {"hold-range", "{path}", kRecordLock3, "1"},
-                          3,
+        HeldElsewhereCase{"RecordByteOfAForeignProgram", HoldRange(dbf_test::ClipperRecordLock(3)),
+                          3, AE_LOCK_FAILED},
+        HeldElsewhereCase{"FileLockOfAForeignProgram", HoldRange(dbf_test::ClipperFileLock()), 6,
                           AE_LOCK_FAILED},
-        HeldElsewhereCase{
-            "FileLockOfAForeignProgram",
-            {"hold-range", "{path}", std::to_string(kBase + 1), std::to_string(kBase)},
-            6,
-            AE_LOCK_FAILED},
-        HeldElsewhereCase{"HeaderLockOfAForeignProgram",
-                          {"hold-range", "{path}", std::to_string(kBase), "1"},
-                          0,
-                          AE_LOCK_FAILED},
-        HeldElsewhereCase{"HeaderLockDoesNotBlockRecords",
-                          {"hold-range", "{path}", std::to_string(kBase), "1"},
-                          1,
-                          AE_SUCCESS}),
+        HeldElsewhereCase{"HeaderLockOfAForeignProgram", HoldRange(dbf_test::ClipperHeaderLock()),
+                          0, AE_LOCK_FAILED},
+        HeldElsewhereCase{"HeaderLockDoesNotBlockRecords", HoldRange(dbf_test::ClipperHeaderLock()),
+                          1, AE_SUCCESS}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // We hold a record lock; what another program sees of it.
@@ -97,17 +89,16 @@ TEST_F(LockTest, OurRecordLockIsExactlyTheRecordsByteForOthers) {
   ASSERT_ACE(ours.code());
   ASSERT_ACE(AdsLockRecord(ours.handle(), 5));
   const struct {
-    unsigned long long offset;
-    unsigned long long length;
+    dbf_test::ByteRange range;
     const char* expected;
-  } probes[] = {{kBase + 5, 1, "locked"},
-                {kBase + 4, 1, "free"},
-                {kBase + 6, 1, "free"},
-                {kBase, 1, "free"},
-                {kBase + 1, kBase, "locked"}};
+  } probes[] = {{dbf_test::ClipperRecordLock(5), "locked"},
+                {dbf_test::ClipperRecordLock(4), "free"},
+                {dbf_test::ClipperRecordLock(6), "free"},
+                {dbf_test::ClipperHeaderLock(), "free"},
+                {dbf_test::ClipperFileLock(), "locked"}};
   for (const auto& p : probes) {
-    EXPECT_EQ(p.expected, RunHelper({"probe-range", path_, N(p.offset), N(p.length)}))
-        << "range " << p.offset << "+" << p.length;
+    EXPECT_EQ(p.expected, RunHelper({"probe-range", path_, N(p.range.offset), N(p.range.length)}))
+        << "range " << p.range.offset << "+" << p.range.length;
   }
   EXPECT_EQ(N(AE_LOCK_FAILED), RunHelper({"try-record", path_, "5"}));
   EXPECT_EQ("0", RunHelper({"try-record", path_, "4"}));

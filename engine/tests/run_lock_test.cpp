@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr unsigned long long kBase = 1'000'000'000ULL;
 constexpr unsigned long long kRunByte = 6'000'000'000ULL;
 
 class RunLockTest : public ::testing::Test {
@@ -50,23 +49,23 @@ TEST_F(RunLockTest, OurRunLockIsOneByteBeyondEveryClipperLock) {
   ASSERT_ACE(AdsLockRun(ours.handle()));
   ASSERT_ACE(AdsLockRun(ours.handle())) << "taking it again while held";
   const struct {
-    unsigned long long offset;
-    unsigned long long length;
+    dbf_test::ByteRange range;
     const char* expected;
-  } probes[] = {{kRunByte, 1, "locked"},
-                {kRunByte - 1, 1, "free"},
-                {kRunByte + 1, 1, "free"},
-                {kBase, 1, "free"},
-                {kBase + 1, kBase, "free"},
-                {kBase + 0xFFFFFFFFULL, 1, "free"}};
+  } probes[] = {{{kRunByte, 1}, "locked"},
+                {{kRunByte - 1, 1}, "free"},
+                {{kRunByte + 1, 1}, "free"},
+                {dbf_test::ClipperHeaderLock(), "free"},
+                {dbf_test::ClipperFileLock(), "free"},
+                {dbf_test::ClipperRecordLock(0xFFFFFFFFU), "free"}};
   for (const auto& p : probes) {
-    EXPECT_EQ(p.expected, RunHelper({"probe-range", path_, N(p.offset), N(p.length)}))
-        << "range " << p.offset << "+" << p.length;
+    EXPECT_EQ(p.expected, RunHelper({"probe-range", path_, N(p.range.offset), N(p.range.length)}))
+        << "range " << p.range.offset << "+" << p.range.length;
   }
   EXPECT_EQ(N(AE_LOCK_FAILED), RunHelper({"try-run", path_, "0"}));
   EXPECT_EQ("0", RunHelper({"try-record", path_, "3"}));
   // A Clipper program's file lock and our run do not meet.
-  EXPECT_EQ("held", RunHelper({"hold-range", path_, N(kBase + 1), N(kBase)}));
+  EXPECT_EQ("held", RunHelper({"hold-range", path_, N(dbf_test::ClipperFileLock().offset),
+                               N(dbf_test::ClipperFileLock().length)}));
 
   ASSERT_ACE(AdsUnlockRun(ours.handle()));
   EXPECT_ACE(AdsUnlockRun(ours.handle())) << "releasing what is not held is nothing";

@@ -7,13 +7,12 @@
 #include "table_fixture.h"
 
 dbf_test::TableDef NumberedTable(int count) {
-  dbf_test::TableDef def;
-  def.fields = {{"DATEI", 'C', 40}, {"NR", 'N', 5}, {"KURZ", 'C', 6}};
-  for (int n = 1; n <= count; ++n) {
-    const std::string number = std::to_string(n);
-    def.records.push_back({{"C:\\Daten\\A" + number + ".PDF", number, "k" + number}});
-  }
-  return def;
+  std::vector<std::string> paths;
+  for (int n = 1; n <= count; ++n) paths.push_back("C:\\Daten\\A" + std::to_string(n) + ".PDF");
+  return dbf_test::PathTable(
+      paths, {.before = {},
+              .path = {"DATEI", 'C', 40},
+              .after = {{{"NR", 'N', 5}, "", true}, {{"KURZ", 'C', 6}, "k", true}}});
 }
 
 GridTest::GridTest() : grid(new TDBGrid(&window)), otherControl(new QLineEdit(&window)) {

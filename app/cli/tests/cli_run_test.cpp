@@ -90,7 +90,7 @@ std::string WithLog(const std::string& text, const StateHome& home) {
 TEST_P(CliRunTest, PrintsEachChangeThenTheCountAndEndsWithItsCode) {
   const RunCase& c = GetParam();
   const StateHome home;
-  const RunTableFile file(PathTable(kSevenPaths));
+  const RunTableFile file(dbf_test::PathTable(kSevenPaths));
   const ProgramResult result = RunProgram(RunArguments(file, c.oldText, c.newText, c.more));
   EXPECT_EQ(result.exitCode, c.exitCode);
   EXPECT_EQ(result.out, c.changeLines + WithLog(c.summary, home));
@@ -183,7 +183,7 @@ class CliForecastTest : public testing::TestWithParam<RunCase> {};
 TEST_P(CliForecastTest, LeavesTheFileAsItWasAndListsWhatTheRunThenChanges) {
   const RunCase& c = GetParam();
   const StateHome home;
-  const RunTableFile file(PathTable(kSevenPaths));
+  const RunTableFile file(dbf_test::PathTable(kSevenPaths));
   std::vector<std::string> more = c.more;
   more.push_back("--probelauf");
   const ProgramResult forecast = RunProgram(RunArguments(file, c.oldText, c.newText, more));
@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliForecastTest, testing::ValuesIn(kRunCases),
                          });
 
 TEST(CliForecastTest, SaysWhatWouldChangeAndThatNothingWasWritten) {
-  const RunTableFile file(PathTable(kSevenPaths));
+  const RunTableFile file(dbf_test::PathTable(kSevenPaths));
   const ProgramResult forecast =
       RunProgram(RunArguments(file, kOld, kNew, {"--ab", "6", "--probelauf"}));
   EXPECT_EQ(forecast.exitCode, 0);
@@ -217,7 +217,7 @@ TEST(CliForecastTest, SaysWhatWouldChangeAndThatNothingWasWritten) {
 // the error box's message.
 TEST(CliForecastTest, TakesNoLockWhereTheRunWaitsForOne) {
   const StateHome home;
-  const RunTableFile file(PathTable(kSevenPaths));
+  const RunTableFile file(dbf_test::PathTable(kSevenPaths));
   RecordLockHolder holder(file.Path(), 3);
   const ProgramResult forecast = RunProgram(RunArguments(file, kOld, kNew, {"--probelauf"}));
   EXPECT_EQ(forecast.exitCode, 0) << forecast.err;
@@ -234,7 +234,7 @@ TEST(CliForecastTest, TakesNoLockWhereTheRunWaitsForOne) {
 // --- The log, and the undo after a run -------------------------------------------------------
 
 TEST(CliRunLogTest, NamesEachChangedRecordAsTheFileHoldsItAfterwards) {
-  const RunTableFile file(PathTable(kSevenPaths));
+  const RunTableFile file(dbf_test::PathTable(kSevenPaths));
   const dbf_test::TempDir logDir;
   const std::string log = logDir.File("umzug.csv");
   const ProgramResult run =
@@ -271,7 +271,7 @@ class CliUndoAfterRunTest : public testing::TestWithParam<UndoAfterRunCase> {};
 
 TEST_P(CliUndoAfterRunTest, PutsTheFileBackByteForByteSaveWhatChangedSince) {
   const UndoAfterRunCase& c = GetParam();
-  const RunTableFile file(PathTable(kSevenPaths));
+  const RunTableFile file(dbf_test::PathTable(kSevenPaths));
   const dbf_test::TempDir logDir;
   const std::string log = logDir.File("umzug.csv");
   for (const auto& [oldText, newText] : c.runs) {
@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
 // An index whose key names DATEI goes stale when the run changes that field; the forecast and
 // the run say so, and name no other index.
 TEST(CliIndexTest, TheForecastAndTheRunNameTheIndexWhoseKeyNamesDatei) {
-  const RunTableFile file(PathTable(kSevenPaths));
+  const RunTableFile file(dbf_test::PathTable(kSevenPaths));
   dbf_test::WriteNtxHeader(file.Directory() + "/DATEI.NTX", "UPPER(DATEI)");
   dbf_test::WriteNtxHeader(file.Directory() + "/NAME.NTX", "NAME");
   const dbf_test::TempDir logDir;
@@ -336,7 +336,7 @@ TEST(CliIndexTest, TheForecastAndTheRunNameTheIndexWhoseKeyNamesDatei) {
 // While another run (here: this process) holds the table's run lock, neither a run nor an undo
 // of the command line touches the table.
 TEST(CliRunLockTest, ARunAndAnUndoWaitForNoOtherRunAndWriteNothing) {
-  const RunTableFile file(PathTable(kSevenPaths));
+  const RunTableFile file(dbf_test::PathTable(kSevenPaths));
   const dbf_test::TempDir logDir;
   const std::string log = logDir.File("umzug.csv");
   dbf_test::WriteFileBytes(log,

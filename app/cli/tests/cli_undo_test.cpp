@@ -35,8 +35,8 @@ struct Log {
 
 // The table as a run that moved C:\Daten to D:\Ablage left it: records 2 and 4 changed.
 RunTableFile TableAfterRun() {
-  return RunTableFile(PathTable({R"(C:\Andere\a.pdf)", R"(D:\Ablage\Büro\b.pdf)",
-                                 R"(C:\Andere\c.pdf)", R"(D:\Ablage\d;"x".pdf)"}));
+  return RunTableFile(dbf_test::PathTable({R"(C:\Andere\a.pdf)", R"(D:\Ablage\Büro\b.pdf)",
+                                           R"(C:\Andere\c.pdf)", R"(D:\Ablage\d;"x".pdf)"}));
 }
 
 std::vector<std::string> LinesOfTheRun(const RunTableFile& table) {
@@ -78,7 +78,7 @@ TEST(CliUndoTest, LeavesARecordChangedSinceTheRunAloneReportsItAndEndsWith3) {
 }
 
 TEST(CliUndoTest, ARecordThatTwoRunsChangedGoesBackToItsFirstState) {
-  const RunTableFile table(PathTable({R"(F:\Zweiter\a.pdf)"}));
+  const RunTableFile table(dbf_test::PathTable({R"(F:\Zweiter\a.pdf)"}));
   const Log log({table.Path() + R"(;1;C:\Erster\a.pdf;E:\Mitte\a.pdf)",
                  table.Path() + R"(;1;E:\Mitte\a.pdf;F:\Zweiter\a.pdf)"});
   const ProgramResult result = RunProgram({"--rueckgaengig", log.path});
@@ -88,8 +88,8 @@ TEST(CliUndoTest, ARecordThatTwoRunsChangedGoesBackToItsFirstState) {
 }
 
 TEST(CliUndoTest, TablesAreUndoneOnceEachInTheOrderTheLogFirstNamesThem) {
-  const RunTableFile first(PathTable({R"(D:\a.pdf)", R"(D:\b.pdf)"}));
-  const RunTableFile second(PathTable({R"(D:\c.pdf)"}));
+  const RunTableFile first(dbf_test::PathTable({R"(D:\a.pdf)", R"(D:\b.pdf)"}));
+  const RunTableFile second(dbf_test::PathTable({R"(D:\c.pdf)"}));
   const Log log({first.Path() + R"(;1;C:\a.pdf;D:\a.pdf)",
                  second.Path() + R"(;1;C:\c.pdf;D:\c.pdf)",
                  first.Path() + R"(;2;C:\b.pdf;D:\b.pdf)"});

@@ -13,14 +13,13 @@
 
 namespace {
 
-constexpr off_t kRecordLockBase = 1000000000;
-
 struct flock RecordLockRange(std::uint32_t recno) {
+  const dbf_test::ByteRange lock = dbf_test::ClipperRecordLock(recno);
   struct flock range {};
   range.l_type = F_WRLCK;
   range.l_whence = SEEK_SET;
-  range.l_start = kRecordLockBase + recno;
-  range.l_len = 1;
+  range.l_start = static_cast<off_t>(lock.offset);
+  range.l_len = static_cast<off_t>(lock.length);
   return range;
 }
 
@@ -31,17 +30,6 @@ std::string Padded(const std::string& utf8, unsigned width) {
 }
 
 }  // namespace
-
-dbf_test::TableDef PathTable(const std::vector<std::string>& paths, unsigned width,
-                             const std::string& pathField) {
-  dbf_test::TableDef table;
-  table.fields = {{"NAME", 'C', 8}, {pathField, 'C', width}, {"NR", 'N', 4}};
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    table.records.push_back(
-        {{std::string("R").append(std::to_string(i + 1)), paths[i], std::to_string(i + 1)}});
-  }
-  return table;
-}
 
 RunTableFile::RunTableFile(const dbf_test::TableDef& table)
     : path_(dbf_test::WriteDbf(dir_, "vellamor.dbf", table)),

@@ -1,6 +1,6 @@
-// run_fixture.h - what the tests of the rewrite run share: a table vellamor.dbf made for the
-// case, the check by an independent reader that a run changed only the bytes of `datei` it
-// should, and a second process that holds a record lock.
+// run_fixture.h - what the tests of the rewrite run share: a path table (dbf_test::PathTable)
+// written as vellamor.dbf, the check by an independent reader that a run changed only the bytes
+// of `datei` it should, and a second process that holds a record lock.
 #ifndef VELLAMOR_APP_TESTS_RUN_FIXTURE_H
 #define VELLAMOR_APP_TESTS_RUN_FIXTURE_H
 
@@ -12,12 +12,6 @@
 #include <vector>
 
 #include "dbf_test_support.h"
-
-// A table NAME C(8), <pathField> C(width), NR N(4) with one record per path, record i named
-// "R<i>" and numbered i. Paths are UTF-8; the file holds them in OEM 850 as the program's
-// table does.
-dbf_test::TableDef PathTable(const std::vector<std::string>& paths, unsigned width = 40,
-                             const std::string& pathField = "datei");
 
 // vellamor.dbf written into a fresh directory, remembered as the independent reader saw it.
 class RunTableFile {
@@ -59,7 +53,7 @@ void ExpectOnlyPathsChanged(const RunTableFile& file,
                             const std::vector<AppendedRecord>& appended = {});
 
 // True while any open file of the table, in this process or another, holds the lock of record
-// `recno` (the byte that Clipper-compatible programs lock: offset 1,000,000,000 + recno).
+// `recno` (dbf_test::ClipperRecordLock).
 bool RecordLockHeld(const std::string& path, std::uint32_t recno);
 
 // Points XDG_STATE_HOME, where runs put their logs, at a fresh directory while it lives.

@@ -95,7 +95,7 @@ class RunReplacesTest : public testing::TestWithParam<PathCase> {};
 
 TEST_P(RunReplacesTest, RewritesEveryRecordAndNothingElse) {
   const PathCase& c = GetParam();
-  RunTableFile file(PathTable(c.stored, 20, c.fieldName));
+  RunTableFile file(dbf_test::PathTable(c.stored, 20, c.fieldName));
   OpenTable table(file);
   const Outcome outcome = table.Run(c.oldText, c.newText);
   EXPECT_EQ(outcome.error, "");
@@ -172,7 +172,7 @@ class RunOnUnusableTableTest : public testing::TestWithParam<UnusableCase> {};
 
 TEST_P(RunOnUnusableTableTest, TouchesNothing) {
   const UnusableCase& c = GetParam();
-  RunTableFile file(PathTable(c.stored, 20, c.pathField));
+  RunTableFile file(dbf_test::PathTable(c.stored, 20, c.pathField));
   OpenTable table(file, c.open);
   const Outcome outcome = table.Run(R"(C:\Daten)", R"(D:)");
   EXPECT_EQ(outcome.error, c.error);
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunOnUnusableTableTest, testing::ValuesIn(kUnusa
 // --- How the run works ----------------------------------------------------------------------
 
 TEST(RunTest, WorksOnTheTextStoredWhenTheRecordIsLocked) {
-  RunTableFile file(PathTable({R"(C:\Daten\A)", R"(C:\Daten\B)"}));
+  RunTableFile file(dbf_test::PathTable({R"(C:\Daten\A)", R"(C:\Daten\B)"}));
   OpenTable table(file);
   WritePathAsAnotherProgram(file, 2, R"(C:\Daten\Z)");  // after the table showed it
   EXPECT_TRUE(table.Run(R"(C:\Daten)", R"(D:)").finished);
@@ -211,7 +211,7 @@ TEST(RunTest, WorksOnTheTextStoredWhenTheRecordIsLocked) {
 // A record whose path does not change is still locked and read again, but the engine writes
 // nothing for it.
 TEST_F(RunFaultTest, LocksEveryVisitedRecordAlsoWhenNothingChanges) {
-  RunTableFile file(PathTable({"a", "b", "c"}));
+  RunTableFile file(dbf_test::PathTable({"a", "b", "c"}));
   OpenTable table(file);
   AceTestingFailAfter(ACE_TESTING_LOCK, 3, EIO);  // the run's own lock, records 1 and 2
   const Outcome outcome = table.Run("", "y");
@@ -221,7 +221,7 @@ TEST_F(RunFaultTest, LocksEveryVisitedRecordAlsoWhenNothingChanges) {
 }
 
 TEST_F(RunFaultTest, WritesNoRecordWhosePathStaysAsItWas) {
-  RunTableFile file(PathTable({"a", "b", "c"}));
+  RunTableFile file(dbf_test::PathTable({"a", "b", "c"}));
   OpenTable table(file);
   AceTestingFailAfter(ACE_TESTING_WRITE, 0, EIO);
   EXPECT_TRUE(table.Run("x", "y").finished);
@@ -232,7 +232,7 @@ TEST_F(RunFaultTest, WritesNoRecordWhosePathStaysAsItWas) {
 // The listener hears of every record saved with a new path, and is called between two records
 // (where the window lets its paints through), not after the last.
 TEST(RunTest, TellsTheListenerBetweenRecordsAndOfEverySavedChange) {
-  RunTableFile file(PathTable({R"(C:\A\1)", R"(E:\2)", R"(C:\A\3)"}));
+  RunTableFile file(dbf_test::PathTable({R"(C:\A\1)", R"(E:\2)", R"(C:\A\3)"}));
   OpenTable table(file);
   std::vector<int> between;
   const Outcome outcome =
@@ -248,7 +248,7 @@ TEST(RunTest, TellsTheListenerBetweenRecordsAndOfEverySavedChange) {
 
 // A completed run stands at the end of the table, so a second click changes nothing.
 TEST(RunTest, SecondRunAfterACompletedOneRewritesNothing) {
-  RunTableFile file(PathTable({R"(C:\Daten\A.PDF)", R"(C:\Daten\B.PDF)"}));
+  RunTableFile file(dbf_test::PathTable({R"(C:\Daten\A.PDF)", R"(C:\Daten\B.PDF)"}));
   OpenTable table(file);
   ASSERT_TRUE(table.Run(R"(C:\Daten)", R"(C:\Daten\Neu)").finished);
   EXPECT_TRUE(table.Table().Eof());
@@ -261,7 +261,7 @@ TEST(RunTest, SecondRunAfterACompletedOneRewritesNothing) {
 // "fertig" only after the one flush at the end: a failing flush keeps it from showing, while
 // every record was written before it.
 TEST_F(RunFaultTest, FlushesOnceAtTheEndBeforeReportingFinished) {
-  RunTableFile file(PathTable({R"(C:\Daten\A)", R"(C:\Daten\B)"}));
+  RunTableFile file(dbf_test::PathTable({R"(C:\Daten\A)", R"(C:\Daten\B)"}));
   OpenTable table(file);
   AceTestingFailAfter(ACE_TESTING_SYNC, 0, EIO);
   const Outcome outcome = table.Run(R"(C:\Daten)", R"(D:)");
@@ -296,7 +296,7 @@ std::string AllThreeRefused(const std::string& reason) {
 
 TEST_P(RunRefusedByTheForecastTest, WritesNothing) {
   const RefusalCase& c = GetParam();
-  RunTableFile file(PathTable({R"(C:\A\1)", R"(C:\A\123456789)", R"(C:\A\3)"}, 14));
+  RunTableFile file(dbf_test::PathTable({R"(C:\A\1)", R"(C:\A\123456789)", R"(C:\A\3)"}, 14));
   OpenTable table(file);
   const Outcome refused = table.Run(R"(C:\A)", c.refusedNewText);
   EXPECT_EQ(refused.error, c.error);
@@ -331,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunRefusedByTheForecastTest, testing::ValuesIn(k
 TEST(RunRefusedByTheForecastTest, ListsTenRecordsThenTheRest) {
   std::vector<std::string> paths(13, R"(C:\A\X)");
   paths[0] = R"(E:\kurz)";
-  RunTableFile file(PathTable(paths, 10));
+  RunTableFile file(dbf_test::PathTable(paths, 10));
   OpenTable table(file);
   const Outcome refused = table.Run(R"(C:\A)", R"(C:\Lang\Lang)");
   std::string expected =
@@ -350,7 +350,7 @@ TEST(RunRefusedByTheForecastTest, ListsTenRecordsThenTheRest) {
 // lock, the run stops there with that record as stored and unlocked, and a further run with a
 // path that fits resumes there.
 TEST(RunRefusedUnderTheLockTest, StopsAtTheRecordAndResumesThere) {
-  RunTableFile file(PathTable({R"(C:\A\1)", R"(C:\A\2)", R"(C:\A\3)"}, 14));
+  RunTableFile file(dbf_test::PathTable({R"(C:\A\1)", R"(C:\A\2)", R"(C:\A\3)"}, 14));
   OpenTable table(file);
   const Outcome refused = table.Run(R"(C:\A)", R"(D:\ab)", [&](int record) {
     if (record == 1) WritePathAsAnotherProgram(file, 2, R"(C:\A\123456789)");
@@ -369,7 +369,7 @@ TEST(RunRefusedUnderTheLockTest, StopsAtTheRecordAndResumesThere) {
 
 // A failed save leaves the record as stored, so that a further run replaces exactly once.
 TEST_F(RunFaultTest, FailedSaveOfItsOwnEditLeavesTheRecordAsStored) {
-  RunTableFile file(PathTable({R"(C:\Daten\A)", R"(C:\Daten\B)", R"(C:\Daten\C)"}));
+  RunTableFile file(dbf_test::PathTable({R"(C:\Daten\A)", R"(C:\Daten\B)", R"(C:\Daten\C)"}));
   OpenTable table(file);
   AceTestingFailAfter(ACE_TESTING_WRITE, 1, EIO);
   const Outcome failed = table.Run(R"(C:\Daten)", R"(C:\Daten\Neu)");
@@ -389,7 +389,7 @@ TEST_F(RunFaultTest, FailedSaveOfItsOwnEditLeavesTheRecordAsStored) {
 
 // An edit the user had begun stays pending with its own changes and the path as it was.
 TEST_F(RunFaultTest, FailedSaveOfAPendingUserEditKeepsThatEdit) {
-  RunTableFile file(PathTable({R"(C:\Daten\A)", R"(C:\Daten\B)"}, 20));
+  RunTableFile file(dbf_test::PathTable({R"(C:\Daten\A)", R"(C:\Daten\B)"}, 20));
   OpenTable table(file);
   table.Table().Edit();
   table.Table().FieldByName("NAME")->SetAsString("neu");
@@ -414,7 +414,7 @@ TEST_F(RunFaultTest, FailedSaveOfAPendingUserEditKeepsThatEdit) {
 
 // It lists exactly the records the run then changes, and writes nothing.
 TEST(ForecastTest, ListsWhatTheRunThenChangesAndWritesNothing) {
-  RunTableFile file(PathTable({R"(C:\Daten\A)", R"(E:\B)", "", R"(X:\C:\Daten)", R"(C:\Daten\E)"}));
+  RunTableFile file(dbf_test::PathTable({R"(C:\Daten\A)", R"(E:\B)", "", R"(X:\C:\Daten)", R"(C:\Daten\E)"}));
   OpenTable table(file);
   table.Table().SetRecNo(2);
   std::vector<PathChange> forecastChanges;
@@ -444,7 +444,7 @@ TEST(ForecastTest, ListsWhatTheRunThenChangesAndWritesNothing) {
 // Many blocks of records: every record is seen once, in order.
 TEST(ForecastTest, ReadsATableOfManyBlocks) {
   constexpr std::uint32_t kRecords = 45000;
-  dbf_test::TableDef def = PathTable(std::vector<std::string>(kRecords, R"(C:\Alt\x)"));
+  dbf_test::TableDef def = dbf_test::PathTable(std::vector<std::string>(kRecords, R"(C:\Alt\x)"));
   def.fields[2].width = 6;  // room for the record numbers
   RunTableFile file(def);
   OpenTable table(file);
@@ -461,7 +461,7 @@ TEST(ForecastTest, ReadsATableOfManyBlocks) {
 
 // A pending edit is forecast from its edit buffer, a pending new row as the last record.
 TEST(ForecastTest, TakesThePendingEditAsItStands) {
-  RunTableFile file(PathTable({R"(C:\Daten\A)", R"(C:\Daten\B)"}));
+  RunTableFile file(dbf_test::PathTable({R"(C:\Daten\A)", R"(C:\Daten\B)"}));
   OpenTable table(file);
   table.Table().Edit();
   table.Table().FieldByName("datei")->SetAsString(R"(E:\eigen)");
@@ -487,7 +487,7 @@ std::string LogLine(const RunTableFile& file, std::uint32_t recno, const std::st
 const std::string kLogHeader = "\xEF\xBB\xBFTabelle;Satz;Alt;Neu\r\n";
 
 TEST(RunLogTest, OneLinePerChangedRecordInANewFileOfTheDefaultPlace) {
-  RunTableFile file(PathTable({R"(C:\Daten\A)", R"(E:\B)", R"(C:\Daten\Bü;"x")"}));
+  RunTableFile file(dbf_test::PathTable({R"(C:\Daten\A)", R"(E:\B)", R"(C:\Daten\Bü;"x")"}));
   OpenTable table(file);
   const Outcome outcome = table.Run(R"(C:\Daten)", R"(D:)");
   ASSERT_TRUE(outcome.finished) << outcome.error;
@@ -502,7 +502,7 @@ TEST(RunLogTest, OneLinePerChangedRecordInANewFileOfTheDefaultPlace) {
 }
 
 TEST(RunLogTest, NoChangeNoLog) {
-  RunTableFile file(PathTable({R"(C:\Daten\A)"}));
+  RunTableFile file(dbf_test::PathTable({R"(C:\Daten\A)"}));
   OpenTable table(file);
   const Outcome outcome = table.Run(R"(E:\Daten)", R"(D:)");
   ASSERT_TRUE(outcome.finished) << outcome.error;
@@ -512,7 +512,7 @@ TEST(RunLogTest, NoChangeNoLog) {
 
 // A log file named by the caller: a new one gets its header, an existing one is appended to.
 TEST(RunLogTest, ANamedLogIsAppendedTo) {
-  RunTableFile file(PathTable({R"(C:\A\1)", R"(C:\A\2)"}));
+  RunTableFile file(dbf_test::PathTable({R"(C:\A\1)", R"(C:\A\2)"}));
   OpenTable table(file);
   dbf_test::TempDir logs;
   const RunOptions options{logs.File("lauf.csv")};
@@ -530,7 +530,7 @@ TEST(RunLogTest, ANamedLogIsAppendedTo) {
 
 // A name already taken gets "-2" before ".csv"; the taken file stays as it was.
 TEST(RunLogTest, ATakenNameGetsANumber) {
-  RunTableFile file(PathTable({R"(C:\A\1)"}));
+  RunTableFile file(dbf_test::PathTable({R"(C:\A\1)"}));
   OpenTable table(file);
   std::filesystem::create_directories(table.Home().LogDirectory());
   // The names of this second and the next two, so that the run's second is among them.
@@ -552,7 +552,7 @@ TEST(RunLogTest, ATakenNameGetsANumber) {
 // A log that cannot be created stops the run before the first changed record is saved, with the
 // reason; records before it that stay as they are were visited.
 TEST(RunLogTest, ALogThatCannotBeCreatedStopsTheRunBeforeTheFirstChange) {
-  RunTableFile file(PathTable({R"(E:\bleibt)", R"(C:\A\2)", R"(C:\A\3)"}));
+  RunTableFile file(dbf_test::PathTable({R"(E:\bleibt)", R"(C:\A\2)", R"(C:\A\3)"}));
   OpenTable table(file);
   dbf_test::TempDir state;
   const std::string notADirectory = state.File("datei");
@@ -570,7 +570,7 @@ TEST(RunLogTest, ALogThatCannotBeCreatedStopsTheRunBeforeTheFirstChange) {
 
 // A run that fails midway leaves the lines of the records it saved, on disk.
 TEST_F(RunFaultTest, AFailedRunKeepsTheLinesOfWhatItSaved) {
-  RunTableFile file(PathTable({R"(C:\A\1)", R"(C:\A\2)"}));
+  RunTableFile file(dbf_test::PathTable({R"(C:\A\1)", R"(C:\A\2)"}));
   OpenTable table(file);
   AceTestingFailAfter(ACE_TESTING_WRITE, 1, EIO);
   const Outcome outcome = table.Run(R"(C:\A)", R"(D:)");
@@ -583,7 +583,7 @@ TEST_F(RunFaultTest, AFailedRunKeepsTheLinesOfWhatItSaved) {
 // --- Index files beside the table --------------------------------------------------------------
 
 TEST(RunIndexTest, NamesTheIndexesWhoseKeyNamesDatei) {
-  RunTableFile file(PathTable({R"(C:\A\1)"}));
+  RunTableFile file(dbf_test::PathTable({R"(C:\A\1)"}));
   const std::string dir = file.Directory();
   dbf_test::WriteNtxHeader(dir + "/DATEI.NTX", "UPPER(DATEI)");
   dbf_test::WriteNtxHeader(dir + "/pfad.ntx", "name+datei");
@@ -603,7 +603,7 @@ TEST(RunIndexTest, NamesTheIndexesWhoseKeyNamesDatei) {
 
 // The refusal says so too: the run that the user then makes will leave the index stale.
 TEST(RunIndexTest, TheRefusalNamesTheIndex) {
-  RunTableFile file(PathTable({R"(C:\A\1)"}, 8));
+  RunTableFile file(dbf_test::PathTable({R"(C:\A\1)"}, 8));
   dbf_test::WriteNtxHeader(file.Directory() + "/DATEI.NTX", "DATEI");
   OpenTable table(file);
   EXPECT_THAT(table.Run(R"(C:\A)", R"(D:\langer)").error,

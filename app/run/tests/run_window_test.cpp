@@ -81,7 +81,7 @@ std::vector<std::optional<std::string>> WithPath(std::vector<std::optional<std::
 class RunWindow {
  public:
   explicit RunWindow(const std::vector<std::string>& paths, unsigned width = 40)
-      : file_(PathTable(paths, width)) {
+      : file_(dbf_test::PathTable(paths, width)) {
     form_.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&form_));
     form_.activateWindow();

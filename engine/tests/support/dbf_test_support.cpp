@@ -210,6 +210,36 @@ ReadTable ReadWithIndependentReader(const std::string& path) {
   return table;
 }
 
+TableDef PathTable(const std::vector<std::string>& paths, const PathTableLayout& layout) {
+  TableDef table;
+  for (const PathTableField& f : layout.before) table.fields.push_back(f.field);
+  table.fields.push_back(layout.path);
+  for (const PathTableField& f : layout.after) table.fields.push_back(f.field);
+  table.records.reserve(paths.size());
+  const auto valueOf = [](const PathTableField& f, std::size_t n) {
+    std::string value = f.text;
+    if (f.numbered) value.append(std::to_string(n));
+    return value;
+  };
+  for (std::size_t n = 1; n <= paths.size(); ++n) {
+    RecordDef& record = table.records.emplace_back();
+    for (const PathTableField& f : layout.before) record.values.push_back(valueOf(f, n));
+    record.values.push_back(paths[n - 1]);
+    for (const PathTableField& f : layout.after) record.values.push_back(valueOf(f, n));
+  }
+  return table;
+}
+
+TableDef PathTable(const std::vector<std::string>& paths, unsigned width,
+                   const std::string& pathField) {
+  // Statements, not a braced layout: gcc 12 at -O3 warns falsely about the braced form.
+  PathTableLayout layout;
+  layout.before.push_back({{"NAME", 'C', 8, 0}, "R", true});
+  layout.path = {pathField, 'C', width, 0};
+  layout.after.push_back({{"NR", 'N', 4, 0}, "", true});
+  return PathTable(paths, layout);
+}
+
 std::string Trimmed(const std::string& stored) {
   return stored.substr(0, stored.find_last_not_of(' ') + 1);
 }

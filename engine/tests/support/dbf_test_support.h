@@ -1,6 +1,7 @@
 // dbf_test_support.h - for the tests of every layer: make DBF files as a Clipper program writes
-// them, and read files back with an independent reader (Debian's dbfread, run by
-// /usr/bin/python3), so that a test can assert exactly which bytes a write changed.
+// them (among them the path tables the tests start from), read files back with an independent
+// reader (Debian's dbfread, run by /usr/bin/python3), so that a test can assert exactly which
+// bytes a write changed, and the byte ranges that Clipper-compatible programs lock.
 //
 // Errors in the test's own input (a value wider than its field, a reader that fails) throw
 // std::runtime_error with the reason; they are faults of the test, not of the code under test.
@@ -57,6 +58,29 @@ class TempDir {
   std::string path_;
 };
 
+// A field of a path table besides the path, and what record n (from 1) holds in it: `text`,
+// followed by n when `numbered`.
+struct PathTableField {
+  FieldDef field;
+  std::string text;
+  bool numbered = false;
+};
+
+// The fields of a path table: those before its path field, the path field, those after it.
+struct PathTableLayout {
+  std::vector<PathTableField> before;
+  FieldDef path;
+  std::vector<PathTableField> after;
+};
+
+// The path tables of every layer's tests: one record per path, in order, laid out as `layout`
+// says. Paths are UTF-8.
+TableDef PathTable(const std::vector<std::string>& paths, const PathTableLayout& layout);
+// The program's table as the tests of the run use it: NAME C(8) holding "R<n>", the path in
+// `pathField` C(width), NR N(4) holding n.
+TableDef PathTable(const std::vector<std::string>& paths, unsigned width = 40,
+                   const std::string& pathField = "datei");
+
 // Writes BuildDbf(table) to dir/fileName and returns the full path.
 std::string WriteDbf(const TempDir& dir, const std::string& fileName, const TableDef& table);
 
@@ -90,6 +114,19 @@ ReadTable ReadWithIndependentReader(const std::string& path);
 
 // A character field's stored bytes without the blanks that pad them on the right.
 std::string Trimmed(const std::string& stored);
+
+// The byte ranges that Clipper-compatible programs lock in a shared DBF file, stated here apart
+// from the engine's own table so that the tests check the engine against them: record recno (from
+// 1) is the byte at 1,000,000,000 + recno, the header the byte at 1,000,000,000 itself, the whole
+// file the billion bytes after it.
+struct ByteRange {
+  std::uint64_t offset;
+  std::uint64_t length;
+};
+constexpr std::uint64_t kClipperLockBase = 1'000'000'000;
+constexpr ByteRange ClipperRecordLock(std::uint32_t recno) { return {kClipperLockBase + recno, 1}; }
+constexpr ByteRange ClipperHeaderLock() { return {kClipperLockBase, 1}; }
+constexpr ByteRange ClipperFileLock() { return {kClipperLockBase + 1, kClipperLockBase}; }
 
 }  // namespace dbf_test
 

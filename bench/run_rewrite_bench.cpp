@@ -15,10 +15,12 @@
 //   bare:       per record fcntl lock, pread, the same text change, pwrite, fcntl unlock; then
 //               one fdatasync, since "fertig" promises what the run wrote is on stable storage;
 //   bare, only changed: the same, with pwrite only for a record whose text changed.
+//   forecast:   the check the run makes before its first write, alone, on the table opened as
+//               the window opens it (reads every record once, in blocks, without locks).
 // Then one window run over a table of `large records`: its time, and the peak memory against
 // the run over `records` (it must not grow with the table).
 // Targets: every record matching, window / bare <= 1.25; half matching, window / bare writing
-// only changed records <= 1.25; painted / unpainted <= 1.02.
+// only changed records <= 1.25; painted / unpainted <= 1.02; forecast / window run <= 0.10.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -47,6 +49,7 @@
 #include "edit.h"
 #include "path_run.h"
 #include "unit1.h"
+#include "unit1_components.h"
 #include "window_bench.h"
 
 namespace {
@@ -214,6 +217,19 @@ WindowFigures WindowPass(const std::string& directory, bool painted) {
   return {figures[0].toDouble(), figures[1].toDouble()};
 }
 
+// The forecast over the table in `directory`, opened with the window's own settings.
+double ForecastPass(const std::string& directory) {
+  TForm1Components components;
+  components.OpenTable(directory);
+  const auto start = std::chrono::steady_clock::now();
+  const ForecastResult forecast =
+      ForecastRun(*components.vellamor, RunTexts{std::string(kFrom), std::string(kTo)});
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (forecast.changing == 0) Fail("the forecast found nothing to change");
+  return seconds;
+}
+
 // --- The report -----------------------------------------------------------------------------
 
 // The best of kPasses of `pass`, each on a fresh copy of `master` in `directory`.
@@ -274,6 +290,7 @@ int main(int argc, char** argv) {
       BestOf(every, work.Path(), [&] { return BarePass(copy, records, false); });
   const double everyWindow = BestOf(every, work.Path(), [&] { return windowPass(true); });
   const double everyUnpainted = BestOf(every, work.Path(), [&] { return windowPass(false); });
+  const double everyForecast = BestOf(every, work.Path(), [&] { return ForecastPass(work.Path()); });
   const double halfBare = BestOf(half, work.Path(), [&] { return BarePass(copy, records, true); });
   const double halfWindow = BestOf(half, work.Path(), [&] { return windowPass(true); });
 
@@ -285,6 +302,8 @@ int main(int argc, char** argv) {
   PrintLine("the same run without staying painted", everyUnpainted, records);
   PrintRatio("window / bare", everyWindow / everyBare, 1.25);
   PrintRatio("painted / unpainted", everyWindow / everyUnpainted, 1.02);
+  PrintLine("the forecast alone (before the first write)", everyForecast, records);
+  PrintRatio("forecast / window run", everyForecast / everyWindow, 0.10);
   std::printf("half of the records matching:\n");
   PrintLine("bare loop writing only changed records", halfBare, records);
   PrintLine("run through the window (until \"fertig\")", halfWindow, records);

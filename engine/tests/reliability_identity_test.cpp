@@ -94,6 +94,16 @@ std::string BytesIfAny(const std::string& path) {
   return access(path.c_str(), F_OK) == 0 ? dbf_test::ReadFileBytes(path) : "";
 }
 
+// Connects to the scene's directory and opens its table as the program does, on record 4.
+void OpenOnRecord4(const Scene& scene, ADSHANDLE* connection, ADSHANDLE* table) {
+  ASSERT_EQ(AdsConnect60(scene.dir.Path().c_str(), ADS_LOCAL_SERVER, "", "", 0, connection),
+            AE_SUCCESS);
+  ASSERT_EQ(AdsOpenTable(*connection, scene.Table().c_str(), nullptr, ADS_NTX, ADS_OEM,
+                         ADS_COMPATIBLE_LOCKING, ADS_CHECKRIGHTS, 0, table),
+            AE_SUCCESS);
+  ASSERT_EQ(AdsGotoRecord(*table, 4), AE_SUCCESS);
+}
+
 class ReliabilityIdentityTest : public testing::TestWithParam<Case> {};
 
 TEST_P(ReliabilityIdentityTest, NoticedAndEveryLaterWriteRefused) {
@@ -107,12 +117,7 @@ TEST_P(ReliabilityIdentityTest, NoticedAndEveryLaterWriteRefused) {
   const std::string original = dbf_test::ReadFileBytes(opened);
   ADSHANDLE connection = 0;
   ADSHANDLE table = 0;
-  ASSERT_EQ(AdsConnect60(scene.dir.Path().c_str(), ADS_LOCAL_SERVER, "", "", 0, &connection),
-            AE_SUCCESS);
-  ASSERT_EQ(AdsOpenTable(connection, scene.Table().c_str(), nullptr, ADS_NTX, ADS_OEM,
-                         ADS_COMPATIBLE_LOCKING, ADS_CHECKRIGHTS, 0, &table),
-            AE_SUCCESS);
-  ASSERT_EQ(AdsGotoRecord(table, 4), AE_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(OpenOnRecord4(scene, &connection, &table));
   change.apply(scene);
   const std::string named = BytesIfAny(scene.Table());
   // The check runs before a write once 100 ms have passed since the last one: a grid save
@@ -177,12 +182,7 @@ TEST(ReliabilityIdentity, WritesWithinTheIntervalAreCaughtByTheCloseAfterThem) {
   dbf_test::WriteFileBytes(scene.Table(), dbf_test::BuildDbf(Records("alt", 5)));
   ADSHANDLE connection = 0;
   ADSHANDLE table = 0;
-  ASSERT_EQ(AdsConnect60(scene.dir.Path().c_str(), ADS_LOCAL_SERVER, "", "", 0, &connection),
-            AE_SUCCESS);
-  ASSERT_EQ(AdsOpenTable(connection, scene.Table().c_str(), nullptr, ADS_NTX, ADS_OEM,
-                         ADS_COMPATIBLE_LOCKING, ADS_CHECKRIGHTS, 0, &table),
-            AE_SUCCESS);
-  ASSERT_EQ(AdsGotoRecord(table, 4), AE_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(OpenOnRecord4(scene, &connection, &table));
   ReplaceByRename(scene);
   const UNSIGNED32 written = WriteRecord4(table);
   // Either the write was due for a check (a slow machine) or it went into the orphan; the close

@@ -49,16 +49,6 @@ std::vector<std::string> RunArguments(const RunTableFile& file, const std::strin
   return arguments;
 }
 
-// The forecast's refusal for a new path that the field refuses in every record, for `reason`.
-std::string RefusedForAllSeven(const std::string& reason) {
-  std::string text =
-      "vellamor: Nichts wurde geändert: 7 Datensätze bekämen einen Pfad, den das Feld datei "
-      "nicht speichern kann";
-  for (int recno = 1; recno <= 7; ++recno) {
-    text += "\nDatensatz " + std::to_string(recno) + ": " + reason;
-  }
-  return text + ".\n";
-}
 
 const std::string kTooLong = R"(D:\Ablage\Büro\ein\sehr\langer\Pfad\xyz)";
 const std::string kTooLongReason =
@@ -152,7 +142,7 @@ const RunCase kRunCases[] = {
             2,
             "",
             "",
-            RefusedForAllSeven(kTooLongReason),
+            RefusedForAllSeven(kTooLongReason) + ".\n",
             {}},
     RunCase{"TabInTheNewPath",
             kOld,
@@ -162,7 +152,7 @@ const RunCase kRunCases[] = {
             "",
             "",
             RefusedForAllSeven(
-                "Das Steuerzeichen U+0009 kann im Feld 'datei' nicht gespeichert werden"),
+                "Das Steuerzeichen U+0009 kann im Feld 'datei' nicht gespeichert werden") + ".\n",
             {}},
 };
 

@@ -157,3 +157,13 @@ void RecordLockHolder::Release() {
   waitpid(child_, &status, 0);
   child_ = -1;
 }
+
+std::string RefusedForAllSeven(const std::string& reason) {
+  std::string text =
+      "vellamor: Nichts wurde geändert: 7 Datensätze bekämen einen Pfad, den das Feld datei "
+      "nicht speichern kann";
+  for (int recno = 1; recno <= 7; ++recno) {
+    text += "\nDatensatz " + std::to_string(recno) + ": " + reason;
+  }
+  return text;
+}

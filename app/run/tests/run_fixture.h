@@ -85,4 +85,8 @@ class RecordLockHolder {
   int releaseFd_ = -1;
 };
 
+// The forecast's refusal, without its closing full stop, for a new path that the field refuses
+// in every record of a seven-record table, for `reason`.
+std::string RefusedForAllSeven(const std::string& reason);
+
 #endif

@@ -190,16 +190,6 @@ TEST_P(RunWindowTest, ChangesOnlyWhatItShould) {
 
 const QString kNew = R"(C:\Daten\Neu)";
 
-// The forecast's box for a new path that the field refuses in every record, for `reason`.
-std::string RefusedForAllSeven(const std::string& reason) {
-  std::string text =
-      "vellamor: Nichts wurde geändert: 7 Datensätze bekämen einen Pfad, den das Feld datei "
-      "nicht speichern kann";
-  for (int recno = 1; recno <= 7; ++recno) {
-    text += "\nDatensatz " + std::to_string(recno) + ": " + reason;
-  }
-  return text + ".";
-}
 
 const WindowCase kWindowCases[] = {
     {"AllRecordsRightAfterTheCheck",
@@ -285,7 +275,7 @@ const WindowCase kWindowCases[] = {
      R"(C:\Daten\Ein\sehr\langer\neuer\Pfad\der)",
      [](RunWindow&) {},
      {Eq(RefusedForAllSeven(
-         "Der Text für Feld 'datei' ist 41 Bytes lang, das Feld fasst 40 Bytes"))},
+         "Der Text für Feld 'datei' ist 41 Bytes lang, das Feld fasst 40 Bytes") + ".")},
      {}},
     {"FlushFails",
      true,
@@ -311,7 +301,7 @@ const WindowCase kWindowCases[] = {
      kNew,
      [](RunWindow& w) { w.PasteInto(w.Form().eneuerpfad, "C:\\Daten\\Neu\t\r\n"); },
      {Eq(RefusedForAllSeven(
-         "Das Steuerzeichen U+0009 kann im Feld 'datei' nicht gespeichert werden"))},
+         "Das Steuerzeichen U+0009 kann im Feld 'datei' nicht gespeichert werden") + ".")},
      {}},
 };
 

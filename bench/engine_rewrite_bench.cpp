@@ -95,16 +95,6 @@ double EnginePass(const std::string& path) {
   return seconds;
 }
 
-bool SetLock(int fd, short type, std::uint32_t recno) {
-  const dbf_test::ByteRange lock = dbf_test::ClipperRecordLock(recno);
-  struct flock request {};
-  request.l_type = type;
-  request.l_whence = SEEK_SET;
-  request.l_start = static_cast<off_t>(lock.offset);
-  request.l_len = static_cast<off_t>(lock.length);
-  return fcntl(fd, F_OFD_SETLK, &request) == 0;
-}
-
 double BarePass(const std::string& path, unsigned records) {
   const int fd = open(path.c_str(), O_RDWR);
   if (fd < 0) std::exit(1);
@@ -112,11 +102,11 @@ double BarePass(const std::string& path, unsigned records) {
   char record[kRecordLength];
   for (unsigned n = 1; n <= records; ++n) {
     const off_t at = kHeaderLength + static_cast<off_t>(n - 1) * kRecordLength;
-    if (!SetLock(fd, F_WRLCK, n)) std::exit(1);
+    if (!dbf_test::SetClipperRecordLock(fd, F_WRLCK, n)) std::exit(1);
     if (pread(fd, record, kRecordLength, at) != kRecordLength) std::exit(1);
     Rewrite(record + 1);
     if (pwrite(fd, record, kRecordLength, at) != kRecordLength) std::exit(1);
-    if (!SetLock(fd, F_UNLCK, n)) std::exit(1);
+    if (!dbf_test::SetClipperRecordLock(fd, F_UNLCK, n)) std::exit(1);
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

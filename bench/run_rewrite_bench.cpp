@@ -102,16 +102,6 @@ void FreshCopy(const std::string& master, const std::string& directory) {
 
 // --- The bare loops -------------------------------------------------------------------------
 
-bool SetLock(int fd, short type, std::uint32_t recno) {
-  const dbf_test::ByteRange lock = dbf_test::ClipperRecordLock(recno);
-  struct flock request {};
-  request.l_type = type;
-  request.l_whence = SEEK_SET;
-  request.l_start = static_cast<off_t>(lock.offset);
-  request.l_len = static_cast<off_t>(lock.length);
-  return fcntl(fd, F_OFD_SETLK, &request) == 0;
-}
-
 // The run's text change on the stored bytes: the first occurrence of kFrom replaced by kTo (of
 // the same length, so the field's padding stays as it is). Whether it changed anything.
 bool ReplaceInField(char* field) {
@@ -129,13 +119,13 @@ double BarePass(const std::string& path, std::uint32_t records, bool onlyChanged
   char record[kRecordLength];
   for (std::uint32_t n = 1; n <= records; ++n) {
     const off_t at = kHeaderLength + static_cast<off_t>(n - 1) * kRecordLength;
-    if (!SetLock(fd, F_WRLCK, n)) Fail("lock");
+    if (!dbf_test::SetClipperRecordLock(fd, F_WRLCK, n)) Fail("lock");
     if (pread(fd, record, kRecordLength, at) != kRecordLength) Fail("pread");
     const bool changed = ReplaceInField(record + 1);
     if ((changed || !onlyChanged) && pwrite(fd, record, kRecordLength, at) != kRecordLength) {
       Fail("pwrite");
     }
-    if (!SetLock(fd, F_UNLCK, n)) Fail("unlock");
+    if (!dbf_test::SetClipperRecordLock(fd, F_UNLCK, n)) Fail("unlock");
   }
   if (fdatasync(fd) != 0) Fail("fdatasync");
   const double seconds =

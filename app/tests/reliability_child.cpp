@@ -141,12 +141,7 @@ class ForeignWriter {
 
   // Waits for a record the tool holds, a bounded number of short naps.
   void Lock(std::uint32_t recno, short type) {
-    const dbf_test::ByteRange lock = dbf_test::ClipperRecordLock(recno);
-    struct flock request {};
-    request.l_type = type;
-    request.l_whence = SEEK_SET;
-    request.l_start = static_cast<off_t>(lock.offset);
-    request.l_len = static_cast<off_t>(lock.length);
+    struct flock request = dbf_test::LockRequest(type, dbf_test::ClipperRecordLock(recno));
     for (int attempt = 0; attempt < 100000; ++attempt) {
       if (fcntl(fd_, F_SETLK, &request) == 0) return;
       if (errno != EAGAIN && errno != EACCES) break;

@@ -13,16 +13,6 @@
 
 namespace {
 
-struct flock RecordLockRange(std::uint32_t recno) {
-  const dbf_test::ByteRange lock = dbf_test::ClipperRecordLock(recno);
-  struct flock range {};
-  range.l_type = F_WRLCK;
-  range.l_whence = SEEK_SET;
-  range.l_start = static_cast<off_t>(lock.offset);
-  range.l_len = static_cast<off_t>(lock.length);
-  return range;
-}
-
 std::string Padded(const std::string& utf8, unsigned width) {
   std::string stored = dbf_test::EncodeOem850(utf8);
   stored.resize(width, ' ');
@@ -108,7 +98,7 @@ std::vector<std::string> StateHome::Logs() const {
 bool RecordLockHeld(const std::string& path, std::uint32_t recno) {
   const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot open " + path);
-  struct flock probe = RecordLockRange(recno);
+  struct flock probe = dbf_test::LockRequest(F_WRLCK, dbf_test::ClipperRecordLock(recno));
   const int rc = fcntl(fd, F_OFD_GETLK, &probe);
   close(fd);
   if (rc != 0) throw std::runtime_error("F_OFD_GETLK failed on " + path);
@@ -128,7 +118,7 @@ RecordLockHolder::RecordLockHolder(const std::string& path, std::uint32_t recno)
     close(ready[0]);
     close(release[1]);
     const int fd = open(path.c_str(), O_RDWR);
-    struct flock range = RecordLockRange(recno);
+    struct flock range = dbf_test::LockRequest(F_WRLCK, dbf_test::ClipperRecordLock(recno));
     const char locked = (fd >= 0 && fcntl(fd, F_SETLK, &range) == 0) ? '1' : '0';
     if (write(ready[1], &locked, 1) != 1) _exit(2);
     char ignored;

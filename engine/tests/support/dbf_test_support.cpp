@@ -244,4 +244,18 @@ std::string Trimmed(const std::string& stored) {
   return stored.substr(0, stored.find_last_not_of(' ') + 1);
 }
 
+struct flock LockRequest(short type, ByteRange range) {
+  struct flock request {};
+  request.l_type = type;
+  request.l_whence = SEEK_SET;
+  request.l_start = static_cast<off_t>(range.offset);
+  request.l_len = static_cast<off_t>(range.length);
+  return request;
+}
+
+bool SetClipperRecordLock(int fd, short type, std::uint32_t recno) {
+  struct flock request = LockRequest(type, ClipperRecordLock(recno));
+  return fcntl(fd, F_OFD_SETLK, &request) == 0;
+}
+
 }  // namespace dbf_test

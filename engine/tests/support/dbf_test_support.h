@@ -8,6 +8,8 @@
 #ifndef VELLAMOR_ENGINE_TESTS_SUPPORT_DBF_TEST_SUPPORT_H
 #define VELLAMOR_ENGINE_TESTS_SUPPORT_DBF_TEST_SUPPORT_H
 
+#include <fcntl.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -127,6 +129,12 @@ constexpr std::uint64_t kClipperLockBase = 1'000'000'000;
 constexpr ByteRange ClipperRecordLock(std::uint32_t recno) { return {kClipperLockBase + recno, 1}; }
 constexpr ByteRange ClipperHeaderLock() { return {kClipperLockBase, 1}; }
 constexpr ByteRange ClipperFileLock() { return {kClipperLockBase + 1, kClipperLockBase}; }
+
+// The fcntl request for `range` with lock type `type` (F_WRLCK, F_RDLCK or F_UNLCK).
+struct flock LockRequest(short type, ByteRange range);
+// Takes (F_WRLCK) or releases (F_UNLCK) the open-file-description lock of record recno on fd, as
+// a Clipper-compatible program sharing the table does, without waiting; false when refused.
+bool SetClipperRecordLock(int fd, short type, std::uint32_t recno);
 
 }  // namespace dbf_test
 

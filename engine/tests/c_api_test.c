@@ -1,6 +1,7 @@
 /*
  * c_api_test.c - the C API used from plain C, as any C program would: it includes ace.h alone,
- * writes a small Clipper table itself, and edits, appends and reads it back through the engine.
+ * writes a small Clipper table and an index header itself, edits, appends and reads the table
+ * back through the engine, record by record and as a block, and asks for its file and indexes.
  * Exit code 0 when every check holds; each failed check is printed with the engine's text.
  */
 #define _GNU_SOURCE
@@ -39,10 +40,28 @@ static int WriteTable(const char* path) {
   return fclose(file) == 0;
 }
 
+/* A Clipper index header: the signature 6, 0 and the key expression at byte 22. */
+static int WriteIndexHeader(const char* path, const char* key) {
+  unsigned char header[1024] = {6, 0};
+  memcpy(header + 22, key, strlen(key));
+  FILE* file = fopen(path, "wb");
+  if (file == NULL) return 0;
+  fwrite(header, 1, sizeof header, file);
+  return fclose(file) == 0;
+}
+
 int main(void) {
   char directory[] = "/tmp/ace_c_test_XXXXXX";
   char path[64];
   char tablePath[64];
+  char indexPath[64];
+  char name[64];
+  UNSIGNED16 nameLength = sizeof name;
+  char indexList[64];
+  UNSIGNED32 listLength = sizeof indexList;
+  UNSIGNED32 indexCount = 0;
+  UNSIGNED8 records[3 * 13];
+  UNSIGNED32 recordsLength = sizeof records;
   ADSHANDLE connection = 0;
   ADSHANDLE table = 0;
   UNSIGNED8 field[12];
@@ -53,7 +72,8 @@ int main(void) {
   if (mkdtemp(directory) == NULL) return 2;
   snprintf(path, sizeof path, "%s/vellamor.dbf", directory);
   snprintf(tablePath, sizeof tablePath, "%s\\vellamor", directory);
-  if (!WriteTable(path)) return 2;
+  snprintf(indexPath, sizeof indexPath, "%s/datei.ntx", directory);
+  if (!WriteTable(path) || !WriteIndexHeader(indexPath, "DATEI")) return 2;
 
   Check(AdsConnect60(directory, ADS_LOCAL_SERVER, "", "", 0, &connection) == AE_SUCCESS, "connect");
   Check(AdsOpenTable(connection, tablePath, NULL, ADS_NTX, ADS_OEM, ADS_COMPATIBLE_LOCKING,
@@ -85,8 +105,23 @@ int main(void) {
   Check(AdsSkip(table, 1) == AE_SUCCESS && AdsAtEOF(table, &eof) == AE_SUCCESS && eof == 1,
         "past the last record is the end");
   Check(AdsGotoRecord(table, 4) == AE_INVALID_RECORD, "no fourth record");
+  Check(AdsGetRecords(table, 1, 3, records, &recordsLength) == AE_SUCCESS &&
+            recordsLength == sizeof records && memcmp(records, " C:\\ALT\\A.PDF", 13) == 0 &&
+            memcmp(records + 13, " D:\\NEU\\B.PDF", 13) == 0 &&
+            memcmp(records + 26, " C:\\X        ", 13) == 0,
+        "the three records read as one block");
+  recordsLength = sizeof records;
+  Check(AdsGetRecords(table, 4, 1, records, &recordsLength) == AE_SUCCESS && recordsLength == 0,
+        "a block past the last record is empty");
+  Check(AdsGetTableFilename(table, name, &nameLength) == AE_SUCCESS && strcmp(name, path) == 0,
+        "the table's file name");
+  Check(AdsGetIndexFilesBeside(table, indexList, &listLength, &indexCount) == AE_SUCCESS &&
+            indexCount == 1 && listLength == sizeof "datei.ntx" + sizeof "DATEI" &&
+            memcmp(indexList, "datei.ntx\0DATEI", listLength) == 0,
+        "the index beside the table with its key");
   Check(AdsDisconnect(connection) == AE_SUCCESS, "disconnect");
 
+  unlink(indexPath);
   unlink(path);
   rmdir(directory);
   if (failures == 0) printf("c_api_test: all checks passed\n");

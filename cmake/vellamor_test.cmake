@@ -3,8 +3,10 @@
 #
 # One GoogleTest binary and its cases as ctest tests. The cases are listed when ctest runs, not
 # when the binary is built, so building runs nothing. The binary links the test-only engine
-# (fault injection) through ace32. GUI tests run on the offscreen platform and carry the label
-# "gui"; every test also carries its layer's folder name (engine, dataset, widgets, app) as label.
+# (fault injection): its VELLAMOR_FAULT_INJECTION property makes ace32 pick it, also where ace32
+# comes through another library such as the data set. GUI tests run on the offscreen platform
+# and carry the label "gui"; every test also carries its layer's folder name (engine, dataset,
+# widgets, app) as label.
 function(vellamor_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "GUI" "TEST_PREFIX" "SOURCES;LIBRARIES;LABELS;PROPERTIES")
   add_executable(${name} ${arg_SOURCES})

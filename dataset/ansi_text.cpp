@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "code_pages.h"
 #include "utf8.h"
@@ -46,6 +47,16 @@ Encoded FromUtf8(std::string_view utf8, bool oemTable) {
     result.bytes += static_cast<char>(*byte);
   }
   return result;
+}
+
+std::optional<std::string> ToOemFileBytes(std::string_view utf8) {
+  // The engine's ANSI bytes of an OEM table pair with the file's bytes one to one.
+  Encoded encoded = FromUtf8(utf8, /*oemTable=*/true);
+  if (encoded.unstorable) return std::nullopt;
+  for (char& byte : encoded.bytes) {
+    byte = static_cast<char>(code_pages::AnsiToOem(static_cast<std::uint8_t>(byte)));
+  }
+  return std::move(encoded.bytes);
 }
 
 std::string DescribeCharacter(char32_t ch) {

@@ -21,6 +21,10 @@ struct Encoded {
 };
 Encoded FromUtf8(std::string_view utf8, bool oemTable);
 
+// The bytes of UTF-8 text as an OEM table's file stores them (code page 850), for a program that
+// writes such a file itself; nothing when a character is not in code page 850.
+std::optional<std::string> ToOemFileBytes(std::string_view utf8);
+
 // "'€' (U+20AC)": a character as an error message names it.
 std::string DescribeCharacter(char32_t ch);
 

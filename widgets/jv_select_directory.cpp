@@ -11,7 +11,7 @@
 
 #include "exceptions.h"
 #include "select_directory_dialog.h"
-#include "system_reason.h"
+#include "system_reason_text.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ void CreateDirectoryPath(const QString& directory) {
   std::filesystem::create_directories(QFile::encodeName(directory).toStdString(), error);
   if (error) {
     throw Exception(cannotCreate + ": " + directory.toStdString() + " (" +
-                    system_reason::Describe(error.value()) + ")");
+                    SystemReasonText(error.value()) + ")");
   }
 }
 

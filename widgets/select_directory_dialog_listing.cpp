@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "exceptions.h"
-#include "system_reason.h"
+#include "system_reason_text.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ bool NameLess(const QString& left, const QString& right) {
 
 [[noreturn]] void ThrowCannotOpen(const QString& directory, const std::error_code& error) {
   throw Exception("Verzeichnis kann nicht geöffnet werden: " + directory.toStdString() + " (" +
-                  system_reason::Describe(error.value()) + ")");
+                  SystemReasonText(error.value()) + ")");
 }
 
 std::filesystem::path FileSystemPath(const QString& path) {

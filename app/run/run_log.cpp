@@ -12,12 +12,13 @@
 #include <system_error>
 
 #include "exceptions.h"
+#include "system_reason_text.h"
 
 namespace {
 
 constexpr std::string_view kHeader = "\xEF\xBB\xBFTabelle;Satz;Alt;Neu\r\n";
 
-std::string Reason(int error) { return std::strerror(error); }
+std::string Reason(int error) { return SystemReasonText(error); }
 
 [[noreturn]] void RaiseCreateFailure(const std::string& what, int error) {
   throw Exception("Das Protokoll " + what + " kann nicht angelegt werden: " + Reason(error));

@@ -7,10 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <utility>
 
-#include "system_reason.h"
+#include "system_reason_text.h"
 
 namespace {
 
@@ -135,7 +134,7 @@ std::vector<LoggedChange> ParseRunLog(std::string_view bytes, const std::string&
 std::vector<LoggedChange> ReadRunLog(const std::string& path) {
   const auto fail = [&path](int reason) {
     throw ERunLogError("Das Protokoll " + path +
-                       " kann nicht gelesen werden: " + system_reason::Describe(reason));
+                       " kann nicht gelesen werden: " + SystemReasonText(reason));
   };
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) fail(errno);

@@ -7,8 +7,9 @@
 //   hold-run <dir>                a second instance of the tool in mid-run: "Prüfung", then the
 //                                 table's run lock (BeginRun); prints "running", holds it until a
 //                                 line on stdin, then EndRun and "ended"
-//   hold-exclusive <dir>          opens vellamor.dbf exclusively; prints the engine's code, holds
-//                                 the table until a line on stdin
+//   hold-exclusive <dir>          opens vellamor.dbf exclusively through the window's components;
+//                                 prints the engine's code (0: open), holds the table until a
+//                                 line on stdin
 //   foreign-writer <file>         a Clipper-style program: passes over all records, each under its
 //                                 record lock, setting NR to the pass number and checking that its
 //                                 previous change is still there; after "stop" on stdin it ends
@@ -26,13 +27,13 @@
 #include <iostream>
 #include <string>
 
-#include "ace.h"
 #include "ads_table.h"
 #include "edit.h"
 #include "exceptions.h"
 #include "field.h"
 #include "modal_answerer.h"
 #include "reliability_support.h"
+#include "unit1_components.h"
 
 namespace reliability {
 namespace {
@@ -83,18 +84,17 @@ int HoldRun(const std::string& directory) {
 }
 
 int HoldExclusive(const std::string& directory) {
-  ADSHANDLE connection = 0;
-  ADSHANDLE table = 0;
-  UNSIGNED32 code = AdsConnect60(directory.c_str(), ADS_LOCAL_SERVER, "", "", 0, &connection);
-  if (code == AE_SUCCESS) {
-    code = AdsOpenTable(connection, (directory + "/vellamor").c_str(), nullptr, ADS_NTX, ADS_OEM,
-                        ADS_COMPATIBLE_LOCKING, ADS_CHECKRIGHTS, ADS_EXCLUSIVE, &table);
+  TForm1Components components;
+  components.vellamor->Exclusive = true;
+  std::uint32_t code = 0;
+  try {
+    components.OpenTable(directory);
+  } catch (const EAdsDatabaseError& error) {
+    code = error.ACEErrorCode();
   }
   Say(std::to_string(code));
   std::string line;
   std::getline(std::cin, line);
-  if (table != 0) AdsCloseTable(table);
-  if (connection != 0) AdsDisconnect(connection);
   return 0;
 }
 

@@ -16,7 +16,7 @@
 #include "exceptions.h"
 #include "field.h"
 #include "reliability_support.h"
-#include "system_reason.h"
+#include "system_reason_text.h"
 
 namespace reliability {
 namespace {
@@ -54,7 +54,7 @@ TEST_P(ReliabilityFaultTest, StopsAtTheRecordWithTheSystemsReasonAndKeepsTheFile
   AceTestingClearFaults();
 
   EXPECT_TRUE(shown.startsWith("vellamor: ")) << shown.toStdString();
-  EXPECT_TRUE(shown.contains(QString::fromStdString(system_reason::Describe(fault.sysErrno))))
+  EXPECT_TRUE(shown.contains(QString::fromStdString(SystemReasonText(fault.sysErrno))))
       << shown.toStdString();
   const std::uint32_t saved = fault.failingRecord == 0 ? kRecords : fault.failingRecord - 1;
   EXPECT_EQ(CheckPaths(file).rewritten, saved);

@@ -11,8 +11,8 @@ vellamor_test(app_tests GUI TEST_PREFIX "app."
     ${app_test_dir}/start_test.cpp
     ${app_test_dir}/resources_test.cpp
   LIBRARIES
-    unit1 main_icon demo_table dbf_test_support ace32 application_test_main modal_answerer
-    Qt6::Test GTest::gtest)
+    unit1 main_icon demo_table dbf_test_support application_test_main modal_answerer Qt6::Test
+    GTest::gtest)
 target_compile_definitions(app_tests PRIVATE MAIN_ICON_FILE="${main_icon_file}")
 # The start-up tests copy the program; it has to be built with them.
 add_dependencies(app_tests vellamor)

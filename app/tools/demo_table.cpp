@@ -1,12 +1,13 @@
 #include "demo_table.h"
 
-#include <QString>
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
-#include "code_pages.h"
+#include "ansi_text.h"
 
 namespace {
 
@@ -45,13 +46,9 @@ const std::vector<std::string> kPaths = {
 
 // `utf8` in OEM 850; throws for a character that 850 lacks.
 std::string OemText(const std::string& utf8) {
-  std::string out;
-  for (QChar ch : QString::fromStdString(utf8)) {
-    const std::optional<std::uint8_t> byte = code_pages::UnicodeToCp850(ch.unicode());
-    if (!byte) throw std::runtime_error("demo table: a character outside OEM 850 in " + utf8);
-    out.push_back(static_cast<char>(*byte));
-  }
-  return out;
+  std::optional<std::string> bytes = ansi_text::ToOemFileBytes(utf8);
+  if (!bytes) throw std::runtime_error("demo table: a character outside OEM 850 in " + utf8);
+  return std::move(*bytes);
 }
 
 constexpr const char* kNumberedPathPrefix = R"(C:\Daten\Archiv\Belege\Beleg )";

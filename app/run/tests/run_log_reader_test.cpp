@@ -103,14 +103,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "Zeile 2: ein Zeilenende ohne CR LF oder ein einzelnes CR"}),
     [](const testing::TestParamInfo<MalformedCase>& info) { return info.param.name; });
 
-TEST(RunLogReaderTest, AFileThatCannotBeReadIsRefusedWithTheSystemsReason) {
+TEST(RunLogReaderTest, AFileThatCannotBeReadIsRefusedWithTheSystemsReasonInGerman) {
   try {
     ReadRunLog("/nonexistent/vellamor-log.csv");
     FAIL() << "read";
   } catch (const ERunLogError& error) {
-    EXPECT_TRUE(error.Message().starts_with(
-        "Das Protokoll /nonexistent/vellamor-log.csv kann nicht gelesen werden: "))
-        << error.Message();
+    EXPECT_EQ(error.Message(),
+              "Das Protokoll /nonexistent/vellamor-log.csv kann nicht gelesen werden: Datei oder "
+              "Verzeichnis nicht vorhanden (errno 2)");
   }
 }
 

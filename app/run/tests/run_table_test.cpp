@@ -550,7 +550,7 @@ TEST(RunLogTest, ATakenNameGetsANumber) {
 }
 
 // A log that cannot be created stops the run before the first changed record is saved, with the
-// reason; records before it that stay as they are were visited.
+// system's reason in German; records before it that stay as they are were visited.
 TEST(RunLogTest, ALogThatCannotBeCreatedStopsTheRunBeforeTheFirstChange) {
   RunTableFile file(dbf_test::PathTable({R"(E:\bleibt)", R"(C:\A\2)", R"(C:\A\3)"}));
   OpenTable table(file);
@@ -560,8 +560,8 @@ TEST(RunLogTest, ALogThatCannotBeCreatedStopsTheRunBeforeTheFirstChange) {
   setenv("XDG_STATE_HOME", notADirectory.c_str(), 1);
   const Outcome outcome = table.Run(R"(C:\A)", R"(D:)");
   EXPECT_FALSE(outcome.finished);
-  EXPECT_THAT(outcome.error, testing::StartsWith("Das Protokoll im Verzeichnis " + notADirectory +
-                                                 "/vellamor kann nicht angelegt werden: "));
+  EXPECT_EQ(outcome.error, "Das Protokoll im Verzeichnis " + notADirectory +
+                               "/vellamor kann nicht angelegt werden: Kein Verzeichnis (errno 20)");
   EXPECT_EQ(table.Table().State(), TDataSetState::dsBrowse);
   EXPECT_EQ(table.Table().RecNo(), 2u);
   EXPECT_FALSE(RecordLockHeld(file.Path(), 2));

@@ -430,8 +430,9 @@ TEST(RunWindowReportTest, UnwritableLogPlaceStopsTheRun) {
   window.Check();
   window.TypePaths(R"(C:\Daten)", kNew);
   EXPECT_THAT(window.Start(),
-              testing::ElementsAre(StartsWith("Das Protokoll im Verzeichnis " + notADirectory +
-                                              "/vellamor kann nicht angelegt werden: ")));
+              testing::ElementsAre(Eq("Das Protokoll im Verzeichnis " + notADirectory +
+                                      "/vellamor kann nicht angelegt werden: Kein Verzeichnis "
+                                      "(errno 20)")));
   EXPECT_EQ(window.Table().State(), TDataSetState::dsBrowse);
   EXPECT_EQ(dbf_test::ReadFileBytes(window.File().Path()), window.File().BytesBefore());
 }

@@ -52,16 +52,6 @@ PathTableFile::PathTableFile(std::uint32_t records)
       bytesBefore_(dbf_test::ReadFileBytes(path_)),
       records_(records) {}
 
-namespace {
-
-std::string Padded(const std::string& utf8, unsigned width, bool rightAligned = false) {
-  const std::string stored = dbf_test::EncodeOem850(utf8);
-  const std::string blanks(width - stored.size(), ' ');
-  return rightAligned ? blanks + stored : stored + blanks;
-}
-
-}  // namespace
-
 PathCheck CheckPaths(const PathTableFile& file, bool expectOriginalNr) {
   PathCheck check;
   dbf_test::ReadTable read;
@@ -83,15 +73,18 @@ PathCheck CheckPaths(const PathTableFile& file, bool expectOriginalNr) {
       return check;
     }
     EXPECT_EQ(record.flag, ' ') << "record " << i;
-    EXPECT_EQ(record.fields[0], Padded(std::string("R").append(std::to_string(i)), 8))
+    EXPECT_EQ(record.fields[0],
+              dbf_test::StoredOem850(std::string("R").append(std::to_string(i)), 8))
         << "record " << i;
     if (expectOriginalNr) {
-      EXPECT_EQ(record.fields[2], Padded(std::to_string(i), kNrWidth, true)) << "record " << i;
+      EXPECT_EQ(record.fields[2],
+                dbf_test::StoredOem850(std::to_string(i), kNrWidth, dbf_test::Align::kRight))
+          << "record " << i;
     }
     check.nrValues.push_back(static_cast<std::uint32_t>(std::atol(record.fields[2].c_str())));
     const std::string& path = record.fields[1];
-    const bool isNew = path == Padded(NewPath(i), kPathWidth);
-    if (!isNew && path != Padded(OldPath(i), kPathWidth)) {
+    const bool isNew = path == dbf_test::StoredOem850(NewPath(i), kPathWidth);
+    if (!isNew && path != dbf_test::StoredOem850(OldPath(i), kPathWidth)) {
       ADD_FAILURE() << "record " << i << " holds neither its old nor its new path: \"" << path
                     << "\"";
       return check;

@@ -9,10 +9,6 @@
 namespace dataset_test {
 namespace {
 
-std::string Padded(const std::string& bytes, std::size_t width) {
-  return bytes + std::string(width - bytes.size(), ' ');
-}
-
 TEST(FieldByName, FindsTheFieldWhateverTheCase) {
   TableFile file(PathTable(1));
   for (const char* name : {"datei", "DATEI", "Datei"}) {
@@ -97,11 +93,11 @@ TEST_P(StoreText, FitsOrIsRefusedWithNothingStored) {
 
   const std::string stored = file.FieldAsStored(0, 0);
   if (c.refusal.empty()) {
-    EXPECT_EQ(stored, Padded(c.stored, 120));
+    EXPECT_EQ(stored, dbf_test::Padded(c.stored, 120));
     const std::string back = dbf_test::Trimmed(c.text);
     EXPECT_EQ(datei.AsString(), back);
   } else {
-    EXPECT_EQ(stored, Padded("C:\\Daten\\1.PDF", 120));
+    EXPECT_EQ(stored, dbf_test::Padded("C:\\Daten\\1.PDF", 120));
     EXPECT_EQ(datei.AsString(), "C:\\Daten\\1.PDF");
   }
 }
@@ -156,8 +152,8 @@ TEST(NulTerminatedText, EndsAtTheNulAndLosesTheLeftoversWhenRewritten) {
   EXPECT_EQ(datei.AsString(), "C:\\Daten\\b.pdf");  // as read again under the lock
   datei.SetAsString("D:\\b.pdf");
   table.Post();
-  EXPECT_EQ(file.FieldAsStored(0, 0), Padded("D:\\b.pdf", 120));
-  EXPECT_EQ(file.FieldAsStored(1, 0), Padded(std::string("\0leftover", 9), 120));
+  EXPECT_EQ(file.FieldAsStored(0, 0), dbf_test::Padded("D:\\b.pdf", 120));
+  EXPECT_EQ(file.FieldAsStored(1, 0), dbf_test::Padded(std::string("\0leftover", 9), 120));
 }
 
 struct ValueCase {

@@ -142,18 +142,19 @@ const RunCase kRunCases[] = {
             2,
             "",
             "",
-            RefusedForAllSeven(kTooLongReason) + ".\n",
+            RefusedForAll(7, kTooLongReason) + ".\n",
             {}},
-    RunCase{"TabInTheNewPath",
-            kOld,
-            kNew + "\t",
-            {},
-            2,
-            "",
-            "",
-            RefusedForAllSeven(
-                "Das Steuerzeichen U+0009 kann im Feld 'datei' nicht gespeichert werden") + ".\n",
-            {}},
+    RunCase{
+        "TabInTheNewPath",
+        kOld,
+        kNew + "\t",
+        {},
+        2,
+        "",
+        "",
+        RefusedForAll(7, "Das Steuerzeichen U+0009 kann im Feld 'datei' nicht gespeichert werden") +
+            ".\n",
+        {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliRunTest, testing::ValuesIn(kRunCases),

@@ -11,16 +11,6 @@
 #include <filesystem>
 #include <stdexcept>
 
-namespace {
-
-std::string Padded(const std::string& utf8, unsigned width) {
-  std::string stored = dbf_test::EncodeOem850(utf8);
-  stored.resize(width, ' ');
-  return stored;
-}
-
-}  // namespace
-
 RunTableFile::RunTableFile(const dbf_test::TableDef& table)
     : path_(dbf_test::WriteDbf(dir_, "vellamor.dbf", table)),
       bytesBefore_(dbf_test::ReadFileBytes(path_)),
@@ -33,7 +23,7 @@ void WritePathAsAnotherProgram(const RunTableFile& file, std::uint32_t recno,
   for (unsigned width : widths) recordLength += width;
   const off_t headerLength = 32 + 32 * static_cast<off_t>(widths.size()) + 1;
   const off_t at = headerLength + static_cast<off_t>((recno - 1) * recordLength) + 1 + widths[0];
-  const std::string stored = Padded(path, widths[1]);
+  const std::string stored = dbf_test::StoredOem850(path, widths[1]);
   const int fd = open(file.Path().c_str(), O_RDWR | O_CLOEXEC);
   const bool written = fd >= 0 && pwrite(fd, stored.data(), stored.size(), at) ==
                                       static_cast<ssize_t>(stored.size());
@@ -60,11 +50,11 @@ void ExpectOnlyPathsChanged(const RunTableFile& file,
     for (std::size_t f = 0; f < before.fieldNames.size(); ++f) {
       std::string expected = before.records[r].fields[f];
       if (f == pathIndex && r < expectedPaths.size() && expectedPaths[r]) {
-        expected = Padded(*expectedPaths[r], before.fieldWidths[f]);
+        expected = dbf_test::StoredOem850(*expectedPaths[r], before.fieldWidths[f]);
       }
       for (const FieldChange& change : otherChanges) {
         if (change.record == r + 1 && change.field == before.fieldNames[f]) {
-          expected = Padded(change.value, before.fieldWidths[f]);
+          expected = dbf_test::StoredOem850(change.value, before.fieldWidths[f]);
         }
       }
       EXPECT_EQ(after.records[r].fields[f], expected) << "field " << before.fieldNames[f];
@@ -75,7 +65,8 @@ void ExpectOnlyPathsChanged(const RunTableFile& file,
     const dbf_test::ReadRecord& record = after.records[before.records.size() + a];
     EXPECT_FALSE(record.Deleted());
     for (std::size_t f = 0; f < before.fieldNames.size(); ++f) {
-      EXPECT_EQ(record.fields[f], Padded(appended[a].values[f], before.fieldWidths[f]))
+      EXPECT_EQ(record.fields[f],
+                dbf_test::StoredOem850(appended[a].values[f], before.fieldWidths[f]))
           << "field " << before.fieldNames[f];
     }
   }
@@ -148,11 +139,10 @@ void RecordLockHolder::Release() {
   child_ = -1;
 }
 
-std::string RefusedForAllSeven(const std::string& reason) {
-  std::string text =
-      "vellamor: Nichts wurde geändert: 7 Datensätze bekämen einen Pfad, den das Feld datei "
-      "nicht speichern kann";
-  for (int recno = 1; recno <= 7; ++recno) {
+std::string RefusedForAll(std::uint32_t records, const std::string& reason) {
+  std::string text = "vellamor: Nichts wurde geändert: " + std::to_string(records) +
+                     " Datensätze bekämen einen Pfad, den das Feld datei nicht speichern kann";
+  for (std::uint32_t recno = 1; recno <= records; ++recno) {
     text += "\nDatensatz " + std::to_string(recno) + ": " + reason;
   }
   return text;

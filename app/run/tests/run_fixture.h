@@ -86,7 +86,7 @@ class RecordLockHolder {
 };
 
 // The forecast's refusal, without its closing full stop, for a new path that the field refuses
-// in every record of a seven-record table, for `reason`.
-std::string RefusedForAllSeven(const std::string& reason);
+// in every record of a table of `records` records, for `reason`.
+std::string RefusedForAll(std::uint32_t records, const std::string& reason);
 
 #endif

@@ -284,16 +284,6 @@ struct RefusalCase {
 
 class RunRefusedByTheForecastTest : public testing::TestWithParam<RefusalCase> {};
 
-std::string AllThreeRefused(const std::string& reason) {
-  std::string text =
-      "vellamor: Nichts wurde geändert: 3 Datensätze bekämen einen Pfad, den das Feld datei nicht "
-      "speichern kann";
-  for (int recno = 1; recno <= 3; ++recno) {
-    text += "\nDatensatz " + std::to_string(recno) + ": " + reason;
-  }
-  return text;
-}
-
 TEST_P(RunRefusedByTheForecastTest, WritesNothing) {
   const RefusalCase& c = GetParam();
   RunTableFile file(dbf_test::PathTable({R"(C:\A\1)", R"(C:\A\123456789)", R"(C:\A\3)"}, 14));
@@ -317,11 +307,11 @@ const RefusalCase kRefusalCases[] = {
      "speichern kann\n"
      "Datensatz 2: Der Text für Feld 'datei' ist 15 Bytes lang, das Feld fasst 14 Bytes"},
     {"NotInTheCodePage", R"(D:\€)",
-     AllThreeRefused("Das Zeichen '€' (U+20AC) kann im Feld 'datei' nicht gespeichert werden")},
+     RefusedForAll(3, "Das Zeichen '€' (U+20AC) kann im Feld 'datei' nicht gespeichert werden")},
     {"LineBreak", "D:\\ab\r\n",
-     AllThreeRefused("Das Steuerzeichen U+000D kann im Feld 'datei' nicht gespeichert werden")},
+     RefusedForAll(3, "Das Steuerzeichen U+000D kann im Feld 'datei' nicht gespeichert werden")},
     {"TabInside", "D:\\a\tb",
-     AllThreeRefused("Das Steuerzeichen U+0009 kann im Feld 'datei' nicht gespeichert werden")},
+     RefusedForAll(3, "Das Steuerzeichen U+0009 kann im Feld 'datei' nicht gespeichert werden")},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunRefusedByTheForecastTest, testing::ValuesIn(kRefusalCases),

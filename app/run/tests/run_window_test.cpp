@@ -190,7 +190,6 @@ TEST_P(RunWindowTest, ChangesOnlyWhatItShould) {
 
 const QString kNew = R"(C:\Daten\Neu)";
 
-
 const WindowCase kWindowCases[] = {
     {"AllRecordsRightAfterTheCheck",
      true,
@@ -274,8 +273,8 @@ const WindowCase kWindowCases[] = {
      true,
      R"(C:\Daten\Ein\sehr\langer\neuer\Pfad\der)",
      [](RunWindow&) {},
-     {Eq(RefusedForAllSeven(
-         "Der Text für Feld 'datei' ist 41 Bytes lang, das Feld fasst 40 Bytes") + ".")},
+     {Eq(RefusedForAll(7, "Der Text für Feld 'datei' ist 41 Bytes lang, das Feld fasst 40 Bytes") +
+         ".")},
      {}},
     {"FlushFails",
      true,
@@ -300,8 +299,9 @@ const WindowCase kWindowCases[] = {
      true,
      kNew,
      [](RunWindow& w) { w.PasteInto(w.Form().eneuerpfad, "C:\\Daten\\Neu\t\r\n"); },
-     {Eq(RefusedForAllSeven(
-         "Das Steuerzeichen U+0009 kann im Feld 'datei' nicht gespeichert werden") + ".")},
+     {Eq(RefusedForAll(7,
+                       "Das Steuerzeichen U+0009 kann im Feld 'datei' nicht gespeichert werden") +
+         ".")},
      {}},
 };
 

@@ -40,9 +40,8 @@ std::string StoredValue(const FieldDef& field, const std::string& value, TextEnc
   if (bytes.size() > field.width) {
     throw std::runtime_error("value '" + value + "' is wider than field " + field.name);
   }
-  const std::string pad(field.width - bytes.size(), ' ');
   const bool rightAligned = field.type == 'N' || field.type == 'F';
-  return rightAligned ? pad + bytes : bytes + pad;
+  return Padded(bytes, field.width, rightAligned ? Align::kRight : Align::kLeft);
 }
 
 void PutLe(std::string& out, std::uint32_t value, int bytes) {
@@ -72,6 +71,19 @@ std::string EncodeOem850(const std::string& utf8) {
 
 std::string EncodeAnsi1252(const std::string& utf8) {
   return EncodeWith(utf8, code_pages::UnicodeToCp1252, "CP1252");
+}
+
+std::string Padded(const std::string& bytes, unsigned width, Align align) {
+  if (bytes.size() > width) {
+    throw std::runtime_error("'" + bytes + "' is wider than its field of " + std::to_string(width) +
+                             " bytes");
+  }
+  const std::string blanks(width - bytes.size(), ' ');
+  return align == Align::kRight ? blanks + bytes : bytes + blanks;
+}
+
+std::string StoredOem850(const std::string& utf8, unsigned width, Align align) {
+  return Padded(EncodeOem850(utf8), width, align);
 }
 
 std::string BuildDbf(const TableDef& table) {

@@ -99,6 +99,14 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string EncodeOem850(const std::string& utf8);
 std::string EncodeAnsi1252(const std::string& utf8);
 
+// A field's stored bytes: `bytes` filled to `width` with blanks, after them (a character field)
+// or before them (kRight, a number). Throws for bytes wider than the field.
+enum class Align { kLeft, kRight };
+std::string Padded(const std::string& bytes, unsigned width, Align align = Align::kLeft);
+// What a field of `width` in a Clipper table stores for the UTF-8 text `utf8`: Padded in
+// code page 850.
+std::string StoredOem850(const std::string& utf8, unsigned width, Align align = Align::kLeft);
+
 // What the independent reader sees.
 struct ReadRecord {
   std::uint8_t flag = ' ';  // the deletion-flag byte as stored

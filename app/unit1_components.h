@@ -11,7 +11,8 @@
 #include "ads_table.h"
 #include "data_source.h"
 
-// Declared so that destruction runs dsmor, vellamor (closes the table), vella (disconnects).
+// The members are declared in this order so that destruction runs dsmor first, then vellamor
+// (which closes the table), then vella (which disconnects).
 struct TForm1Components {
   // Creates the three with their settings: unconnected, closed, the source bound to the table.
   TForm1Components();

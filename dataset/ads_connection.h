@@ -1,5 +1,5 @@
-// ads_connection.h - TAdsConnection: the connection to the table engine through which tables
-// are opened. Local server only, no login.
+// ads_connection.h - TAdsConnection, the connection to the table engine through which tables
+// are opened. It connects to the local server only and asks for no login.
 #ifndef VELLAMOR_DATASET_ADS_CONNECTION_H
 #define VELLAMOR_DATASET_ADS_CONNECTION_H
 
@@ -21,7 +21,7 @@ enum class TAdsCommunicationType { ctAdsDefault, ctAdsUDPIP, ctAdsIPX, ctAdsTCPI
 class TAdsConnection {
  public:
   TAdsConnection() = default;
-  ~TAdsConnection();  // disconnects; tables opened through it must be closed before
+  ~TAdsConnection();  // disconnects; the tables opened through it must be closed first
   TAdsConnection(const TAdsConnection&) = delete;
   TAdsConnection& operator=(const TAdsConnection&) = delete;
 
@@ -33,9 +33,10 @@ class TAdsConnection {
   bool IsConnected() const { return handle_ != 0; }
   void SetIsConnected(bool connected);  // true: Connect, false: Disconnect
 
-  // Nothing when connected. Otherwise AdsConnect60 with the whole path in ANSI (no cut at 254
-  // bytes: on this platform any directory the system opens works), server types from AdsServerTypes, empty user and password, options 0. A failure
-  // raises EAdsDatabaseError with the engine's text alone; the connection stays unconnected.
+  // Nothing when connected. Otherwise AdsConnect60 with the whole path in ANSI, the server types
+  // from AdsServerTypes, an empty user and password and options 0. The path is not cut at 254
+  // bytes: on this platform any directory that the system opens works. A failure raises
+  // EAdsDatabaseError with the engine's text alone, and the connection stays unconnected.
   void Connect();
   void Disconnect();  // nothing when not connected
 

@@ -1,6 +1,8 @@
 // ansi_text.h - conversion between the data set's UTF-8 text and the ANSI bytes in which the
-// engine passes text, for a table of either character type (see code_pages.h: an OEM table's
-// bytes mean CP850 characters through the OEM bijection).
+// engine passes text, for a table of either character type.
+//
+// An OEM table's ANSI bytes stand for code page 850 characters through the engine's OEM pairing
+// (code_pages.h), not for the Windows 1252 characters of the same bytes.
 #ifndef VELLAMOR_DATASET_ANSI_TEXT_H
 #define VELLAMOR_DATASET_ANSI_TEXT_H
 

@@ -1,15 +1,15 @@
-// code_pages.h - the system's two code pages, kept in this one place: ANSI (Windows 1252) and
-// OEM (code page 850), as on a German Windows system.
-//
-// Built as the small static library `code_pages`, used by the engine (OEM <-> ANSI for the
-// fields of OEM tables) and by the data-set layer (ANSI <-> Unicode for the user interface).
+// code_pages.h - the system's two code pages, ANSI (Windows 1252) and OEM (code page 850) as on
+// a German Windows system, kept in this one place. The small static library `code_pages` serves
+// the engine (OEM <-> ANSI for the fields of OEM tables) and the data set (ANSI <-> Unicode for
+// the user interface).
 //
 // OEM <-> ANSI is a bijection, so that every stored byte comes back unchanged through the ANSI
-// API: characters that both pages hold map to each other; the 31 characters of 850 that 1252
-// lacks (box drawing, blocks, dotless i, double low line) travel in the 31 bytes 0x80-0x9F of
-// 1252 other than 0x83 (f-hook, which 850 holds), in code order. Text of an OEM table therefore
-// means a CP850 character in every byte: decode and encode it with AnsiTextToUnicode and
-// UnicodeToAnsiText (oemTable = true), which go through that pairing, never the plain 1252 table.
+// API. Characters that both pages hold map to each other. The 31 characters of 850 that 1252
+// lacks (box drawing, blocks, dotless i, double low line) travel, in code order, in the 31 bytes
+// 0x80-0x9F of 1252 other than 0x83 (f-hook, which 850 holds). Every byte of an OEM table's text
+// therefore means a CP850 character: decode and encode it with AnsiTextToUnicode and
+// UnicodeToAnsiText (oemTable = true), which go through that pairing, never with the plain 1252
+// table.
 #ifndef VELLAMOR_ENGINE_CODE_PAGES_H
 #define VELLAMOR_ENGINE_CODE_PAGES_H
 

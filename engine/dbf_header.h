@@ -48,7 +48,7 @@ std::uint32_t HeaderRecordCountOf(const std::uint8_t* fixedHeader);
 std::uint32_t RecordLengthOf(const std::uint8_t* fixedHeader);
 
 // Checks the whole header (header.size() == its declared length) against itself and against the
-// file's size. AE_CANNOT_OPEN naming the failed check, for the file path.
+// file's size. A failed check gives AE_CANNOT_OPEN for the file path, naming the check.
 Status ParseHeader(const std::string& path, const std::vector<std::uint8_t>& header,
                    std::uint64_t fileSize, TableLayout* layout);
 

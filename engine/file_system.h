@@ -47,8 +47,9 @@ enum class PathKind { kMissing, kDirectory, kRegularFile, kOther };
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // Opens an existing file and takes its share lock. AE_FILE_NOT_FOUND, AE_CANNOT_OPEN (no
-  // rights; held exclusively elsewhere, or shared elsewhere for an exclusive open).
+  // Opens an existing file and takes its share lock. It fails with AE_FILE_NOT_FOUND, or with
+  // AE_CANNOT_OPEN when rights are missing, another open holds the file exclusively, or an
+  // exclusive open finds it shared elsewhere.
   virtual Status Open(const std::string& path, Access access, Share share,
                       std::unique_ptr<File>* file) = 0;
   virtual PathKind Kind(const std::string& path) = 0;

@@ -1,6 +1,7 @@
 // index_files.h - the Clipper index files (NTX) that lie beside a table, with the key expression
-// each one's header holds. Only read: the engine opens tables without index, so an index that
-// names a changed field goes stale and must be rebuilt by the application that owns it.
+// each one's header holds. The engine only reads them: it opens tables without index, so an
+// index that names a changed field goes stale and must be rebuilt by the application that owns
+// it.
 //
 // NTX header (little endian): bytes 0-1 the signature, 6 or 7; byte 22 on, the key expression
 // as NUL-terminated text of at most 256 bytes.

@@ -1,6 +1,6 @@
 // lock_table.h - the byte ranges that Clipper-compatible programs lock in a shared DBF file.
-// Part of the file format: every program that shares the table must lock the same bytes.
-// (README.md, "Locks", has the table.)
+// They are part of the file format: every program that shares the table must lock the same
+// bytes. README.md has them as a table under "Locks".
 #ifndef VELLAMOR_ENGINE_LOCK_TABLE_H
 #define VELLAMOR_ENGINE_LOCK_TABLE_H
 

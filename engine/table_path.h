@@ -1,5 +1,5 @@
-// table_path.h - from the table path a caller passes (ANSI, "\" or "/" as separators, the
-// extension optional) to the file on disk (UTF-8).
+// table_path.h - turns the table path that a caller passes (ANSI, with "\" or "/" as
+// separators and the extension optional) into the file on disk (UTF-8).
 #ifndef VELLAMOR_ENGINE_TABLE_PATH_H
 #define VELLAMOR_ENGINE_TABLE_PATH_H
 

@@ -1,11 +1,14 @@
-// db_grid.h - TDBGrid: the data grid. Shows the table behind a data source, one column per field
-// (titled with its name, sized from its display width in the grid's font), one row per record
-// with the current record marked in the indicator column, deleted records greyed and struck
-// through; nothing while the table is closed. Its fonts are the window's.
+// db_grid.h - TDBGrid, the data grid: the table behind a data source, one row per record and
+// one column per field.
 //
-// It reads only the records it shows (see DbGridModel): the vertical scroll bar is the grid's
-// own and counts records; scrolling with it (or the wheel) moves the view, not the current
-// record, until the next key brings the current record back.
+// Each column is titled with its field's name and sized from the field's display width in the
+// grid's font, which is the window's. The indicator column marks the current record; deleted
+// records are greyed and struck through. A closed table shows nothing.
+//
+// The grid reads only the records it shows (see DbGridModel), so that a table of millions of
+// records opens as fast as a small one. Its vertical scroll bar is therefore its own and counts
+// records: scrolling with it or with the wheel moves the view, not the current record, until the
+// next key brings the current record back.
 //
 // Input, with the table calls it makes (errors they raise reach the application's handler):
 //   click on a cell            SetRecNo of its record

@@ -1,5 +1,5 @@
 // message_box.h - modal message boxes with German button texts (OK, Abbrechen, Ja, Nein),
-// whatever translations are installed. Part of widgets_core.
+// whatever translations are installed. They are built into the library widgets_core.
 #ifndef VELLAMOR_WIDGETS_MESSAGE_BOX_H
 #define VELLAMOR_WIDGETS_MESSAGE_BOX_H
 

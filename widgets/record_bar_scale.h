@@ -1,6 +1,7 @@
-// record_bar_scale.h - the grid's record scroll bar over any record count a DBF header can hold
-// (up to 2^32 - 1) in a QScrollBar's int range: one bar step per record while the top records
-// fit, beyond that a linear scale whose ends are the first and the last top record.
+// record_bar_scale.h - the scale of the grid's record scroll bar, which has to fit any record
+// count a DBF header can hold (up to 2^32 - 1) into a QScrollBar's int range. While the top
+// records fit, the bar moves one step per record; beyond that the scale is linear, with the first
+// and the last top record at its ends.
 #ifndef VELLAMOR_WIDGETS_RECORD_BAR_SCALE_H
 #define VELLAMOR_WIDGETS_RECORD_BAR_SCALE_H
 
@@ -10,8 +11,10 @@
 
 class RecordBarScale {
  public:
-  // lastTop: the highest record that can stand at the top (at least 1); the bar runs 1 .. Maximum().
-  explicit RecordBarScale(std::uint32_t lastTop = 1) : lastTop_(std::max<std::uint32_t>(lastTop, 1)) {}
+  // lastTop is the highest record that can stand at the top (at least 1); the bar runs from 1
+  // to Maximum().
+  explicit RecordBarScale(std::uint32_t lastTop = 1)
+      : lastTop_(std::max<std::uint32_t>(lastTop, 1)) {}
 
   int Maximum() const { return static_cast<int>(std::min<std::uint32_t>(lastTop_, INT_MAX)); }
   int ValueOf(std::uint32_t top) const {

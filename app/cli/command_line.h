@@ -1,5 +1,6 @@
-// command_line.h - what the program's arguments ask for. No arguments: the window. Every other
-// form is handled without a window, without a display and without any Qt object.
+// command_line.h - what the program's arguments ask for. Without arguments the program opens its
+// window; every other form is handled without a window, without a display and without any Qt
+// object.
 #ifndef VELLAMOR_APP_CLI_COMMAND_LINE_H
 #define VELLAMOR_APP_CLI_COMMAND_LINE_H
 

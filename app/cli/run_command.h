@@ -1,6 +1,6 @@
-// run_command.h - `vellamor --verzeichnis DIR --alt TEXT --neu TEXT [--ab SATZ] [--probelauf]
-// [--protokoll DATEI]`: the run of "Starten" without a window, on the table opened as "Prüfung"
-// opens it, from record --ab.
+// run_command.h - the run of "Starten" without a window: `vellamor --verzeichnis DIR --alt TEXT
+// --neu TEXT [--ab SATZ] [--probelauf] [--protokoll DATEI]`. It opens the table as "Prüfung"
+// does and runs from record --ab.
 #ifndef VELLAMOR_APP_CLI_RUN_COMMAND_H
 #define VELLAMOR_APP_CLI_RUN_COMMAND_H
 

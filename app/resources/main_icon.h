@@ -1,6 +1,8 @@
-// main_icon.h - the program's main icon MAINICON, carried as the Qt resource ":/MAINICON" (a
-// Windows .ico file) and made the application's icon when the application object starts, as
-// Windows takes a program file's first icon. The main window has no icon of its own and shows it.
+// main_icon.h - the program's main icon MAINICON (a Windows .ico file, carried as the Qt
+// resource ":/MAINICON"), made the application's icon when the application object starts.
+//
+// Windows gives a program's windows the first icon of its program file; this stands in for that.
+// The main window has no icon of its own, so it shows this one.
 #ifndef VELLAMOR_APP_RESOURCES_MAIN_ICON_H
 #define VELLAMOR_APP_RESOURCES_MAIN_ICON_H
 

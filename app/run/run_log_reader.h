@@ -1,6 +1,8 @@
-// run_log_reader.h - reads the log a run writes: UTF-8 with BOM, lines ending in CR LF, fields
-// separated by ";", a field holding ";", a quote, CR or LF in double quotes with inner quotes
-// doubled; the header line "Tabelle;Satz;Alt;Neu", then one line per changed record.
+// run_log_reader.h - reads the log that a run writes (run_log.h).
+//
+// The log is UTF-8 with a BOM, its lines end in CR LF and its fields are separated by ";". A
+// field that holds ";", a quote, CR or LF stands in double quotes, with inner quotes doubled. The
+// header line "Tabelle;Satz;Alt;Neu" comes first, then one line per changed record.
 #ifndef VELLAMOR_APP_RUN_RUN_LOG_READER_H
 #define VELLAMOR_APP_RUN_RUN_LOG_READER_H
 

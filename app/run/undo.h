@@ -23,7 +23,7 @@ class UndoListener {
  public:
   virtual ~UndoListener() = default;
   virtual void PutBack(const LoggedChange& change) = 0;  // saved with its old path again
-  // Not touched: its path is no longer the logged new one.
+  // The record was not touched, because its path is no longer the logged new one.
   virtual void LeftAlone(const LoggedChange& change, const std::string& currentPath) = 0;
 };
 

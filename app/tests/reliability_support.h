@@ -1,7 +1,9 @@
-// reliability_support.h - what the reliability tests of the program share: a path table whose
-// every record has one old and one new path, the check of a file against those two by the
-// independent reader, the window driven as the user drives it, and the other programs (the test
-// binary started again with "--child <command> ...") that share the table with it.
+// reliability_support.h - what the program's reliability tests share:
+//   - a path table in which every record has one old and one new path, and the check of a file
+//     against those two by the independent reader;
+//   - the window, driven as the user drives it;
+//   - the other programs that share the table with it: the test binary started again with
+//     "--child <command> ...".
 #ifndef VELLAMOR_APP_TESTS_RELIABILITY_SUPPORT_H
 #define VELLAMOR_APP_TESTS_RELIABILITY_SUPPORT_H
 

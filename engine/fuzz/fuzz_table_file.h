@@ -1,6 +1,6 @@
-// fuzz_table_file.h - what the fuzz targets share: the table file that each input becomes (in the
-// fuzz build's in-memory file system, so no execution touches the disk), and the stop on a
-// broken promise.
+// fuzz_table_file.h - what the fuzz targets share: the table file that each input becomes, and
+// the stop when the engine breaks a promise. The file lies in the fuzz build's in-memory file
+// system, so that no execution touches the disk.
 #ifndef VELLAMOR_ENGINE_FUZZ_FUZZ_TABLE_FILE_H
 #define VELLAMOR_ENGINE_FUZZ_FUZZ_TABLE_FILE_H
 

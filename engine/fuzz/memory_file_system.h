@@ -5,7 +5,7 @@
 // directories; opens take the share lock (shared opens coexist, an exclusive one excludes every
 // other); byte-range locks are exclusive and belong to the open file, as OFD locks do; a file
 // replaced under its path (Put) is no longer the one its earlier opens hold (CheckIdentity).
-// For one thread, as the fuzz targets are.
+// It serves one thread, as each fuzz target has.
 #ifndef VELLAMOR_ENGINE_FUZZ_MEMORY_FILE_SYSTEM_H
 #define VELLAMOR_ENGINE_FUZZ_MEMORY_FILE_SYSTEM_H
 

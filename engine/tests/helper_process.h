@@ -42,7 +42,7 @@ class HelperProcess {
 // Runs a helper command in this process; the exit code of the helper process.
 int RunHelperCommand(int argc, char** argv);
 
-// Convenience: the result line of a helper that ends at once.
+// Starts a helper that ends at once and returns its result line.
 std::string RunHelper(const std::vector<std::string>& arguments);
 
 #endif

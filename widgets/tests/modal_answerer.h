@@ -1,6 +1,6 @@
 // modal_answerer.h - answers the modal windows (message boxes, dialogs) that come up while it
-// lives, so that a test can do what opens one and see what it showed. Every GUI test's answerer:
-// the static library `modal_answerer`.
+// lives, so that a test can do what opens one and see what it showed. Every GUI test uses this
+// one answerer, built as the static library `modal_answerer`.
 #ifndef VELLAMOR_WIDGETS_TESTS_MODAL_ANSWERER_H
 #define VELLAMOR_WIDGETS_TESTS_MODAL_ANSWERER_H
 

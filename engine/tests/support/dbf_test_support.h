@@ -1,10 +1,12 @@
-// dbf_test_support.h - for the tests of every layer: make DBF files as a Clipper program writes
-// them (among them the path tables the tests start from), read files back with an independent
-// reader (Debian's dbfread, run by /usr/bin/python3), so that a test can assert exactly which
-// bytes a write changed, and the byte ranges that Clipper-compatible programs lock.
+// dbf_test_support.h - the DBF support of every layer's tests:
+//   - DBF files made as a Clipper program writes them, among them the path tables that the
+//     tests start from;
+//   - files read back with an independent reader (Debian's dbfread, run by /usr/bin/python3),
+//     so that a test can assert exactly which bytes a write changed;
+//   - the byte ranges that Clipper-compatible programs lock.
 //
 // Errors in the test's own input (a value wider than its field, a reader that fails) throw
-// std::runtime_error with the reason; they are faults of the test, not of the code under test.
+// std::runtime_error with the reason: they are faults of the test, not of the code under test.
 #ifndef VELLAMOR_ENGINE_TESTS_SUPPORT_DBF_TEST_SUPPORT_H
 #define VELLAMOR_ENGINE_TESTS_SUPPORT_DBF_TEST_SUPPORT_H
 

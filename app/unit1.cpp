@@ -20,14 +20,22 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-// The window's side of a run: between two records it lets its paints through.
+// The window's side of a run: between two records, when the windows are due to be painted, the
+// grid catches up with the record the run has reached (the run spares it every other record)
+// and the paints go through.
 class WindowRunListener : public RunListener {
  public:
-  explicit WindowRunListener(TBusyWindow& busy) : busy_(busy) {}
-  void BetweenRecords() override { busy_.BetweenSteps(); }
+  WindowRunListener(TBusyWindow& busy, TAdsTable& table) : busy_(busy), table_(table) {}
+  void BetweenRecords() override {
+    if (!busy_.Due()) return;
+    table_.EnableControls();
+    busy_.ProcessPendingEvents();
+    table_.DisableControls();
+  }
 
  private:
   TBusyWindow& busy_;
+  TAdsTable& table_;
 };
 
 }  // namespace
@@ -112,7 +120,7 @@ void TForm1::prokClick(QObject* /*Sender*/) {
   // the run has ended.
   TBusyWindow busy;
   BusyCursor cursor;
-  WindowRunListener listener(busy);
+  WindowRunListener listener(busy, *vellamor);
   const RunSummary summary = RunPathRewrite(*vellamor, texts, RunOptions{}, listener);
   cursor.Restore();
   busy.End();

@@ -196,6 +196,15 @@ class TAdsTable {
   bool IsOemTable() const { return AdsTableOptions.AdsCharType == TAdsCharType::OEM; }
   void AddDataSource(TDataSource* source);
   void RemoveDataSource(TDataSource* source);
+
+  // While controls are disabled (the calls nest), the data sources hear of nothing but
+  // deUpdateRecord, which still brings a control's pending text into its field. The last
+  // EnableControls tells them deDataSetChanged (deActiveChanged when the table was opened or
+  // closed meanwhile), so they show the table as it then stands. A walk over many records (the
+  // run) spares the controls their work for every record this way.
+  void DisableControls() { ++disabledControls_; }
+  void EnableControls();
+  bool ControlsDisabled() const { return disabledControls_ > 0; }
   [[noreturn]] void RaiseError(const std::string& ownText) const;  // "<Name>: <ownText>"
 
  private:
@@ -247,6 +256,8 @@ class TAdsTable {
   std::uint32_t recNo_ = 0;
   std::vector<std::unique_ptr<TField>> fields_;
   std::vector<TDataSource*> sources_;
+  int disabledControls_ = 0;
+  bool openedOrClosedWhileDisabled_ = false;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -1,6 +1,7 @@
 // ads_table_state.cpp - TAdsTable: life, errors, events, the fields and the current record's
 // buffer; the way out of edit mode that every move shares.
 #include <algorithm>
+#include <utility>
 
 #include "ads_table.h"
 #include "ads_table_impl.h"
@@ -38,7 +39,10 @@ void TAdsTable::CheckActive() const {
   if (!Active()) RaiseError("Operation bei geschlossener Datenmenge nicht ausführbar");
 }
 
-void TAdsTable::CheckEngine(std::uint32_t code) const { ::CheckEngine(code, name_ + ": "); }
+void TAdsTable::CheckEngine(std::uint32_t code) const {
+  // The prefix is built only for a failure: a run checks several engine calls per record.
+  if (code != AE_SUCCESS) ::CheckEngine(code, name_ + ": ");
+}
 
 void TAdsTable::CheckBrowseMode() {
   CheckActive();
@@ -133,5 +137,17 @@ void TAdsTable::NotifySources(TDataEvent event, const TField* field) {
   if (event == TDataEvent::deDataSetChanged || event == TDataEvent::deActiveChanged) {
     impl_->window.Clear();
   }
+  if (ControlsDisabled() && event != TDataEvent::deUpdateRecord) {
+    openedOrClosedWhileDisabled_ |= event == TDataEvent::deActiveChanged;
+    return;
+  }
   NotifyEach(sources_, [&](TDataSource* source) { source->Notify(event, field); });
+}
+
+void TAdsTable::EnableControls() {
+  if (disabledControls_ == 0) return;
+  if (--disabledControls_ > 0) return;
+  // Opened or closed meanwhile, the controls must take the fields anew, not only the records.
+  const bool openedOrClosed = std::exchange(openedOrClosedWhileDisabled_, false);
+  NotifySources(openedOrClosed ? TDataEvent::deActiveChanged : TDataEvent::deDataSetChanged);
 }

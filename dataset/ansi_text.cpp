@@ -12,7 +12,12 @@ namespace ansi_text {
 
 std::string ToUtf8(std::string_view ansi, bool oemTable) {
   std::string out;
-  out.reserve(ansi.size());
+  AppendUtf8(out, ansi, oemTable);
+  return out;
+}
+
+void AppendUtf8(std::string& out, std::string_view ansi, bool oemTable) {
+  out.reserve(out.size() + ansi.size());
   std::size_t pos = 0;
   while (pos < ansi.size()) {
     // ASCII is itself in both code pages and in UTF-8; paths are mostly ASCII.
@@ -23,7 +28,6 @@ std::string ToUtf8(std::string_view ansi, bool oemTable) {
     utf8::Append(out,
                  code_pages::AnsiTextToUnicode(static_cast<std::uint8_t>(ansi[pos++]), oemTable));
   }
-  return out;
 }
 
 Encoded FromUtf8(std::string_view utf8, bool oemTable) {

@@ -14,6 +14,8 @@ namespace ansi_text {
 
 // The UTF-8 text of ANSI bytes; every byte is one character.
 std::string ToUtf8(std::string_view ansi, bool oemTable);
+// The same, appended to `out`.
+void AppendUtf8(std::string& out, std::string_view ansi, bool oemTable);
 
 // The result of encoding UTF-8 text: the ANSI bytes, or the first character that cannot be
 // stored (U+FFFD for a byte sequence that is not UTF-8).

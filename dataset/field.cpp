@@ -2,6 +2,7 @@
 #include "field.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "ads_table.h"
 #include "ansi_text.h"
@@ -11,10 +12,17 @@ namespace {
 
 constexpr int kDateDisplayLength = 10;  // TT.MM.JJJJ
 
-// Blanks and NULs at the end. A plain loop: find_last_not_of with a set searches the set for
-// every padding byte, and a run trims a wide path field for every record.
+// Blanks and NULs at the end. The padding of a wide path field is skipped eight blanks at a
+// time: a run trims it twice for every record.
 std::string_view TrimEnd(std::string_view bytes) {
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
   std::size_t end = bytes.size();
+  while (end >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + end - 8, sizeof word);
+    if (word != kEightBlanks) break;
+    end -= 8;
+  }
   while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\0')) --end;
   return bytes.substr(0, end);
 }
@@ -73,13 +81,28 @@ std::string TField::AsString() const { return TextOf(table_.CurrentRecordBytes()
 std::string TField::DisplayText() const { return DisplayTextOf(table_.CurrentRecordBytes()); }
 
 std::string TField::TextOf(std::string_view recordBytes) const {
+  std::string text;
+  DecodeText(StoredTextOf(recordBytes), text);
+  return text;
+}
+
+std::string_view TField::StoredTextOf(std::string_view recordBytes) const {
   const std::string_view stored = def_.offset < recordBytes.size()
                                       ? recordBytes.substr(def_.offset, def_.width)
                                       : std::string_view{};
   // Numbers stand right-aligned; only text keeps its leading blanks.
-  const std::string_view text =
-      DataType() == TFieldType::ftString ? TrimEnd(UpToNul(stored)) : TrimStart(TrimEnd(stored));
-  return ansi_text::ToUtf8(text, table_.IsOemTable());
+  return DataType() == TFieldType::ftString ? TrimEnd(UpToNul(stored)) : TrimStart(TrimEnd(stored));
+}
+
+void TField::DecodeText(std::string_view storedText, std::string& out) const {
+  out.clear();
+  ansi_text::AppendUtf8(out, storedText, table_.IsOemTable());
+}
+
+std::optional<std::string> TField::EncodeText(std::string_view utf8) const {
+  ansi_text::Encoded encoded = ansi_text::FromUtf8(utf8, table_.IsOemTable());
+  if (encoded.unstorable) return std::nullopt;
+  return std::move(encoded.bytes);
 }
 
 std::string TField::DisplayTextOf(std::string_view recordBytes) const {

@@ -5,6 +5,7 @@
 #define VELLAMOR_DATASET_FIELD_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -76,6 +77,18 @@ class TField {
   std::string DisplayTextOf(std::string_view recordBytes) const;
   // The text of the field in a record's raw bytes, as AsString reads it.
   std::string TextOf(std::string_view recordBytes) const;
+
+  // What TextOf converts: the field's bytes in a record, trimmed as AsString describes. A view
+  // into recordBytes.
+  std::string_view StoredTextOf(std::string_view recordBytes) const;
+  // The UTF-8 text of such bytes, into `out` (replacing what it held, keeping its room: a run
+  // converts two paths for every record it changes).
+  void DecodeText(std::string_view storedText, std::string& out) const;
+  // A text's bytes in the table's code page, unchecked for width and control characters, for
+  // comparing with stored bytes; nothing when the code page lacks one of its characters (then
+  // no stored text holds it). Each character is one byte, and distinct characters are distinct
+  // bytes, so a text occurs in a stored text exactly where its bytes occur in the stored bytes.
+  std::optional<std::string> EncodeText(std::string_view utf8) const;
 
  private:
   TAdsTable& table_;

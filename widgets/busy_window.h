@@ -10,9 +10,9 @@ class QEvent;
 
 // While it lives (or until End), the application swallows user input - mouse, keys, wheel,
 // touch, shortcuts, closing a window - so a click during the work does nothing, then or later.
-// The work calls BetweenSteps at points where the windows may look at its data: the first call
-// and then one at most every kInterval lets the pending events through (paints, the grid's
-// deferred moves, timers); every other call costs one reading of the steady clock.
+// Between two steps the work asks Due() (one reading of the steady clock): true at the first
+// call and then once every kInterval, when it lets the pending events through with
+// ProcessPendingEvents (paints, the grid's deferred moves, timers).
 class TBusyWindow : public QObject {
  public:
   static constexpr std::chrono::milliseconds kInterval{100};
@@ -22,8 +22,10 @@ class TBusyWindow : public QObject {
   TBusyWindow(const TBusyWindow&) = delete;
   TBusyWindow& operator=(const TBusyWindow&) = delete;
 
+  bool Due() const { return std::chrono::steady_clock::now() >= due_; }
+  void ProcessPendingEvents();
   void BetweenSteps() {
-    if (std::chrono::steady_clock::now() >= due_) ProcessPendingEvents();
+    if (Due()) ProcessPendingEvents();
   }
   // Takes input again (before the work's closing message box, say); nothing when already done.
   void End();
@@ -32,8 +34,6 @@ class TBusyWindow : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void ProcessPendingEvents();
-
   std::chrono::steady_clock::time_point due_{};  // the first call processes at once
   bool filtering_ = true;
 };

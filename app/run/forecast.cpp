@@ -1,7 +1,6 @@
 // forecast.cpp - the pass before the run: every result computed and checked, nothing written.
 #include <string_view>
 
-#include "field_values.h"
 #include "path_run.h"
 #include "run_rules.h"
 
@@ -16,38 +15,38 @@ ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
   ForecastResult forecast;
   if (table.Eof()) return forecast;
   const TField& field = *table.FieldByName(run_rules::kPathField);
-  const auto visit = [&](std::uint32_t recno, std::string stored) {
+  const run_rules::PathRule rule(field, texts);
+  run_rules::PathRule::Result result;
+  const auto visit = [&](std::uint32_t recno, std::string_view recordBytes) {
     ++forecast.visited;
-    std::optional<std::string> changed = run_rules::ChangedPath(stored, texts);
-    if (!changed) return;
+    const std::string_view stored = field.StoredTextOf(recordBytes);
+    if (!rule.Apply(stored, result)) return;
     ++forecast.changing;
-    field_values::Stored form = field.StoredFormOf(*changed);
-    if (form.refusal) {
+    if (result.refusal) {
       ++forecast.refused;
       if (forecast.firstRefusals.size() < kRefusalsListed) {
-        forecast.firstRefusals.emplace_back(recno, std::move(*form.refusal));
+        forecast.firstRefusals.emplace_back(recno, *result.refusal);
       }
     } else if (eachChange) {
-      eachChange(PathChange{recno, std::move(stored), std::move(*changed)});
+      PathChange change{recno, {}, {}};
+      field.DecodeText(stored, change.oldPath);
+      field.DecodeText(result.bytes, change.newPath);
+      eachChange(change);
     }
   };
   const std::uint32_t current = table.RecNo();
   switch (table.State()) {
     case TDataSetState::dsInsert:
       // The run saves the new row as the last record, and the walk ends with it.
-      visit(current, field.AsString());
+      visit(current, table.CurrentRecordBytes());
       break;
     case TDataSetState::dsEdit:
       // The run goes on with the pending edit: its buffer, not the file, holds what is saved.
-      visit(current, field.AsString());
-      table.ScanRecords(current + 1, [&](std::uint32_t recno, std::string_view bytes) {
-        visit(recno, field.TextOf(bytes));
-      });
+      visit(current, table.CurrentRecordBytes());
+      table.ScanRecords(current + 1, visit);
       break;
     default:
-      table.ScanRecords(current, [&](std::uint32_t recno, std::string_view bytes) {
-        visit(recno, field.TextOf(bytes));
-      });
+      table.ScanRecords(current, visit);
       break;
   }
   forecast.staleIndexes = run_rules::IndexesNamingPathField(table);

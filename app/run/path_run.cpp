@@ -4,7 +4,6 @@
 
 #include <optional>
 
-#include "field_values.h"
 #include "run_log.h"
 #include "run_rules.h"
 
@@ -23,19 +22,32 @@ class RunLock {
   TAdsTable& table_;
 };
 
-bool IsEditing(const TAdsTable& table) {
-  return table.State() == TDataSetState::dsEdit || table.State() == TDataSetState::dsInsert;
-}
+// Keeps the table's controls from following every record (see TAdsTable::DisableControls)
+// until the walk ends, on every way out.
+class ControlsAtRest {
+ public:
+  explicit ControlsAtRest(TAdsTable& table) : table_(table) { table_.DisableControls(); }
+  ~ControlsAtRest() { table_.EnableControls(); }
+  ControlsAtRest(const ControlsAtRest&) = delete;
+  ControlsAtRest& operator=(const ControlsAtRest&) = delete;
 
-// What one run carries from record to record.
+ private:
+  TAdsTable& table_;
+};
+
+// What one run carries from record to record; the buffers keep their room, so that a record
+// costs no allocation.
 struct Walk {
   TAdsTable& table;
   TField& field;
-  const RunTexts& texts;
+  const run_rules::PathRule rule;
   RunListener& listener;
   RunLog& log;
   std::string tableFile;
   RunSummary& summary;
+  run_rules::PathRule::Result result;
+  std::string storedBefore;  // the path's stored bytes as read under the lock
+  PathChange change;
 };
 
 // Locks and rereads the current record (unless an edit of the user's is pending), replaces in
@@ -44,23 +56,26 @@ struct Walk {
 void RewriteCurrentRecord(Walk& walk) {
   TAdsTable& table = walk.table;
   TField& field = walk.field;
-  const bool userEditPending = IsEditing(table);
+  const bool userEditPending = table.Editing();
   table.Edit();
-  std::string stored = field.AsString();
-  std::optional<std::string> changed = run_rules::ChangedPath(stored, walk.texts);
-  std::string storedBytes;  // the field's bytes before, to put back into a user's edit
-  if (changed) {
+  // Another program may have changed the record since the forecast: the rule is applied, and
+  // its result checked, again on what was read under the lock.
+  const std::string_view stored = field.StoredTextOf(table.CurrentRecordBytes());
+  const bool changes = walk.rule.Apply(stored, walk.result);
+  std::string fieldBefore;  // the field's bytes before, to put back into a user's edit
+  if (changes) {
     try {
-      // Another program may have changed the record since the forecast: checked again.
-      field_values::Stored form = field.StoredFormOf(*changed);
-      if (form.refusal) {
-        table.RaiseError("Datensatz " + std::to_string(table.RecNo()) + ": " + *form.refusal);
+      if (walk.result.refusal) {
+        table.RaiseError("Datensatz " + std::to_string(table.RecNo()) + ": " +
+                         *walk.result.refusal);
       }
       walk.log.Create(walk.tableFile);
+      // `stored` views the edit buffer, which SetFieldBytes overwrites.
+      walk.storedBefore.assign(stored);
       if (userEditPending) {
-        storedBytes = table.CurrentRecordBytes().substr(field.Def().offset, field.Size());
+        fieldBefore = table.CurrentRecordBytes().substr(field.Def().offset, field.Size());
       }
-      table.SetFieldBytes(field, form.bytes);
+      table.SetFieldBytes(field, walk.result.bytes);
     } catch (...) {
       if (!userEditPending) table.Cancel();
       throw;
@@ -71,15 +86,18 @@ void RewriteCurrentRecord(Walk& walk) {
   } catch (const Exception&) {
     if (!userEditPending) {
       table.Cancel();
-    } else if (changed) {
-      table.SetFieldBytes(field, storedBytes);
+    } else if (changes) {
+      table.SetFieldBytes(field, fieldBefore);
     }
     throw;
   }
   ++walk.summary.visited;
-  if (!changed) return;
+  if (!changes) return;
   ++walk.summary.changed;
-  const PathChange change{table.RecNo(), std::move(stored), std::move(*changed)};
+  PathChange& change = walk.change;
+  change.recno = table.RecNo();
+  field.DecodeText(walk.storedBefore, change.oldPath);
+  field.DecodeText(walk.result.bytes, change.newPath);
   walk.log.Append(change.recno, change.oldPath, change.newPath);
   walk.listener.Saved(change);
 }
@@ -127,10 +145,10 @@ RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOpti
   RunSummary summary;
   RunLog log(options.logFile);
   if (!table.Eof()) {
-    Walk walk{table,  *table.FieldByName(run_rules::kPathField),
-              texts,  listener,
-              log,    table.TableFileName(),
-              summary};
+    TField& field = *table.FieldByName(run_rules::kPathField);
+    Walk walk{table,   field, run_rules::PathRule(field, texts), listener, log,
+              table.TableFileName(), summary, {}, {}, {}};
+    const ControlsAtRest controlsAtRest(table);
     while (!table.Eof()) {
       RewriteCurrentRecord(walk);
       table.Next();

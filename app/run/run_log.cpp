@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "exceptions.h"
@@ -59,9 +62,34 @@ int CreateNewInDefaultPlace(std::string* name) {
   }
 }
 
+bool IsQuotedByte(char c) { return c == ';' || c == '"' || c == '\r' || c == '\n'; }
+
+// Whether a field needs quotes: it holds ";", '"', CR or LF. Eight bytes at a time, since a run
+// writes two paths for every record it changes: a word that may hold one (a byte below 0x0E,
+// or ";" or '"', by the classic test for a byte below n) is looked at byte by byte.
+bool NeedsQuotes(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    const std::uint64_t maybe = (word - 0x0E * kOnes) | ((word ^ (';' * kOnes)) - kOnes) |
+                                ((word ^ ('"' * kOnes)) - kOnes);
+    if ((maybe & ~word & kHighBits) == 0) continue;
+    for (std::size_t j = i; j < i + 8; ++j) {
+      if (IsQuotedByte(text[j])) return true;
+    }
+  }
+  for (; i < text.size(); ++i) {
+    if (IsQuotedByte(text[i])) return true;
+  }
+  return false;
+}
+
 // A field as the CSV line holds it.
 void AppendField(std::string& line, std::string_view text) {
-  if (text.find_first_of(";\"\r\n") == std::string_view::npos) {
+  if (!NeedsQuotes(text)) {
     line.append(text);
     return;
   }
@@ -72,6 +100,10 @@ void AppendField(std::string& line, std::string_view text) {
   }
   line += '"';
 }
+
+// A run appends a line for each of up to millions of records: a large buffer keeps the writes
+// few.
+constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -85,7 +117,8 @@ RunLog::~RunLog() {
 
 void RunLog::Create(const std::string& tableFile) {
   if (file_ != nullptr) return;
-  tableFile_ = tableFile;
+  tableField_.clear();
+  AppendField(tableField_, tableFile);
   std::string name = requested_;
   int fd = -1;
   bool empty = true;
@@ -108,17 +141,21 @@ void RunLog::Create(const std::string& tableFile) {
     ::close(fd);
     RaiseCreateFailure(name, error);
   }
+  // The buffer must be given: with none, the C library takes its own of one disk block.
+  buffer_ = std::make_unique<char[]>(kWriteBuffer);
+  std::setvbuf(file_, buffer_.get(), _IOFBF, kWriteBuffer);
   fileName_ = name;
   if (empty) Write(kHeader);
   if (std::fflush(file_) != 0) RaiseWriteFailure(errno);
 }
 
 void RunLog::Append(std::uint32_t recno, std::string_view oldPath, std::string_view newPath) {
-  std::string line;
-  line.reserve(tableFile_.size() + oldPath.size() + newPath.size() + 24);
-  AppendField(line, tableFile_);
+  // Into the room of the last line: no allocation per record.
+  std::string& line = line_;
+  line.assign(tableField_);
   line += ';';
-  line += std::to_string(recno);
+  char number[16];
+  line.append(number, std::to_chars(number, number + sizeof number, recno).ptr);
   line += ';';
   AppendField(line, oldPath);
   line += ';';

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -38,8 +39,10 @@ class RunLog {
   void Write(std::string_view text);
 
   std::string requested_;
-  std::string tableFile_;
+  std::string tableField_;  // the table file as the first field of every line
+  std::string line_;
   std::string fileName_;
+  std::unique_ptr<char[]> buffer_;  // the stream's; lives until the stream is closed
   std::FILE* file_ = nullptr;
 };
 

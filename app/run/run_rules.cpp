@@ -1,6 +1,8 @@
 #include "run_rules.h"
 
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 namespace run_rules {
 namespace {
@@ -16,6 +18,27 @@ bool SameLetters(std::string_view text, std::string_view lowerName) {
   return true;
 }
 
+// True when a byte is a control character (below 0x20, or 0x7F): ASCII, the same in every
+// code page. Eight bytes at a time, since every changed path is checked.
+bool HoldsControlByte(std::string_view bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    const std::uint64_t zeroAtDelete = word ^ (0x7F * kOnes);
+    // The classic test for a byte below n, (word - n * kOnes) & ~word & kHighBits, with n = 0x20
+    // on the word and n = 1 on zeroAtDelete (whose high bits are those of the word).
+    if ((((word - 0x20 * kOnes) | (zeroAtDelete - kOnes)) & ~word & kHighBits) != 0) break;
+  }
+  for (; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte < 0x20 || byte == 0x7F) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::string> ChangedPath(std::string_view stored, const RunTexts& texts) {
@@ -27,6 +50,45 @@ std::optional<std::string> ChangedPath(std::string_view stored, const RunTexts& 
   result.resize(end == std::string::npos ? 0 : end + 1);
   if (result == stored) return std::nullopt;
   return result;
+}
+
+PathRule::PathRule(const TField& field, const RunTexts& texts)
+    : field_(field),
+      texts_(texts),
+      exactOnly_(field.DataType() != TFieldType::ftString),
+      oldBytes_(field.EncodeText(texts.oldText)),
+      newBytes_(field.EncodeText(texts.newText)) {}
+
+bool PathRule::Apply(std::string_view storedText, Result& result) const {
+  if (exactOnly_) return ApplyExactly(storedText, result);
+  // A character the code page lacks is in no stored text.
+  if (texts_.oldText.empty() || !oldBytes_) return false;
+  const std::size_t at = storedText.find(*oldBytes_);
+  if (at == std::string_view::npos) return false;
+  if (!newBytes_) return ApplyExactly(storedText, result);
+  std::string& bytes = result.bytes;
+  bytes.assign(storedText.substr(0, at));
+  bytes.append(*newBytes_);
+  bytes.append(storedText.substr(at + oldBytes_->size()));
+  const std::size_t end = bytes.find_last_not_of(' ');
+  bytes.resize(end == std::string::npos ? 0 : end + 1);
+  if (bytes == storedText) return false;
+  if (HoldsControlByte(bytes) || bytes.size() > field_.Size()) {
+    return ApplyExactly(storedText, result);
+  }
+  result.refusal.reset();
+  return true;
+}
+
+bool PathRule::ApplyExactly(std::string_view storedText, Result& result) const {
+  std::string stored;
+  field_.DecodeText(storedText, stored);
+  const std::optional<std::string> changed = ChangedPath(stored, texts_);
+  if (!changed) return false;
+  field_values::Stored form = field_.StoredFormOf(*changed);
+  result.bytes = std::move(form.bytes);
+  result.refusal = std::move(form.refusal);
+  return true;
 }
 
 bool KeyNamesPathField(std::string_view keyExpression) {

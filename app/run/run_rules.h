@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "field.h"
 #include "path_run.h"
 
 namespace run_rules {
@@ -16,6 +17,34 @@ inline constexpr std::string_view kPathField = "datei";
 // The path that `stored` becomes, as the field reads it back (trailing blanks are padding), or
 // nothing when it reads back unchanged.
 std::optional<std::string> ChangedPath(std::string_view stored, const RunTexts& texts);
+
+// The replacement rule of one run, applied to the path field's stored bytes (TField::
+// StoredTextOf) rather than to its UTF-8 text: both texts are encoded once per run, so that a
+// record costs a byte search. Each stored byte is one character and distinct characters are
+// distinct bytes, so the outcome is that of ChangedPath and TField::StoredFormOf on the UTF-8
+// text; a field that is no character field, a new text the code page cannot hold and a refused
+// result take that exact way, so that its refusal texts are the only ones.
+class PathRule {
+ public:
+  PathRule(const TField& field, const RunTexts& texts);
+
+  struct Result {
+    std::string bytes;                   // the stored text the path becomes (not padded)
+    std::optional<std::string> refusal;  // why the field cannot store it
+  };
+  // False when the path stays as it reads. Else true, and `result` (its room reused from record
+  // to record) holds what it becomes or why it cannot.
+  bool Apply(std::string_view storedText, Result& result) const;
+
+ private:
+  bool ApplyExactly(std::string_view storedText, Result& result) const;
+
+  const TField& field_;
+  const RunTexts& texts_;
+  bool exactOnly_;
+  std::optional<std::string> oldBytes_;  // nothing: the code page lacks one of its characters
+  std::optional<std::string> newBytes_;
+};
 
 // True when an index key expression names the path field as a whole word, in any letter case.
 bool KeyNamesPathField(std::string_view keyExpression);

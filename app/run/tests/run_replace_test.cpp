@@ -3,6 +3,10 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
+
+#include "ads_table.h"
+#include "field_values.h"
 
 #include "path_run.h"
 #include "run_rules.h"
@@ -70,6 +74,70 @@ const ChangeCase kChangeCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChangedPathTest, testing::ValuesIn(kChangeCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The rule on the field's stored bytes gives what the rule on its UTF-8 text and the field's own
+// check give, in both code pages: the same change or none, the same bytes, the same refusal.
+struct StoredRuleCase {
+  const char* name;
+  std::string stored;  // the path as the field reads it (UTF-8)
+  std::string oldText, newText;
+  std::string behindNul;  // bytes a C program left behind a NUL ending the path
+};
+
+class PathRuleTest : public testing::TestWithParam<std::tuple<StoredRuleCase, TAdsCharType>> {};
+
+TEST_P(PathRuleTest, AgreesWithTheRuleOnTheText) {
+  const auto& [c, charType] = GetParam();
+  TAdsTable table("vellamor");
+  table.AdsTableOptions.AdsCharType = charType;
+  const TField field(table, TFieldDef{"DATEI", 'C', 1, 24, 0, 1});
+  std::string record = " " + field.EncodeText(c.stored).value();
+  if (!c.behindNul.empty()) record += '\0' + c.behindNul;
+  record.resize(1 + field.Size(), ' ');
+
+  const RunTexts texts{c.oldText, c.newText};
+  const std::optional<std::string> changed = run_rules::ChangedPath(field.TextOf(record), texts);
+  run_rules::PathRule::Result result;
+  ASSERT_EQ(run_rules::PathRule(field, texts).Apply(field.StoredTextOf(record), result),
+            changed.has_value());
+  if (!changed) return;
+  const field_values::Stored form = field.StoredFormOf(*changed);
+  EXPECT_EQ(result.refusal, form.refusal);
+  if (!form.refusal) {
+    EXPECT_EQ(result.bytes, form.bytes);
+  }
+}
+
+const StoredRuleCase kStoredRuleCases[] = {
+    {"Replaced", R"(C:\Daten\a.pdf)", R"(C:\Daten)", R"(D:\Akten)", ""},
+    {"NoOccurrence", R"(E:\Daten\a.pdf)", R"(C:\Daten)", R"(D:)", ""},
+    {"EmptyOldText", R"(C:\Daten)", "", R"(D:)", ""},
+    {"SameText", R"(C:\Daten\a)", "Daten", "Daten", ""},
+    {"Umlauts", "C:\\Büro\\März.pdf", "Büro", "Ablage Öl", ""},
+    {"OldTextOutsideTheCodePage", R"(C:\Daten\E)", "€", "E", ""},
+    {"NewTextOutsideTheCodePage", R"(C:\Daten\a)", "Daten", "Dat€n", ""},
+    {"NewTextOutsideBothCodePages", R"(C:\Daten\a)", "Daten", "Dat\u4e00n", ""},
+    {"ControlCharacterInTheNewText", R"(C:\Daten\a)", R"(C:\Daten)", "D:\t", ""},
+    {"LineBreakInTheNewText", R"(C:\Daten\a)", R"(C:\Daten)", "D:\n", ""},
+    {"DeleteCharacterKeptFromTheStoredText", "C:\\Da\x7Ften\\a", "a", "b", ""},
+    {"TooLongForTheField", R"(C:\Daten\abcdefghijk)", R"(C:\Daten)", R"(D:\Akten\Archiv)", ""},
+    {"ExactlyTheWidth", R"(C:\Daten\abcdefghijk)", R"(C:\Daten)", R"(D:\Akten\1)", ""},
+    {"TrailingBlanksOfTheNewText", R"(C:\Daten)", R"(C:\Daten)", "D:  ", ""},
+    {"OnlyTrailingBlanksAdded", R"(C:\A)", "A", "A  ", ""},
+    {"LeftoversBehindANul", R"(C:\Daten\a)", R"(C:\Daten)", R"(D:)", "alt"},
+    {"OldTextOnlyBehindTheNul", R"(C:\X)", "alt", "neu", "alt"},
+    {"EmptiedPath", R"(C:\Alt)", R"(C:\Alt)", "", ""},
+    {"LeadingBlanksKept", R"(  C:\Daten)", R"(C:\Daten)", R"(D:)", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PathRuleTest,
+    testing::Combine(testing::ValuesIn(kStoredRuleCases),
+                     testing::Values(TAdsCharType::OEM, TAdsCharType::ANSI)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param) == TAdsCharType::OEM ? "Oem" : "Ansi");
+    });
 
 // An index key names the path field as a whole word, in any letter case.
 struct KeyCase {

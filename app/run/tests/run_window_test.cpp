@@ -43,13 +43,13 @@ testing::Matcher<std::string> Finished(std::uint32_t changed, std::uint32_t visi
   return StartsWith(count + "Protokoll: ");
 }
 
-// Notes whether the busy cursor is shown whenever the table changes state during a run.
+// Notes whether the busy cursor is shown whenever the table tells its controls of a change
+// during a run.
 class BusyCursorWatch : public TDataLink {
  public:
   explicit BusyCursorWatch(TDataSource& source) : source_(source) { source_.AddLink(this); }
   ~BusyCursorWatch() override { source_.RemoveLink(this); }
-  void DataEvent(TDataEvent event, const TField* /*field*/) override {
-    if (event != TDataEvent::deUpdateState) return;
+  void DataEvent(TDataEvent /*event*/, const TField* /*field*/) override {
     ++seen;
     const QCursor* cursor = QGuiApplication::overrideCursor();
     busyEachTime = busyEachTime && cursor != nullptr && cursor->shape() == Qt::WaitCursor;

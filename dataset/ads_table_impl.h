@@ -30,7 +30,8 @@ struct TAdsTable::Impl {
   std::uint32_t knownCount = 0;
   // While editing or inserting: the record being edited and which fields were set in it.
   std::string editBuffer;
-  std::vector<bool> changed;
+  // Bytes, not std::vector<bool>: a run sets them up for every record, and bits are slow to fill.
+  std::vector<std::uint8_t> changed;
   // Insert mode: the record that was current before, for Cancel.
   std::uint32_t recNoBeforeInsert = 0;
   // Insert mode after a Post that appended the record but failed later: the appended record,

@@ -87,7 +87,9 @@ struct CachedLookup {
   std::uint64_t generation = 0;
   std::shared_ptr<Table> table;
 };
-thread_local CachedLookup lastLookup;
+// Initial-exec: the library is linked, not loaded later, so the variable sits in the static TLS
+// block and each call reaches it without a lookup through the dynamic linker.
+thread_local CachedLookup lastLookup __attribute__((tls_model("initial-exec")));
 
 Status FindTable(ADSHANDLE handle, Table** table) {
   const std::uint64_t generation = tablesGeneration.load(std::memory_order_acquire);

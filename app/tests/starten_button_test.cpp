@@ -12,6 +12,7 @@
 #include "ads_table.h"
 #include "application.h"
 #include "db_grid.h"
+#include "db_grid_model.h"
 #include "dbf_test_support.h"
 #include "demo_table.h"
 #include "edit.h"
@@ -62,26 +63,32 @@ TEST_F(StartenButtonTest, RewritesWithTheTextsOfTheirBoxesAndSaysFertig) {
   }
 }
 
-// The records the table stood on whenever the grid was painted.
+// The records the table stood on whenever the grid was painted, those of them that the grid's
+// rows held.
 class PaintWatcher : public QObject {
  public:
-  PaintWatcher(QWidget* widget, const TAdsTable& table) : table_(table) {
-    widget->installEventFilter(this);
+  PaintWatcher(TDBGrid& grid, const TAdsTable& table) : grid_(grid), table_(table) {
+    grid.viewport()->installEventFilter(this);
   }
   std::vector<std::uint32_t> paintedAt;
+  std::vector<std::uint32_t> shownAt;
 
  protected:
   bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-    if (event->type() == QEvent::Paint) paintedAt.push_back(table_.RecNo());
+    if (event->type() != QEvent::Paint) return false;
+    paintedAt.push_back(table_.RecNo());
+    if (grid_.GridModel()->RowOfRecord(table_.RecNo()) >= 0) shownAt.push_back(table_.RecNo());
     return false;
   }
 
  private:
+  const TDBGrid& grid_;
   const TAdsTable& table_;
 };
 
 TEST_F(StartenButtonTest, StaysPaintedAndTakesNoInputWhileItWorks) {
-  constexpr std::uint32_t kRecords = 5000;
+  // Enough records that the run outlasts the interval between two paints many times over.
+  constexpr std::uint32_t kRecords = 150000;
   QTemporaryDir directory;
   ASSERT_TRUE(directory.isValid());
   WriteDemoTable(directory.path().toStdString(), kRecords);
@@ -102,7 +109,7 @@ TEST_F(StartenButtonTest, StaysPaintedAndTakesNoInputWhileItWorks) {
     QTest::keyClick(form.ealterpfad, Qt::Key_X);
     closed = form.close();
   });
-  PaintWatcher grid(form.DBGrid1->viewport(), *form.vellamor);
+  PaintWatcher grid(*form.DBGrid1, *form.vellamor);
   QTemporaryDir stateHome;
   qputenv("XDG_STATE_HOME", stateHome.path().toUtf8());
   ModalAnswerer answerer;
@@ -117,10 +124,11 @@ TEST_F(StartenButtonTest, StaysPaintedAndTakesNoInputWhileItWorks) {
   EXPECT_FALSE(closed);
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(form.ealterpfad->text(), R"(C:\Daten)");
-  EXPECT_TRUE(std::any_of(grid.paintedAt.begin(), grid.paintedAt.end(),
-                          [](std::uint32_t recno) { return recno > 1 && recno < kRecords; }))
-      << "painted in the run, on the record it had reached: "
-      << testing::PrintToString(grid.paintedAt);
+  // Records far beyond the first screen: the grid followed the run, it did not only repaint.
+  EXPECT_TRUE(std::any_of(grid.shownAt.begin(), grid.shownAt.end(),
+                          [](std::uint32_t recno) { return recno > 100 && recno < kRecords; }))
+      << "painted in the run, showing the record it had reached; painted at: "
+      << testing::PrintToString(grid.paintedAt) << ", showing it: " << testing::PrintToString(grid.shownAt);
 }
 
 }  // namespace

@@ -38,12 +38,22 @@ class ControlsAtRest {
 // What one run carries from record to record; the buffers keep their room, so that a record
 // costs no allocation.
 struct Walk {
+  Walk(TAdsTable& table, const RunTexts& texts, RunListener& listener, RunLog& log,
+       RunSummary& summary)
+      : table(table),
+        field(*table.FieldByName(run_rules::kPathField)),
+        rule(field, texts),
+        listener(listener),
+        log(log),
+        tableFile(table.TableFileName()),
+        summary(summary) {}
+
   TAdsTable& table;
   TField& field;
   const run_rules::PathRule rule;
   RunListener& listener;
   RunLog& log;
-  std::string tableFile;
+  const std::string tableFile;
   RunSummary& summary;
   run_rules::PathRule::Result result;
   std::string storedBefore;  // the path's stored bytes as read under the lock
@@ -145,9 +155,7 @@ RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOpti
   RunSummary summary;
   RunLog log(options.logFile);
   if (!table.Eof()) {
-    TField& field = *table.FieldByName(run_rules::kPathField);
-    Walk walk{table,   field, run_rules::PathRule(field, texts), listener, log,
-              table.TableFileName(), summary, {}, {}, {}};
+    Walk walk(table, texts, listener, log, summary);
     const ControlsAtRest controlsAtRest(table);
     while (!table.Eof()) {
       RewriteCurrentRecord(walk);

@@ -74,8 +74,8 @@ bool NeedsQuotes(std::string_view text) {
   for (; i + 8 <= text.size(); i += 8) {
     std::uint64_t word;
     std::memcpy(&word, text.data() + i, sizeof word);
-    const std::uint64_t maybe = (word - 0x0E * kOnes) | ((word ^ (';' * kOnes)) - kOnes) |
-                                ((word ^ ('"' * kOnes)) - kOnes);
+    const std::uint64_t maybe =
+        (word - 0x0E * kOnes) | ((word ^ (';' * kOnes)) - kOnes) | ((word ^ ('"' * kOnes)) - kOnes);
     if ((maybe & ~word & kHighBits) == 0) continue;
     for (std::size_t j = i; j < i + 8; ++j) {
       if (IsQuotedByte(text[j])) return true;

@@ -128,7 +128,8 @@ TEST_F(StartenButtonTest, StaysPaintedAndTakesNoInputWhileItWorks) {
   EXPECT_TRUE(std::any_of(grid.shownAt.begin(), grid.shownAt.end(),
                           [](std::uint32_t recno) { return recno > 100 && recno < kRecords; }))
       << "painted in the run, showing the record it had reached; painted at: "
-      << testing::PrintToString(grid.paintedAt) << ", showing it: " << testing::PrintToString(grid.shownAt);
+      << testing::PrintToString(grid.paintedAt)
+      << ", showing it: " << testing::PrintToString(grid.shownAt);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include "ads_table.h"
 #include "field_values.h"
-
 #include "path_run.h"
 #include "run_rules.h"
 
@@ -130,14 +129,13 @@ const StoredRuleCase kStoredRuleCases[] = {
     {"LeadingBlanksKept", R"(  C:\Daten)", R"(C:\Daten)", R"(D:)", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PathRuleTest,
-    testing::Combine(testing::ValuesIn(kStoredRuleCases),
-                     testing::Values(TAdsCharType::OEM, TAdsCharType::ANSI)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) +
-             (std::get<1>(info.param) == TAdsCharType::OEM ? "Oem" : "Ansi");
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, PathRuleTest,
+                         testing::Combine(testing::ValuesIn(kStoredRuleCases),
+                                          testing::Values(TAdsCharType::OEM, TAdsCharType::ANSI)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == TAdsCharType::OEM ? "Oem" : "Ansi");
+                         });
 
 // An index key names the path field as a whole word, in any letter case.
 struct KeyCase {

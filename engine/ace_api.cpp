@@ -45,12 +45,15 @@ Registry& TheRegistry() {
   return registry;
 }
 
-UNSIGNED32 Finish(const Status& status) {
-  if (status.ok()) return AE_SUCCESS;
+// The failures' side of the calls, kept out of line: the per-record path inlines only the test
+// for success.
+[[gnu::cold, gnu::noinline]] UNSIGNED32 Fail(const Status& status) {
   lastError.code = status.code();
   lastError.text = ace::Utf8ToAnsiForDisplay(ace::Render(status.error()));
   return status.code();
 }
+
+inline UNSIGNED32 Finish(const Status& status) { return status.ok() ? AE_SUCCESS : Fail(status); }
 
 template <typename Body>
 UNSIGNED32 Guarded(Body&& body) noexcept {
@@ -63,9 +66,12 @@ UNSIGNED32 Guarded(Body&& body) noexcept {
   }
 }
 
-Status NeedPointer(const void* pointer, const char* argument) {
-  if (pointer != nullptr) return Status::Ok();
+[[gnu::cold, gnu::noinline]] Status NullArgument(const char* argument) {
   return MakeError(AE_INVALID_ARGUMENT, ace::Format("Das Argument %s ist NULL", argument));
+}
+
+inline Status NeedPointer(const void* pointer, const char* argument) {
+  return pointer != nullptr ? Status::Ok() : NullArgument(argument);
 }
 
 Error BadValue(const char* argument, unsigned value, const char* allowed) {
@@ -91,12 +97,7 @@ struct CachedLookup {
 // block and each call reaches it without a lookup through the dynamic linker.
 thread_local CachedLookup lastLookup __attribute__((tls_model("initial-exec")));
 
-Status FindTable(ADSHANDLE handle, Table** table) {
-  const std::uint64_t generation = tablesGeneration.load(std::memory_order_acquire);
-  if (handle != 0 && lastLookup.handle == handle && lastLookup.generation == generation) {
-    *table = lastLookup.table.get();
-    return Status::Ok();
-  }
+[[gnu::noinline]] Status FindTableInRegistry(ADSHANDLE handle, Table** table) {
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> guard(r.mutex);
   const auto found = r.tables.find(handle);
@@ -105,6 +106,15 @@ Status FindTable(ADSHANDLE handle, Table** table) {
       CachedLookup{handle, tablesGeneration.load(std::memory_order_relaxed), found->second.table};
   *table = found->second.table.get();
   return Status::Ok();
+}
+
+inline Status FindTable(ADSHANDLE handle, Table** table) {
+  const std::uint64_t generation = tablesGeneration.load(std::memory_order_acquire);
+  if (handle != 0 && lastLookup.handle == handle && lastLookup.generation == generation) {
+    *table = lastLookup.table.get();
+    return Status::Ok();
+  }
+  return FindTableInRegistry(handle, table);
 }
 
 // Called with the registry's mutex held, after the table left the registry.
@@ -132,11 +142,14 @@ Status CopyName(const std::string& text, char* out, UNSIGNED16* length) {
   return Status::Ok();
 }
 
-Status NeedRoom(UNSIGNED32* length, UNSIGNED32 needed) {
-  if (*length >= needed) return Status::Ok();
+[[gnu::cold, gnu::noinline]] Status TooSmall(UNSIGNED32* length, UNSIGNED32 needed) {
   *length = needed;
   return MakeError(AE_BUFFER_TOO_SMALL,
                    "Der Puffer ist kleiner als " + std::to_string(needed) + " Bytes");
+}
+
+inline Status NeedRoom(UNSIGNED32* length, UNSIGNED32 needed) {
+  return *length >= needed ? Status::Ok() : TooSmall(length, needed);
 }
 
 Status CloseTableEntry(Registry::OpenTable entry) { return entry.table->Close(); }

@@ -28,6 +28,9 @@ class File {
   // Writes all length bytes or fails.
   virtual Status WriteAt(std::uint64_t offset, const void* buffer, std::size_t length) = 0;
   virtual Status Sync() = 0;
+  // Asks the system to begin writing what was written so far to the disk, without waiting for
+  // it; a hint that cannot fail (Sync reports what went wrong). Nothing where there is no disk.
+  virtual void StartWriteBack() {}
   // Exclusive, non-blocking lock of [offset, offset + length).
   virtual Status Lock(std::uint64_t offset, std::uint64_t length) = 0;
   virtual Status Unlock(std::uint64_t offset, std::uint64_t length) = 0;

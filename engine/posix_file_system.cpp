@@ -61,6 +61,12 @@ class PosixFile final : public File {
     return Status::Ok();
   }
 
+  void StartWriteBack() override {
+#ifdef __linux__
+    (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+  }
+
   Status Lock(std::uint64_t offset, std::uint64_t length) override {
     return SetLock(F_WRLCK, offset, length);
   }

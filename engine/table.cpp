@@ -197,8 +197,7 @@ Status Table::RecordCount(std::uint32_t* count) {
   return Status::Ok();
 }
 
-Status Table::CheckRecordNumber(std::uint32_t recno) {
-  if (recno >= 1 && recno <= count_) return Status::Ok();
+Status Table::CheckRecordBeyondCount(std::uint32_t recno) {
   if (recno >= 1) ACE_RETURN_IF_ERROR(RefreshCount());
   if (recno >= 1 && recno <= count_) return Status::Ok();
   return Describe(AE_INVALID_RECORD, "Die Tabelle " + file_->Path() + " hat keinen Satz " +
@@ -251,8 +250,7 @@ Status Table::GotoRecord(std::uint32_t recno) {
   return Status::Ok();
 }
 
-Status Table::NeedCurrent() const {
-  if (recno_ != 0) return Status::Ok();
+Error Table::NoCurrentRecord() const {
   return Describe(AE_NO_CURRENT_RECORD, "Kein aktueller Satz in " + file_->Path() +
                                             ": das Ende der Tabelle ist erreicht");
 }
@@ -350,12 +348,7 @@ Status Table::IsDeleted(bool* deleted) {
   return Status::Ok();
 }
 
-bool Table::HoldsRecordLock(std::uint32_t recno) const {
-  return std::find(locks_.begin(), locks_.end(), recno) != locks_.end();
-}
-
-Status Table::NeedWritable() const {
-  if (!options_.readOnly) return Status::Ok();
+Error Table::ReadOnlyTable() const {
   return Describe(AE_READ_ONLY, "Die Tabelle " + file_->Path() + " ist nur zum Lesen geöffnet");
 }
 
@@ -430,8 +423,7 @@ Status Table::SetField(std::uint16_t field, const std::uint8_t* bytes, std::uint
 
 Status Table::SetEmpty(std::uint16_t field) { return SetField(field, nullptr, 0); }
 
-Status Table::NeedCurrentLock() const {
-  if (HoldsRecordLock(recno_)) return Status::Ok();
+Error Table::WriteWithoutLock() const {
   return Describe(AE_WRITE_WITHOUT_LOCK,
                   "Satz " + std::to_string(recno_) + " der Tabelle " + file_->Path() +
                       " ist nicht gesperrt; ohne Sperre wird er nicht geschrieben");
@@ -448,7 +440,15 @@ Status Table::WriteRecord() {
   ACE_RETURN_IF_ERROR(file_->WriteAt(layout_.RecordOffset(recno_), record_.data(), record_.size()));
   stored_ = record_;
   wrote_ = true;
+  NoteWritten(record_.size());
   return Status::Ok();
+}
+
+void Table::NoteWritten(std::size_t bytes) {
+  unsyncedBytes_ += bytes;
+  if (unsyncedBytes_ < kWriteBackEvery) return;
+  file_->StartWriteBack();
+  unsyncedBytes_ = 0;
 }
 
 Status Table::SetDeleted(bool deleted) {

@@ -25,6 +25,7 @@
 #ifndef VELLAMOR_ENGINE_TABLE_H
 #define VELLAMOR_ENGINE_TABLE_H
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -102,23 +103,40 @@ class Table {
   Table(std::unique_ptr<File> file, TableLayout layout, const OpenOptions& options);
 
   Status RefreshCount();
-  Status CheckRecordNumber(std::uint32_t recno);
+  // The checks of the per-record path, inline for the usual success; their failures are built
+  // out of line.
+  Status CheckRecordNumber(std::uint32_t recno) {
+    return recno >= 1 && recno <= count_ ? Status::Ok() : CheckRecordBeyondCount(recno);
+  }
+  Status NeedCurrent() const { return recno_ != 0 ? Status::Ok() : NoCurrentRecord(); }
+  Status NeedWritable() const { return options_.readOnly ? ReadOnlyTable() : Status::Ok(); }
+  Status NeedCurrentLock() const {
+    return HoldsRecordLock(recno_) ? Status::Ok() : WriteWithoutLock();
+  }
+  bool HoldsRecordLock(std::uint32_t recno) const {
+    return std::find(locks_.begin(), locks_.end(), recno) != locks_.end();
+  }
+  Status CheckRecordBeyondCount(std::uint32_t recno);  // takes the count fresh
+  Error NoCurrentRecord() const;
+  Error ReadOnlyTable() const;
+  Error WriteWithoutLock() const;
   // Reads record recno into record_ and notes its bytes as the file holds them.
   Status ReadFromFile(std::uint32_t recno);
   Status LoadCurrent();
-  Status NeedCurrent() const;
-  Status NeedWritable() const;
-  Status NeedCurrentLock() const;
   Status WritableField(std::uint16_t field, const FieldInfo** info) const;
   Status LockHeaderWaiting();
   Status AppendUnderHeaderLock();
-  bool HoldsRecordLock(std::uint32_t recno) const;
   // Converts a copy of record bytes [from, from + length) to ANSI, in place.
   void ToAnsi(std::uint8_t* bytes, std::uint32_t from, std::uint32_t length) const;
   Error Describe(UNSIGNED32 code, const std::string& what) const;
   // The poisoning error, or the identity check when forced or when it is due.
   Status NeedSameFile(bool force);
   Status NeedNotReplaced() const;  // the poisoning error, if any
+
+  // A handle that rewrites many records hands what it wrote to the disk as it goes, so that its
+  // flush does not wait for all of it at the end.
+  static constexpr std::size_t kWriteBackEvery = std::size_t{8} << 20;
+  void NoteWritten(std::size_t bytes);
 
   using Clock = std::chrono::steady_clock;
 
@@ -131,6 +149,7 @@ class Table {
   bool loaded_ = false;  // record_ holds the current record's bytes
   bool wrote_ = false;
   bool runLocked_ = false;
+  std::size_t unsyncedBytes_ = 0;  // written since the last StartWriteBack
   Clock::time_point lastIdentityCheck_;
   std::optional<Error> replaced_;  // set once the path names another file or none
   std::vector<std::uint8_t> record_;

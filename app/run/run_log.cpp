@@ -104,6 +104,9 @@ void AppendField(std::string& line, std::string_view text) {
 // A run appends a line for each of up to millions of records: a large buffer keeps the writes
 // few.
 constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;
+// The log of a long run reaches a hundred megabytes; handed to the disk as it grows, it is not
+// all still to be written when the run ends and waits for it.
+constexpr std::size_t kWriteBackEvery = std::size_t{8} << 20;
 
 }  // namespace
 
@@ -162,6 +165,17 @@ void RunLog::Append(std::uint32_t recno, std::string_view oldPath, std::string_v
   AppendField(line, newPath);
   line += "\r\n";
   Write(line);
+  unsynced_ += line.size();
+  if (unsynced_ >= kWriteBackEvery) StartWriteBack();
+}
+
+void RunLog::StartWriteBack() {
+  unsynced_ = 0;
+  if (std::fflush(file_) != 0) RaiseWriteFailure(errno);
+#ifdef __linux__
+  // Only a request: a failure shows at the fsync of Flush, which waits for the disk.
+  (void)::sync_file_range(fileno(file_), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
 }
 
 void RunLog::Flush() {

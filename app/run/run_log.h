@@ -37,10 +37,14 @@ class RunLog {
  private:
   [[noreturn]] void RaiseWriteFailure(int error) const;
   void Write(std::string_view text);
+  // Hands what was appended so far to the disk without waiting for it, so that the fsync
+  // before "fertig" finds little left to write.
+  void StartWriteBack();
 
   std::string requested_;
   std::string tableField_;  // the table file as the first field of every line
   std::string line_;
+  std::size_t unsynced_ = 0;  // bytes appended since the last StartWriteBack
   std::string fileName_;
   std::unique_ptr<char[]> buffer_;  // the stream's; lives until the stream is closed
   std::FILE* file_ = nullptr;

@@ -55,6 +55,7 @@ class FaultInjectingFile final : public File {
     if (int err = InjectedErrno(FaultOperation::kSync)) return SyncFailure(Path(), err);
     return base_->Sync();
   }
+  void StartWriteBack() override { base_->StartWriteBack(); }
   Status Lock(std::uint64_t offset, std::uint64_t length) override {
     if (int err = InjectedErrno(FaultOperation::kLock)) return LockFailure(Path(), err, false);
     return base_->Lock(offset, length);

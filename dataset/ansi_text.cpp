@@ -1,14 +1,45 @@
 // ansi_text.cpp - UTF-8 <-> ANSI bytes of the table's code page.
 #include "ansi_text.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "code_pages.h"
 #include "utf8.h"
 
 namespace ansi_text {
+namespace {
+
+// The UTF-8 form of the character behind each byte 0x80-0xFF, for either kind of table, made
+// once: a run converts two paths for every record it changes, a lookup per non-ASCII byte.
+struct Utf8Character {
+  std::uint8_t length = 0;
+  char bytes[3] = {};
+};
+using HighHalf = std::array<Utf8Character, 128>;
+
+HighHalf MakeHighHalf(bool oemTable) {
+  HighHalf half;
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    std::string text;
+    utf8::Append(text, code_pages::AnsiTextToUnicode(static_cast<std::uint8_t>(byte), oemTable));
+    Utf8Character& character = half[static_cast<std::size_t>(byte - 0x80)];
+    character.length = static_cast<std::uint8_t>(text.size());
+    std::memcpy(character.bytes, text.data(), text.size());
+  }
+  return half;
+}
+
+const HighHalf& HighHalfOf(bool oemTable) {
+  static const HighHalf ansi = MakeHighHalf(false);
+  static const HighHalf oem = MakeHighHalf(true);
+  return oemTable ? oem : ansi;
+}
+
+}  // namespace
 
 std::string ToUtf8(std::string_view ansi, bool oemTable) {
   std::string out;
@@ -17,6 +48,7 @@ std::string ToUtf8(std::string_view ansi, bool oemTable) {
 }
 
 void AppendUtf8(std::string& out, std::string_view ansi, bool oemTable) {
+  const HighHalf& high = HighHalfOf(oemTable);
   out.reserve(out.size() + ansi.size());
   std::size_t pos = 0;
   while (pos < ansi.size()) {
@@ -25,8 +57,8 @@ void AppendUtf8(std::string& out, std::string_view ansi, bool oemTable) {
     out.append(ansi.data() + pos, ascii);
     pos += ascii;
     if (pos == ansi.size()) break;
-    utf8::Append(out,
-                 code_pages::AnsiTextToUnicode(static_cast<std::uint8_t>(ansi[pos++]), oemTable));
+    const Utf8Character& character = high[static_cast<std::uint8_t>(ansi[pos++]) - 0x80];
+    out.append(character.bytes, character.length);
   }
 }
 

@@ -1,22 +1,28 @@
 // fuzz_open_dataset.cpp - libFuzzer target: the input is the whole table file, opened through
 // the data-set layer with the program's own components and settings, shown as the grid shows it
-// (every field of every record as text), and its first record rewritten as a run would (Edit, the
-// first character field set, Post).
+// (every field of the sampled records as text, record_sample.h), and its first record rewritten
+// as a run would (Edit, the first character field set, Post).
 //
 // Failures of the data set are exceptions derived from Exception; anything else escaping is a
 // finding (libFuzzer stops on it). Besides the sanitizers' findings the target stops when
 // opening and showing change a byte of the file, or when the rewrite changes more than one
 // record (and the header's date).
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ads_table.h"
 #include "exceptions.h"
 #include "field.h"
 #include "fuzz_table_file.h"
+#include "record_sample.h"
 #include "unit1_components.h"
 
 namespace {
+
+// More rows than the data set's window of records holds (512, ads_table_impl.h).
+constexpr std::uint32_t kScrollRows = 600;
 
 // The file and the window's own components (unit1_components.cpp), connected to its directory.
 struct Setup {
@@ -28,21 +34,35 @@ struct Setup {
   TForm1Components components;
 };
 
-// Every field of every record, as the grid asks for it (by record number) and as a run reads it
-// (moving from the first record on).
-void Show(TAdsTable& table) {
+// Every field of the sampled records (record_sample.h), as the grid asks for them (by record
+// number, the row past the last one too) and as a run reads them (from the first record on by
+// steps; the later runs from a jump to their first record; Next from the last record reaches
+// the end). With `scroll` the grid also scrolls down from the top, past the rows the data set
+// keeps in its window of records, so that rows are dropped from it.
+void Show(TAdsTable& table, bool scroll) {
   const std::uint32_t count = table.RecordCount();
-  for (std::uint32_t recno = 1; recno <= count + 1; ++recno) {
+  const std::vector<RecordRun> runs = SampledRuns(count);
+  const auto showRow = [&table](std::uint32_t recno) {
     for (int i = 0; i < table.FieldCount(); ++i) table.DisplayTextAt(recno, *table.Field(i));
+    table.IsDeletedAt(recno);
+  };
+  for (const RecordRun& run : runs) {
+    for (std::uint32_t recno = run.first; recno < run.first + run.length; ++recno) showRow(recno);
+  }
+  showRow(count + 1);
+  for (std::uint32_t recno = 1; scroll && recno <= std::min(count, kScrollRows); ++recno) {
     table.IsDeletedAt(recno);
   }
   table.First();
-  for (std::uint32_t step = 0; !table.Eof() && step <= count; ++step) {
-    for (int i = 0; i < table.FieldCount(); ++i) {
-      table.Field(i)->AsString();
-      table.Field(i)->DisplayText();
+  for (const RecordRun& run : runs) {
+    if (run.first != 1) table.SetRecNo(run.first);
+    for (std::uint32_t step = 0; !table.Eof() && step < run.length; ++step) {
+      for (int i = 0; i < table.FieldCount(); ++i) {
+        table.Field(i)->AsString();
+        table.Field(i)->DisplayText();
+      }
+      table.Next();
     }
-    table.Next();
   }
 }
 
@@ -71,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool written = false;  // a save was tried: one record may have changed
   try {
     table.Open();
-    Show(table);
+    // Scrolling past the window costs hundreds of reads, so only every 16th input size does.
+    Show(table, size % 16 == 0);
     if (setup.file.Read() != before) Broken("opening and showing leave the file as it was");
     recordLength = static_cast<std::uint32_t>(table.CurrentRecordBytes().size());
     RewriteFirstRecord(table, written);

@@ -4,9 +4,10 @@
 # fuzz_open_dataset (the data-set layer over it), each with WORKERS processes at once (libFuzzer
 # -jobs/-workers; FUZZ_WORKERS, default: every core). Every table file lives in memory, so no
 # execution touches the disk. The seed corpus is a temporary copy of FUZZ_FIXTURES (default: the
-# repository's engine/tests/fixtures; they stay untouched). Exits non-zero when a fuzzer finds a
-# crash, a hang or a sanitizer report; the input that caused it is kept in BUILD_DIR/artifacts
-# for reproduction:
+# repository's engine/tests/fixtures; they stay untouched). Prints each target's executions
+# (summed over its workers) and the total. Exits non-zero when a fuzzer finds a crash, a hang, a
+# leak, runaway memory or a sanitizer report, or when a worker left such an input behind; the
+# input is kept in BUILD_DIR/artifacts for reproduction:
 #   BUILD_DIR/<target> BUILD_DIR/artifacts/<file>
 # Usage: scripts/fuzz.sh SECONDS [BUILD_DIR]   (BUILD_DIR defaults to build/fuzz)
 set -euo pipefail
@@ -28,6 +29,7 @@ build=$(cd "$build" && pwd)  # the workers run in a directory of their own
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$build/artifacts"
+touch "$work/started"  # artifacts newer than this are this run's findings
 share=$(( seconds / ${#targets[@]} ))
 [ "$share" -ge 1 ] || share=1
 
@@ -46,15 +48,19 @@ for target in "${targets[@]}"; do
     status=$?
   executions=$( (cat "$work/$target-logs"/fuzz-*.log 2>/dev/null || true) |
     sed -n 's/^stat::number_of_executed_units: *//p' | awk '{ n += $1 } END { print n + 0 }')
-  if [ "$status" -ne 0 ] || grep -lq -E "^(==[0-9]+==ERROR|SUMMARY: |.*deadly signal|.*-timeout)" \
+  findings=$(find "$build/artifacts" -maxdepth 1 -type f -name "$target-*" -newer "$work/started")
+  if [ "$status" -ne 0 ] || [ -n "$findings" ] ||
+      grep -lq -E "^(==[0-9]+==ERROR|SUMMARY: |.*deadly signal|.*-timeout)" \
       "$work/$target-logs"/fuzz-*.log 2>/dev/null; then
     for log in "$work/$target-logs"/fuzz-*.log; do
       if grep -q -E "ERROR|SUMMARY|deadly|timeout" "$log"; then tail -n 60 "$log" >&2; fi
     done
-    echo "fuzz: $target FAILED after ${executions} executions (exit $status); input in $build/artifacts" >&2
+    echo "fuzz: $target FAILED after ${executions} executions (exit $status); inputs:" \
+      "${findings:-none written}" >&2
     exit 1
   fi
   echo "fuzz: $target: ${executions} executions in ${share} s on ${workers} workers"
   total=$(( total + executions ))
 done
-echo "fuzz: ${total} executions in ${seconds} s, no crash, hang or sanitizer report"
+echo "fuzz: ${total} executions in ${seconds} s on ${workers} workers, no finding (no crash, hang," \
+  "leak, runaway memory or sanitizer report; no new input in $build/artifacts)"

@@ -1,10 +1,12 @@
 // fuzz_open_table.cpp - libFuzzer target: the input is the whole table file. It is opened as the
-// program opens its table (shared, compatible locking), read end to end through the C API, and
-// its first record is rewritten as a run would.
+// program opens its table (shared, compatible locking), read through the C API (its structure
+// whole, its records as record_sample.h samples them, so that a header claiming many records
+// costs no more than a small table), and its first record is rewritten as a run would.
 //
 // Besides the sanitizers' findings, the target stops on a broken promise of ace.h:
 //  - a failed call leaves its own code and a "Fehler <code>: ..." text in AdsGetLastError;
-//  - the records of an open table lie within the file, and a walk from the top meets each once;
+//  - the records of an open table lie within the file; a walk meets them in file order, none
+//    missing before the count and none after it;
 //  - opening, reading and locking never change a byte of the file;
 //  - a record write changes bytes of one record only (and the header's date when the table
 //    closes); a write that fails changes nothing.
@@ -18,6 +20,7 @@
 
 #include "ace.h"
 #include "fuzz_table_file.h"
+#include "record_sample.h"
 
 namespace {
 
@@ -94,6 +97,36 @@ void ReadCurrent(ADSHANDLE table, UNSIGNED32 recordLength, const std::vector<Fie
   Ok(AdsIsRecordDeleted(table, &deleted));
 }
 
+// Visits the sampled records (record_sample.h): the first run from the top, every other from a
+// jump to its first record, each run step by step in file order. The last run ends with the
+// last record, so the step after it must reach the end of the table.
+void ReadSampledRecords(ADSHANDLE table, UNSIGNED32 count, UNSIGNED32 recordLength,
+                        const std::vector<FieldShape>& fields) {
+  if (!Ok(AdsGotoTop(table))) return;
+  for (const RecordRun& run : SampledRuns(count)) {
+    if (run.first != 1 && !Ok(AdsGotoRecord(table, run.first))) return;
+    for (UNSIGNED32 expected = run.first; expected < run.first + run.length; ++expected) {
+      UNSIGNED16 atEof = 0;
+      if (!Ok(AdsAtEOF(table, &atEof)) || atEof) {
+        Broken("a walk meets every record up to the count",
+               "end of table at record " + std::to_string(expected) + " of " +
+                   std::to_string(count));
+      }
+      UNSIGNED32 recno = 0;
+      if (Ok(AdsGetRecordNum(table, &recno)) && recno != expected) {
+        Broken("a walk meets the records in file order",
+               std::to_string(recno) + " where " + std::to_string(expected) + " belongs");
+      }
+      ReadCurrent(table, recordLength, fields);
+      if (!Ok(AdsSkip(table, 1))) return;
+    }
+  }
+  UNSIGNED16 atEof = 0;
+  if (Ok(AdsAtEOF(table, &atEof)) && !atEof) {
+    Broken("the end of the table follows its last record", "record " + std::to_string(count));
+  }
+}
+
 void ReadTable(ADSHANDLE table, std::uint64_t fileSize) {
   const std::vector<FieldShape> fields = ReadStructure(table);
   UNSIGNED32 recordLength = 0;
@@ -106,22 +139,7 @@ void ReadTable(ADSHANDLE table, std::uint64_t fileSize) {
                                                   std::to_string(recordLength) + " > " +
                                                   std::to_string(fileSize));
   }
-  if (!Ok(AdsGotoTop(table))) return;
-  UNSIGNED32 visited = 0;
-  for (UNSIGNED16 atEof = 0; visited <= count; ++visited) {
-    if (!Ok(AdsAtEOF(table, &atEof)) || atEof) break;
-    UNSIGNED32 recno = 0;
-    if (Ok(AdsGetRecordNum(table, &recno)) && recno != visited + 1) {
-      Broken("a walk from the top meets the records in file order",
-             std::to_string(recno) + " at step " + std::to_string(visited + 1));
-    }
-    ReadCurrent(table, recordLength, fields);
-    if (!Ok(AdsSkip(table, 1))) return;
-  }
-  if (visited != count) {
-    Broken("a walk from the top meets every record once",
-           std::to_string(visited) + " of " + std::to_string(count));
-  }
+  ReadSampledRecords(table, count, recordLength, fields);
   // Moves and locks at the edges of the table.
   Ok(AdsGotoBottom(table));
   Ok(AdsSkip(table, -1));

@@ -18,8 +18,11 @@ bool IsDateByte(std::size_t offset) { return offset >= 1 && offset <= 3; }
 
 }  // namespace
 
-void CheckOneRecordChanged(const std::string& before, const std::string& after,
-                           std::uint32_t recordLength) {
+// The check walks every byte of the file after each write. It is no code under test, so it stays
+// out of the coverage that guides the fuzzer, which also keeps it cheap.
+__attribute__((no_sanitize("coverage"))) void CheckOneRecordChanged(const std::string& before,
+                                                                    const std::string& after,
+                                                                    std::uint32_t recordLength) {
   if (before.size() != after.size()) Broken("a record write keeps the file's size");
   std::size_t first = before.size();
   std::size_t last = 0;

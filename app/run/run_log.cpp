@@ -8,12 +8,12 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
+#include "byte_scan.h"
 #include "exceptions.h"
 #include "system_reason_text.h"
 
@@ -62,30 +62,9 @@ int CreateNewInDefaultPlace(std::string* name) {
   }
 }
 
-bool IsQuotedByte(char c) { return c == ';' || c == '"' || c == '\r' || c == '\n'; }
-
-// Whether a field needs quotes: it holds ";", '"', CR or LF. Eight bytes at a time, since a run
-// writes two paths for every record it changes: a word that may hold one (a byte below 0x0E,
-// or ";" or '"', by the classic test for a byte below n) is looked at byte by byte.
-bool NeedsQuotes(std::string_view text) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    const std::uint64_t maybe =
-        (word - 0x0E * kOnes) | ((word ^ (';' * kOnes)) - kOnes) | ((word ^ ('"' * kOnes)) - kOnes);
-    if ((maybe & ~word & kHighBits) == 0) continue;
-    for (std::size_t j = i; j < i + 8; ++j) {
-      if (IsQuotedByte(text[j])) return true;
-    }
-  }
-  for (; i < text.size(); ++i) {
-    if (IsQuotedByte(text[i])) return true;
-  }
-  return false;
-}
+// ";", '"', CR and LF make a field need quotes; a run writes two paths for every record it
+// changes.
+bool NeedsQuotes(std::string_view text) { return byte_scan::Holds<';', '"', '\r', '\n'>(text, 0); }
 
 // A field as the CSV line holds it.
 void AppendField(std::string& line, std::string_view text) {

@@ -1,8 +1,8 @@
 #include "run_rules.h"
 
 #include <cctype>
-#include <cstdint>
-#include <cstring>
+
+#include "byte_scan.h"
 
 namespace run_rules {
 namespace {
@@ -18,26 +18,8 @@ bool SameLetters(std::string_view text, std::string_view lowerName) {
   return true;
 }
 
-// True when a byte is a control character (below 0x20, or 0x7F): ASCII, the same in every
-// code page. Eight bytes at a time, since every changed path is checked.
-bool HoldsControlByte(std::string_view bytes) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-  std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + i, sizeof word);
-    const std::uint64_t zeroAtDelete = word ^ (0x7F * kOnes);
-    // The classic test for a byte below n, (word - n * kOnes) & ~word & kHighBits, with n = 0x20
-    // on the word and n = 1 on zeroAtDelete (whose high bits are those of the word).
-    if ((((word - 0x20 * kOnes) | (zeroAtDelete - kOnes)) & ~word & kHighBits) != 0) break;
-  }
-  for (; i < bytes.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[i]);
-    if (byte < 0x20 || byte == 0x7F) return true;
-  }
-  return false;
-}
+// A control character (below 0x20, or 0x7F) is ASCII, the same in every code page.
+bool HoldsControlByte(std::string_view bytes) { return byte_scan::Holds<'\x7F'>(bytes, 0x20); }
 
 }  // namespace
 

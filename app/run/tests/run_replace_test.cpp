@@ -116,7 +116,7 @@ const StoredRuleCase kStoredRuleCases[] = {
     {"OldTextOutsideTheCodePage", R"(C:\Daten\E)", "€", "E", ""},
     {"NewTextOutsideTheCodePage", R"(C:\Daten\a)", "Daten", "Dat€n", ""},
     {"NewTextOutsideBothCodePages", R"(C:\Daten\a)", "Daten", "Dat\u4e00n", ""},
-    {"ControlCharacterInTheNewText", R"(C:\Daten\a)", R"(C:\Daten)", "D:\t", ""},
+    {"ControlCharacterInTheNewText", R"(C:\Daten\a)", R"(C:\Daten)", "D:\\Ak\ten", ""},
     {"LineBreakInTheNewText", R"(C:\Daten\a)", R"(C:\Daten)", "D:\n", ""},
     {"DeleteCharacterKeptFromTheStoredText", "C:\\Da\x7Ften\\a", "a", "b", ""},
     {"TooLongForTheField", R"(C:\Daten\abcdefghijk)", R"(C:\Daten)", R"(D:\Akten\Archiv)", ""},

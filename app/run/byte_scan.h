@@ -1,0 +1,39 @@
+// byte_scan.h - whether a text holds certain ASCII bytes, eight bytes at a time: the run checks
+// the paths of every record it changes, for control characters and for the bytes that make a
+// log field need quotes.
+#ifndef VELLAMOR_APP_RUN_BYTE_SCAN_H
+#define VELLAMOR_APP_RUN_BYTE_SCAN_H
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace byte_scan {
+
+// True when a byte of `text` is below `below` (at most 0x80; 0 for none) or equal to one of
+// kEqual (ASCII bytes). A word is tested whole with the classic test for a byte below n,
+// (word - n * 0x01..01) & ~word & 0x80..80, which is exact for "any byte": below `below` on the
+// word itself, below 1 on the word XOR each byte wanted (whose high bits are the word's).
+template <char... kEqual>
+bool Holds(std::string_view text, std::uint8_t below) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    const std::uint64_t borrows =
+        (word - below * kOnes) |
+        (((word ^ (static_cast<std::uint8_t>(kEqual) * kOnes)) - kOnes) | ... | 0);
+    if ((borrows & ~word & kHighBits) != 0) return true;
+  }
+  for (; i < text.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
+    if (byte < below || ((byte == static_cast<std::uint8_t>(kEqual)) || ...)) return true;
+  }
+  return false;
+}
+
+}  // namespace byte_scan
+
+#endif

@@ -3,6 +3,7 @@
 #include "path_run.h"
 
 #include <optional>
+#include <utility>
 
 #include "run_log.h"
 #include "run_rules.h"
@@ -23,16 +24,30 @@ class RunLock {
 };
 
 // Keeps the table's controls from following every record (see TAdsTable::DisableControls)
-// until the walk ends, on every way out.
+// while the walk goes on. Wake lets them catch up at the walk's end, raising what they raise;
+// on the way out of a failed walk the destructor wakes them instead and drops what they raise,
+// since the walk's own failure is the one to report (a destructor must not throw).
 class ControlsAtRest {
  public:
   explicit ControlsAtRest(TAdsTable& table) : table_(table) { table_.DisableControls(); }
-  ~ControlsAtRest() { table_.EnableControls(); }
+  ~ControlsAtRest() {
+    try {
+      Wake();
+    } catch (...) {
+      // The next operation on the table reports the failure again.
+    }
+  }
   ControlsAtRest(const ControlsAtRest&) = delete;
   ControlsAtRest& operator=(const ControlsAtRest&) = delete;
 
+  void Wake() {
+    if (std::exchange(woken_, true)) return;
+    table_.EnableControls();
+  }
+
  private:
   TAdsTable& table_;
+  bool woken_ = false;
 };
 
 // What one run carries from record to record; the buffers keep their room, so that a record
@@ -156,12 +171,13 @@ RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOpti
   RunLog log(options.logFile);
   if (!table.Eof()) {
     Walk walk(table, texts, listener, log, summary);
-    const ControlsAtRest controlsAtRest(table);
+    ControlsAtRest controlsAtRest(table);
     while (!table.Eof()) {
       RewriteCurrentRecord(walk);
       table.Next();
       if (!table.Eof()) listener.BetweenRecords();
     }
+    controlsAtRest.Wake();
   }
   table.Refresh();
   // Refresh clears the end-of-table flag; standing at the end again keeps a second click from

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "ace_testing.h"
+#include "data_source.h"
 #include "exceptions.h"
 #include "field.h"
 #include "path_run.h"
 #include "run_fixture.h"
+#include "system_reason_text.h"
 #include "unit1_components.h"
 
 namespace {
@@ -229,6 +231,40 @@ TEST_F(RunFaultTest, WritesNoRecordWhosePathStaysAsItWas) {
   ExpectOnlyPathsChanged(file, {"a", "b", "c"});
 }
 
+// A control that reads the table whenever it hears of a change, as the grid counts its rows.
+class CountingControl : public TDataLink {
+ public:
+  explicit CountingControl(TAdsTable& table) : table_(table) {
+    source_.SetDataSet(&table);
+    source_.AddLink(this);
+  }
+  ~CountingControl() override { source_.RemoveLink(this); }
+  void DataEvent(TDataEvent /*event*/, const TField* /*field*/) override { table_.RecordCount(); }
+
+ private:
+  TAdsTable& table_;
+  TDataSource source_;
+};
+
+// Reads refused from the second record on: the run stops there with the system's reason, and
+// a control that catches up with the table on the way out is refused too, without ending the
+// program; the first record stays saved and a later run completes.
+TEST_F(RunFaultTest, ControlRefusedWhileCatchingUpAfterAFailedRecord) {
+  RunTableFile file(dbf_test::PathTable({R"(C:\A\1)", R"(C:\A\2)", R"(C:\A\3)"}));
+  OpenTable table(file);
+  CountingControl control(table.Table());
+  const Outcome outcome = table.Run(R"(C:\A)", R"(D:)", [](int record) {
+    if (record == 1) AceTestingFailAfter(ACE_TESTING_READ, 0, EIO);
+  });
+  EXPECT_GE(AceTestingFaultsFired(ACE_TESTING_READ), 2u) << "the record's read and the control's";
+  AceTestingClearFaults();
+  EXPECT_FALSE(outcome.finished);
+  EXPECT_THAT(outcome.error, testing::HasSubstr(SystemReasonText(EIO)));
+  ExpectOnlyPathsChanged(file, {R"(D:\1)"});
+  EXPECT_TRUE(table.Run(R"(C:\A)", R"(D:)").finished);
+  ExpectOnlyPathsChanged(file, {R"(D:\1)", R"(D:\2)", R"(D:\3)"});
+}
+
 // The listener hears of every record saved with a new path, and is called between two records
 // (where the window lets its paints through), not after the last.
 TEST(RunTest, TellsTheListenerBetweenRecordsAndOfEverySavedChange) {
@@ -404,7 +440,8 @@ TEST_F(RunFaultTest, FailedSaveOfAPendingUserEditKeepsThatEdit) {
 
 // It lists exactly the records the run then changes, and writes nothing.
 TEST(ForecastTest, ListsWhatTheRunThenChangesAndWritesNothing) {
-  RunTableFile file(dbf_test::PathTable({R"(C:\Daten\A)", R"(E:\B)", "", R"(X:\C:\Daten)", R"(C:\Daten\E)"}));
+  RunTableFile file(
+      dbf_test::PathTable({R"(C:\Daten\A)", R"(E:\B)", "", R"(X:\C:\Daten)", R"(C:\Daten\E)"}));
   OpenTable table(file);
   table.Table().SetRecNo(2);
   std::vector<PathChange> forecastChanges;

@@ -59,8 +59,9 @@ class RunListener {
   virtual ~RunListener() = default;
   // A record whose path changed was saved.
   virtual void Saved(const PathChange& /*change*/) {}
-  // After a record that another one follows, before that one; the window processes its paint
-  // events here.
+  // After a record that another one follows, before that one. The table's controls are at rest
+  // during the walk (TAdsTable::DisableControls); the window lets them catch up here and then
+  // processes its paint events.
   virtual void BetweenRecords() {}
 };
 

@@ -9,6 +9,7 @@ vellamor_test(dataset_tests
     ${CMAKE_CURRENT_LIST_DIR}/ansi_text_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/connection_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dataset_test_main.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/disabled_controls_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/state_machine_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/eof_flag_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/locking_test.cpp

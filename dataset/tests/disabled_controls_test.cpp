@@ -1,0 +1,61 @@
+// DisableControls: while the controls are disabled, a walk over the records tells them nothing
+// but deUpdateRecord (a control's pending text must still reach its field); the last
+// EnableControls tells them what changed meanwhile: the records (deDataSetChanged), or the table
+// itself when it was closed or opened (deActiveChanged).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "data_source.h"
+#include "field.h"
+#include "table_fixture.h"
+
+namespace dataset_test {
+namespace {
+
+struct EventLog : TDataLink {
+  explicit EventLog(TAdsTable& table) {
+    source.AddLink(this);
+    source.SetDataSet(&table);
+    events.clear();
+  }
+  ~EventLog() override { source.RemoveLink(this); }
+  void DataEvent(TDataEvent event, const TField*) override { events.push_back(event); }
+  TDataSource source;
+  std::vector<TDataEvent> events;
+};
+
+using Events = std::vector<TDataEvent>;
+
+TEST(DisabledControls, HearOnlyOfPendingTextUntilTheLastEnable) {
+  TableFile file(PathTable(3));
+  TAdsTable& table = file.table();
+  EventLog log(table);
+  table.DisableControls();
+  table.DisableControls();
+  table.Edit();
+  table.FieldByName("NAME")->SetAsString("neu");
+  table.Post();
+  table.Next();
+  table.Last();
+  table.EnableControls();
+  EXPECT_EQ(log.events, Events{TDataEvent::deUpdateRecord}) << "the calls nest";
+  table.EnableControls();
+  EXPECT_EQ(log.events, (Events{TDataEvent::deUpdateRecord, TDataEvent::deDataSetChanged}));
+  table.EnableControls();
+  EXPECT_EQ(log.events.size(), 2u) << "an enable too many tells nothing";
+  EXPECT_FALSE(table.ControlsDisabled());
+}
+
+TEST(DisabledControls, ATableClosedMeanwhileIsWhatTheEnableTells) {
+  TableFile file(PathTable(3));
+  TAdsTable& table = file.table();
+  EventLog log(table);
+  table.DisableControls();
+  table.Close();
+  table.EnableControls();
+  EXPECT_EQ(log.events, Events{TDataEvent::deActiveChanged});
+}
+
+}  // namespace
+}  // namespace dataset_test

@@ -36,6 +36,7 @@ void TAdsTable::Edit() {
   }
   impl_->current.assign(impl_->editBuffer);  // into the room it has, a run edits every record
   impl_->currentRead = true;
+  impl_->engineOnEditedRecord = true;
   impl_->window.Drop(recNo_);
   BeginEdit();
   // Also tells the controls to show the record as read again under the lock.
@@ -94,7 +95,7 @@ void TAdsTable::WritePending() {
 }
 
 void TAdsTable::PostEdit() {
-  CheckEngine(AdsGotoRecord(impl_->handle, recNo_));
+  if (!impl_->engineOnEditedRecord) CheckEngine(AdsGotoRecord(impl_->handle, recNo_));
   WriteChangedFields();
   CheckEngine(AdsUnlockRecord(impl_->handle, recNo_));
   // Swapped, not moved: both buffers keep their room for the next record of a run.

@@ -32,6 +32,10 @@ struct TAdsTable::Impl {
   std::string editBuffer;
   // Bytes, not std::vector<bool>: a run sets them up for every record, and bits are slow to fill.
   std::vector<std::uint8_t> changed;
+  // Edit mode: the engine still stands on the edited record, which it holds locked, so that Post
+  // need not move it there again (a run posts every record). Any other move of the engine
+  // clears it.
+  bool engineOnEditedRecord = false;
   // Insert mode: the record that was current before, for Cancel.
   std::uint32_t recNoBeforeInsert = 0;
   // Insert mode after a Post that appended the record but failed later: the appended record,

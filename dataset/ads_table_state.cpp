@@ -105,6 +105,7 @@ bool TAdsTable::IsDeleted() const {
 }
 
 std::string TAdsTable::ReadRecord(std::uint32_t recno) const {
+  impl_->engineOnEditedRecord = false;
   CheckEngine(AdsGotoRecord(impl_->handle, recno));
   return GetEngineRecord();
 }

@@ -39,7 +39,9 @@ void TAdsTable::BeginInsert(std::uint32_t row) {
 }
 
 void TAdsTable::EndEditing(std::uint32_t recno, Ends ends) {
-  impl_->editBuffer.clear();
+  // The edit buffer keeps its bytes and room: it is read only while editing, and the next Edit
+  // reads into it (a run edits every record).
+  impl_->engineOnEditedRecord = false;
   impl_->changed.clear();
   impl_->appendedRecNo = 0;
   impl_->window.Clear();

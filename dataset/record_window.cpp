@@ -20,6 +20,8 @@ const std::string& RecordWindow::Store(std::uint32_t recno, std::string bytes) {
 }
 
 void RecordWindow::Drop(std::uint32_t recno) {
+  // Every edit drops its record; an empty map need not hash it.
+  if (byRecno_.empty()) return;
   const auto found = byRecno_.find(recno);
   if (found == byRecno_.end()) return;
   byUse_.erase(found->second);

@@ -16,7 +16,7 @@ namespace {
 
 constexpr auto kHeaderLockPatience = std::chrono::seconds(2);
 constexpr auto kHeaderLockRetryPause = std::chrono::milliseconds(10);
-// A write after a pause is always checked; a run's writes cost a clock read, a stat at most
+// A write after a pause is always checked; a run's writes cost a coarse clock read, a stat at most
 // every this often.
 constexpr auto kIdentityCheckInterval = std::chrono::milliseconds(100);
 

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "coarse_clock.h"
 #include "dbf_header.h"
 #include "engine_error.h"
 #include "file_system.h"
@@ -138,7 +139,7 @@ class Table {
   static constexpr std::size_t kWriteBackEvery = std::size_t{8} << 20;
   void NoteWritten(std::size_t bytes);
 
-  using Clock = std::chrono::steady_clock;
+  using Clock = CoarseClock;
 
   std::unique_ptr<File> file_;
   TableLayout layout_;

@@ -13,6 +13,7 @@
 #ifndef VELLAMOR_ENGINE_CODE_PAGES_H
 #define VELLAMOR_ENGINE_CODE_PAGES_H
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -45,7 +46,12 @@ inline std::size_t AsciiPrefixLength(const void* data, std::size_t length) {
   for (; i + 8 <= length; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, bytes + i, sizeof word);
-    if ((word & 0x8080808080808080ULL) != 0) break;
+    const std::uint64_t high = word & 0x8080808080808080ULL;
+    if (high == 0) continue;
+    // The first byte in memory with its high bit set: the lowest one on a little-endian machine.
+    const int bit = std::endian::native == std::endian::little ? std::countr_zero(high)
+                                                               : std::countl_zero(high);
+    return i + static_cast<std::size_t>(bit / 8);
   }
   while (i < length && bytes[i] < 0x80) ++i;
   return i;

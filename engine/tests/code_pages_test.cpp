@@ -114,6 +114,21 @@ TEST(CodePagesTest, EveryCp850ByteSurvivesARoundTripThroughTheApi) {
   EXPECT_EQ(before[0], after[0]);
 }
 
+// The converters skip ASCII runs eight bytes at a time; the first byte above ASCII must be found
+// wherever it stands in a word or in the tail, and a second one behind it must not count.
+TEST(CodePagesTest, AsciiPrefixEndsAtTheFirstByteAboveAscii) {
+  for (std::size_t length = 0; length <= 24; ++length) {
+    const std::string ascii(length, 'a');
+    EXPECT_EQ(AsciiPrefixLength(ascii.data(), length), length);
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string text = ascii;
+      text[at] = '\x81';
+      if (at + 1 < length) text[length - 1] = '\xFF';
+      EXPECT_EQ(AsciiPrefixLength(text.data(), length), at) << "length " << length;
+    }
+  }
+}
+
 TEST(CodePagesTest, AnsiTablesAreNotConverted) {
   dbf_test::TempDir dir;
   dbf_test::TableDef def;

@@ -247,7 +247,16 @@ class TAdsTable {
   void PostEdit();
   void PostInsert();
   void WriteChangedFields();  // into the engine's current record, then to the file
-  void NotifySources(TDataEvent event, const TField* field = nullptr);
+  // Tells the data sources. While the controls are disabled, a run's steps tell them nothing the
+  // last enable does not make up for, so the test that says so is all such a step costs.
+  void NotifySources(TDataEvent event, const TField* field = nullptr) {
+    const bool caughtUpLater = event != TDataEvent::deUpdateRecord &&
+                               event != TDataEvent::deDataSetChanged &&
+                               event != TDataEvent::deActiveChanged;
+    if (ControlsDisabled() && caughtUpLater) return;
+    NotifySourcesNow(event, field);
+  }
+  void NotifySourcesNow(TDataEvent event, const TField* field);
   std::string name_;
   TDataSetState state_ = TDataSetState::dsInactive;
   bool eof_ = true;

@@ -133,7 +133,7 @@ void TAdsTable::RemoveDataSource(TDataSource* source) {
   sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
 }
 
-void TAdsTable::NotifySources(TDataEvent event, const TField* field) {
+void TAdsTable::NotifySourcesNow(TDataEvent event, const TField* field) {
   // Whatever the window of records holds may now be stale.
   if (event == TDataEvent::deDataSetChanged || event == TDataEvent::deActiveChanged) {
     impl_->window.Clear();

@@ -1,6 +1,7 @@
 #include "run_rules.h"
 
 #include <cctype>
+#include <cstring>
 
 #include "byte_scan.h"
 
@@ -48,10 +49,14 @@ bool PathRule::Apply(std::string_view storedText, Result& result) const {
   const std::size_t at = storedText.find(*oldBytes_);
   if (at == std::string_view::npos) return false;
   if (!newBytes_) return ApplyExactly(storedText, result);
+  // Put together in the room of the last record's result, its size set once.
+  const std::string_view after = storedText.substr(at + oldBytes_->size());
   std::string& bytes = result.bytes;
-  bytes.assign(storedText.substr(0, at));
-  bytes.append(*newBytes_);
-  bytes.append(storedText.substr(at + oldBytes_->size()));
+  bytes.resize(at + newBytes_->size() + after.size());
+  char* out = bytes.data();
+  std::memcpy(out, storedText.data(), at);
+  std::memcpy(out + at, newBytes_->data(), newBytes_->size());
+  std::memcpy(out + at + newBytes_->size(), after.data(), after.size());
   const std::size_t end = bytes.find_last_not_of(' ');
   bytes.resize(end == std::string::npos ? 0 : end + 1);
   if (bytes == storedText) return false;

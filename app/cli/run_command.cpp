@@ -15,7 +15,7 @@ void PrintChange(std::ostream& out, const PathChange& change) {
 class PrintingListener : public RunListener {
  public:
   explicit PrintingListener(std::ostream& out) : out_(out) {}
-  void Saved(const PathChange& change) override { PrintChange(out_, change); }
+  void Saved(const SavedChange& change) override { PrintChange(out_, change.Decoded()); }
 
  private:
   std::ostream& out_;

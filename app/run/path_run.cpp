@@ -72,7 +72,6 @@ struct Walk {
   RunSummary& summary;
   run_rules::PathRule::Result result;
   std::string storedBefore;  // the path's stored bytes as read under the lock
-  PathChange change;
 };
 
 // Locks and rereads the current record (unless an edit of the user's is pending), replaces in
@@ -94,7 +93,7 @@ void RewriteCurrentRecord(Walk& walk) {
         table.RaiseError("Datensatz " + std::to_string(table.RecNo()) + ": " +
                          *walk.result.refusal);
       }
-      walk.log.Create(walk.tableFile);
+      walk.log.Create(walk.tableFile, table.IsOemTable());
       // `stored` views the edit buffer, which SetFieldBytes overwrites.
       walk.storedBefore.assign(stored);
       if (userEditPending) {
@@ -119,11 +118,8 @@ void RewriteCurrentRecord(Walk& walk) {
   ++walk.summary.visited;
   if (!changes) return;
   ++walk.summary.changed;
-  PathChange& change = walk.change;
-  change.recno = table.RecNo();
-  field.DecodeText(walk.storedBefore, change.oldPath);
-  field.DecodeText(walk.result.bytes, change.newPath);
-  walk.log.Append(change.recno, change.oldPath, change.newPath);
+  const SavedChange change(field, table.RecNo(), walk.storedBefore, walk.result.bytes);
+  walk.log.Append(change.RecNo(), walk.storedBefore, walk.result.bytes);
   walk.listener.Saved(change);
 }
 
@@ -155,6 +151,13 @@ std::string StaleIndexLines(const std::vector<std::string>& indexes) {
 }
 
 }  // namespace
+
+PathChange SavedChange::Decoded() const {
+  PathChange change{recno_, {}, {}};
+  field_.DecodeText(oldStored_, change.oldPath);
+  field_.DecodeText(newStored_, change.newPath);
+  return change;
+}
 
 ERunRefused::ERunRefused(const TAdsTable& table, ForecastResult forecast)
     : EDatabaseError(table.Name() + ": " + DescribeRefusal(forecast)),

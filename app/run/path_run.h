@@ -54,11 +54,31 @@ struct RunOptions {
   std::string logFile;  // empty: a new file in the default place
 };
 
+// A record whose path the run changed and saved, as the path's stored bytes before and after:
+// a run saves up to millions of records, and only a listener that shows them pays for their
+// decoding.
+class SavedChange {
+ public:
+  SavedChange(const TField& field, std::uint32_t recno, std::string_view oldStored,
+              std::string_view newStored)
+      : field_(field), recno_(recno), oldStored_(oldStored), newStored_(newStored) {}
+  std::uint32_t RecNo() const { return recno_; }
+  // The paths as TField::AsString reads them.
+  PathChange Decoded() const;
+
+ private:
+  const TField& field_;
+  std::uint32_t recno_;
+  std::string_view oldStored_;
+  std::string_view newStored_;
+};
+
 class RunListener {
  public:
   virtual ~RunListener() = default;
-  // A record whose path changed was saved.
-  virtual void Saved(const PathChange& /*change*/) {}
+  // A record whose path changed was saved; `change` views the run's buffers and lives only for
+  // the call.
+  virtual void Saved(const SavedChange& /*change*/) {}
   // After a record that another one follows, before that one. The table's controls are at rest
   // during the walk (TAdsTable::DisableControls); the window lets them catch up here and then
   // processes its paint events.

@@ -1,6 +1,7 @@
 # The rewrite run's rules without Qt and their tests. Included by app/CMakeLists.txt.
-#   path_run          static library: replacement rule, forecast, run, log, count (links the
-#                     data set, not Qt), for the window, the command line and the benchmarks
+#   path_run          static library: replacement rule, forecast, run, log (written on a thread
+#                     of its own), count (links the data set, not Qt), for the window, the
+#                     command line and the benchmarks
 #   run_replace_test  the replacement rule and the small rules of the run
 #   run_table_test    the forecast and the run over fixture tables through the data set, checked
 #                     by an independent reader; the log and the index check
@@ -10,9 +11,13 @@ add_library(path_run STATIC
   ${CMAKE_CURRENT_LIST_DIR}/path_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/replace.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_log.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run_log_lines.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run_log_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_rules.cpp)
 target_include_directories(path_run PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(path_run PUBLIC dataset)
+# The log is written on a thread of its own.
+find_package(Threads REQUIRED)
+target_link_libraries(path_run PUBLIC dataset PRIVATE Threads::Threads)
 
 if(BUILD_TESTING)
   set(run_test_dir ${CMAKE_CURRENT_LIST_DIR}/tests)

@@ -2,8 +2,11 @@
 // own component settings; after each case the independent reader checks which bytes changed.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,7 +40,7 @@ class RecordingListener : public RunListener {
  public:
   explicit RecordingListener(Outcome& outcome, std::function<void(int)> between = {})
       : outcome_(outcome), between_(std::move(between)) {}
-  void Saved(const PathChange& change) override { outcome_.saved.push_back(change); }
+  void Saved(const SavedChange& change) override { outcome_.saved.push_back(change.Decoded()); }
   void BetweenRecords() override {
     if (between_) between_(++records_);
   }
@@ -606,6 +609,138 @@ TEST_F(RunFaultTest, AFailedRunKeepsTheLinesOfWhatItSaved) {
   EXPECT_EQ(dbf_test::ReadFileBytes(table.Home().Logs()[0]),
             kLogHeader + LogLine(file, 1, R"(C:\A\1)", R"(D:\1)"));
 }
+
+// A table of `records` records whose paths alternate between the two given (the record number
+// field made wide enough).
+dbf_test::TableDef AlternatingPaths(std::uint32_t records, const std::string& odd,
+                                    const std::string& even) {
+  std::vector<std::string> paths;
+  for (std::uint32_t recno = 1; recno <= records; ++recno) paths.push_back(recno % 2 ? odd : even);
+  dbf_test::TableDef def = dbf_test::PathTable(paths);
+  def.fields[2].width = 6;
+  return def;
+}
+
+// Where two long texts first differ, with the bytes around it.
+std::string FirstDifference(const std::string& actual, const std::string& expected) {
+  const std::size_t at =
+      std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first -
+      actual.begin();
+  const std::size_t from = at < 80 ? 0 : at - 80;
+  return "first difference at byte " + std::to_string(at) + " of " + std::to_string(actual.size()) +
+         " (expected " + std::to_string(expected.size()) +
+         "):\n  actual:   " + actual.substr(from, 160) +
+         "\n  expected: " + expected.substr(from, 160);
+}
+
+// A run over many more records than the chunks in which the log's thread receives them: every
+// line as a run writes it, in order, quoted fields and decoded characters among them. A run
+// stopped by a record another program holds keeps the line of every record saved before it.
+struct LongLogCase {
+  const char* name;
+  std::uint32_t heldRecord;  // 0: none
+  const char* errorStart;
+};
+
+void PrintTo(const LongLogCase& c, std::ostream* os) { *os << c.name; }
+
+class RunLongLogTest : public testing::TestWithParam<LongLogCase> {};
+
+TEST_P(RunLongLogTest, HoldsTheLineOfEverySavedRecordInOrder) {
+  constexpr std::uint32_t kRecords = 45000;
+  const std::string kPlain = R"(C:\Alt\a)";
+  const std::string kQuoted = R"(C:\Alt\ü;"x")";
+  RunTableFile file(AlternatingPaths(kRecords, kPlain, kQuoted));
+  OpenTable table(file);
+  std::optional<RecordLockHolder> other;
+  const std::uint32_t held = GetParam().heldRecord;
+  if (held != 0) other.emplace(file.Path(), held);
+  const Outcome outcome = table.Run(R"(C:\Alt)", R"(D:)");
+  EXPECT_EQ(outcome.finished, held == 0) << outcome.error;
+  EXPECT_THAT(outcome.error, testing::StartsWith(GetParam().errorStart));
+
+  std::string expected = kLogHeader;
+  for (std::uint32_t recno = 1; recno <= (held == 0 ? kRecords : held - 1); ++recno) {
+    expected += recno % 2 ? LogLine(file, recno, kPlain, R"(D:\a)")
+                          : LogLine(file, recno, R"("C:\Alt\ü;""x""")", R"("D:\ü;""x""")");
+  }
+  ASSERT_EQ(table.Home().Logs().size(), 1u);
+  const std::string log = dbf_test::ReadFileBytes(table.Home().Logs()[0]);
+  EXPECT_TRUE(log == expected) << FirstDifference(log, expected);
+}
+
+const LongLogCase kLongLogCases[] = {
+    {"Completed", 0, ""},
+    {"StoppedByARecordLock", 30001, "vellamor: Fehler 5035: "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunLongLogTest, testing::ValuesIn(kLongLogCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// While it lives, files of this process cannot grow beyond `bytes`: a write there fails with
+// EFBIG, as on a full disk (SIGXFSZ, which would end the process, is ignored meanwhile).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : signalBefore_(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &before_);
+    rlimit limit = before_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, signalBefore_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit before_{};
+  void (*signalBefore_)(int);
+};
+
+// A log that the system refuses to write ends the run with the log's name and the system's
+// reason, whether the refusal comes at its header, at the last lines (when the run flushes the
+// log) or while the run still hands lines over.
+struct LogWriteFailureCase {
+  const char* name;
+  std::uint32_t records;
+  bool fullDevice;  // the log is /dev/full; else an existing log that has reached the limit
+  int error;
+};
+
+void PrintTo(const LogWriteFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class RunLogWriteFailureTest : public testing::TestWithParam<LogWriteFailureCase> {};
+
+TEST_P(RunLogWriteFailureTest, IsTheRunsError) {
+  const LogWriteFailureCase& c = GetParam();
+  RunTableFile file(AlternatingPaths(c.records, R"(C:\A\1)", R"(C:\A\2)"));
+  OpenTable table(file);
+  dbf_test::TempDir logs;
+  const std::string log = c.fullDevice ? "/dev/full" : logs.File("voll.csv");
+  std::optional<FileSizeLimit> limit;
+  if (!c.fullDevice) {
+    // Larger than the table, whose bytes the run rewrites in place, below the limit.
+    std::ofstream(log, std::ios::binary)
+        << kLogHeader << std::string(std::filesystem::file_size(file.Path()), 'x') << "\r\n";
+    limit.emplace(std::filesystem::file_size(log));
+  }
+  const Outcome outcome = table.Run(R"(C:\A)", R"(D:)", {}, RunOptions{log});
+  limit.reset();
+  EXPECT_FALSE(outcome.finished);
+  EXPECT_EQ(outcome.error, "Das Protokoll " + log +
+                               " kann nicht geschrieben werden: " + SystemReasonText(c.error));
+}
+
+const LogWriteFailureCase kLogWriteFailureCases[] = {
+    {"Header", 3, true, ENOSPC},
+    {"LastLines", 3, false, EFBIG},
+    {"LinesDuringTheRun", 45000, false, EFBIG},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunLogWriteFailureTest, testing::ValuesIn(kLogWriteFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- Index files beside the table --------------------------------------------------------------
 

@@ -1,0 +1,103 @@
+// run_log_writer.cpp - the chunks' round between the run and the log's thread.
+#include "run_log_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace {
+
+// The log of a long run reaches a hundred megabytes; handed to the disk as it grows, it is not
+// all still to be written when the run ends and waits for it.
+constexpr std::size_t kWriteBackEvery = std::size_t{8} << 20;
+
+}  // namespace
+
+int WriteWhole(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+RunLogWriter::RunLogWriter(int fd, RunLogLines lines)
+    : fd_(fd), lines_(std::move(lines)), current_(&chunks_[0]) {
+  for (RunLogChunk& chunk : chunks_) chunk.Reserve(kChunkRoom);
+  thread_ = std::thread([this] { WriteHandedOver(); });
+}
+
+RunLogWriter::~RunLogWriter() {
+  {
+    const std::lock_guard lock(mutex_);
+    // The chunk the run fills is never one the thread still holds.
+    if (!current_->Empty()) ++handedOver_;
+    stopping_ = true;
+  }
+  chunkHandedOver_.notify_one();
+  thread_.join();
+  if (error_ == 0) (void)::fsync(fd_);
+  ::close(fd_);
+}
+
+int RunLogWriter::HandOver() {
+  std::unique_lock lock(mutex_);
+  if (error_ != 0) return error_;
+  ++handedOver_;
+  chunkHandedOver_.notify_one();
+  chunkWritten_.wait(lock, [this] { return handedOver_ - written_ < kChunks; });
+  current_ = &chunks_[handedOver_ % kChunks];
+  return 0;
+}
+
+int RunLogWriter::Finish() {
+  {
+    std::unique_lock lock(mutex_);
+    if (error_ == 0 && !current_->Empty()) {
+      ++handedOver_;
+      chunkHandedOver_.notify_one();
+    }
+    chunkWritten_.wait(lock, [this] { return written_ == handedOver_; });
+    current_ = &chunks_[handedOver_ % kChunks];
+    if (error_ != 0) return error_;
+  }
+  return ::fsync(fd_) == 0 ? 0 : errno;
+}
+
+void RunLogWriter::WriteHandedOver() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    chunkHandedOver_.wait(lock, [this] { return written_ < handedOver_ || stopping_; });
+    if (written_ == handedOver_) return;
+    RunLogChunk& chunk = chunks_[written_ % kChunks];
+    const bool failed = error_ != 0;
+    lock.unlock();
+    const int error = failed ? 0 : Write(chunk);
+    chunk.Clear();
+    lock.lock();
+    if (error_ == 0) error_ = error;
+    ++written_;
+    chunkWritten_.notify_one();
+  }
+}
+
+int RunLogWriter::Write(const RunLogChunk& chunk) {
+  text_.clear();
+  lines_.Append(chunk, text_);
+  if (const int error = WriteWhole(fd_, text_)) return error;
+  unsynced_ += text_.size();
+  if (unsynced_ >= kWriteBackEvery) {
+    unsynced_ = 0;
+#ifdef __linux__
+    // Only a request: a failure shows at the fsync of Finish, which waits for the disk.
+    (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+  }
+  return 0;
+}

@@ -19,6 +19,10 @@
 #include <cstring>
 #include <optional>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace code_pages {
 
 // Exact tables. Bytes that 1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1
@@ -37,12 +41,20 @@ char16_t AnsiTextToUnicode(std::uint8_t ansi, bool oemTable);
 // The ANSI byte for a character, or nothing when the table's code page cannot store it.
 std::optional<std::uint8_t> UnicodeToAnsiText(char16_t ch, bool oemTable);
 
-// How many of the first `length` bytes are ASCII (below 0x80), eight at a time. ASCII is itself
-// in both code pages and in UTF-8, and paths are mostly ASCII, so converters copy such runs
-// whole instead of byte by byte.
+// How many of the first `length` bytes are ASCII (below 0x80), sixteen or eight at a time. ASCII
+// is itself in both code pages and in UTF-8, and paths are mostly ASCII, so converters copy such
+// runs whole instead of byte by byte.
 inline std::size_t AsciiPrefixLength(const void* data, std::size_t length) {
   const auto* bytes = static_cast<const unsigned char*>(data);
   std::size_t i = 0;
+#ifdef __SSE2__
+  // The high bits of sixteen bytes in one instruction, bit n for byte n.
+  for (; i + 16 <= length; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
+    if (high != 0) return i + static_cast<std::size_t>(std::countr_zero(high));
+  }
+#endif
   for (; i + 8 <= length; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, bytes + i, sizeof word);

@@ -22,6 +22,8 @@ int WriteWhole(int fd, std::string_view text) {
       if (errno == EINTR) continue;
       return errno;
     }
+    // A write that takes nothing makes no progress; retrying it would never end.
+    if (written == 0) return ENOSPC;
     text.remove_prefix(static_cast<std::size_t>(written));
   }
   return 0;

@@ -114,10 +114,11 @@ TEST(CodePagesTest, EveryCp850ByteSurvivesARoundTripThroughTheApi) {
   EXPECT_EQ(before[0], after[0]);
 }
 
-// The converters skip ASCII runs eight bytes at a time; the first byte above ASCII must be found
-// wherever it stands in a word or in the tail, and a second one behind it must not count.
+// The converters skip ASCII runs sixteen or eight bytes at a time; the first byte above ASCII
+// must be found wherever it stands in a block, a word or the tail, and a second one behind it
+// must not count.
 TEST(CodePagesTest, AsciiPrefixEndsAtTheFirstByteAboveAscii) {
-  for (std::size_t length = 0; length <= 24; ++length) {
+  for (std::size_t length = 0; length <= 40; ++length) {
     const std::string ascii(length, 'a');
     EXPECT_EQ(AsciiPrefixLength(ascii.data(), length), length);
     for (std::size_t at = 0; at < length; ++at) {

@@ -16,9 +16,6 @@ namespace {
 
 constexpr auto kHeaderLockPatience = std::chrono::seconds(2);
 constexpr auto kHeaderLockRetryPause = std::chrono::milliseconds(10);
-// A write after a pause is always checked; a run's writes cost a coarse clock read, a stat at most
-// every this often.
-constexpr auto kIdentityCheckInterval = std::chrono::milliseconds(100);
 
 bool IsRightAligned(char type) { return type == 'N' || type == 'F' || type == 'M'; }
 
@@ -138,18 +135,12 @@ Status Table::Close() {
   return status;
 }
 
-Status Table::NeedNotReplaced() const {
-  if (!replaced_) return Status::Ok();
-  return *replaced_;
-}
+Status Table::Replaced() const { return *replaced_; }
 
-Status Table::NeedSameFile(bool force) {
-  ACE_RETURN_IF_ERROR(NeedNotReplaced());
-  const Clock::time_point now = Clock::now();
-  if (!force && now - lastIdentityCheck_ < kIdentityCheckInterval) return Status::Ok();
+Status Table::CheckIdentity() {
   Status same = file_->CheckIdentity();
   if (same.code() == AE_TABLE_CHANGED) replaced_ = same.error();
-  if (same.ok()) lastIdentityCheck_ = now;
+  if (same.ok()) lastIdentityCheck_ = Clock::now();
   return same;
 }
 
@@ -157,14 +148,10 @@ Error Table::Describe(UNSIGNED32 code, const std::string& what) const {
   return MakeError(code, what, file_->Path());
 }
 
-Status Table::Field(std::uint16_t field, const FieldInfo** info) const {
-  if (field == 0 || field > layout_.fields.size()) {
-    return Describe(AE_INVALID_FIELD, "Die Tabelle " + file_->Path() + " hat kein Feld Nummer " +
-                                          std::to_string(field) + " (sie hat " +
-                                          std::to_string(layout_.fields.size()) + " Felder)");
-  }
-  *info = &layout_.fields[field - 1];
-  return Status::Ok();
+Error Table::NoSuchField(std::uint16_t field) const {
+  return Describe(AE_INVALID_FIELD, "Die Tabelle " + file_->Path() + " hat kein Feld Nummer " +
+                                        std::to_string(field) + " (sie hat " +
+                                        std::to_string(layout_.fields.size()) + " Felder)");
 }
 
 std::string Table::FieldName(const FieldInfo& info) const {
@@ -274,7 +261,7 @@ Status Table::ReadFromFile(std::uint32_t recno) {
   return Status::Ok();
 }
 
-Status Table::LoadCurrent() {
+Status Table::LoadFromFile() {
   ACE_RETURN_IF_ERROR(NeedCurrent());
   if (loaded_) return Status::Ok();
   ACE_RETURN_IF_ERROR(ReadFromFile(recno_));
@@ -387,12 +374,10 @@ Status Table::UnlockRecord(std::uint32_t recno) {
   return Status::Ok();
 }
 
-Status Table::WritableField(std::uint16_t field, const FieldInfo** info) const {
-  ACE_RETURN_IF_ERROR(Field(field, info));
-  if ((*info)->IsWritable()) return Status::Ok();
-  return Describe(AE_FIELD_NOT_WRITABLE, "Das Feld " + FieldName(**info) + " der Tabelle " +
+Error Table::NotWritable(const FieldInfo& info) const {
+  return Describe(AE_FIELD_NOT_WRITABLE, "Das Feld " + FieldName(info) + " der Tabelle " +
                                              file_->Path() + " hat den Typ " +
-                                             std::string(1, (*info)->type) +
+                                             std::string(1, info.type) +
                                              ", den die Engine nur anzeigt, nicht schreibt");
 }
 

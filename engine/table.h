@@ -60,7 +60,11 @@ class Table {
   Status Close();
 
   const TableLayout& Layout() const { return layout_; }
-  Status Field(std::uint16_t field, const FieldInfo** info) const;  // AE_INVALID_FIELD
+  Status Field(std::uint16_t field, const FieldInfo** info) const {  // AE_INVALID_FIELD
+    if (field == 0 || field > layout_.fields.size()) return NoSuchField(field);
+    *info = &layout_.fields[field - 1];
+    return Status::Ok();
+  }
   // The field's name in ANSI.
   std::string FieldName(const FieldInfo& info) const;
   Status RecordCount(std::uint32_t* count);
@@ -123,16 +127,31 @@ class Table {
   Error WriteWithoutLock() const;
   // Reads record recno into record_ and notes its bytes as the file holds them.
   Status ReadFromFile(std::uint32_t recno);
-  Status LoadCurrent();
-  Status WritableField(std::uint16_t field, const FieldInfo** info) const;
+  Status LoadCurrent() { return loaded_ && recno_ != 0 ? Status::Ok() : LoadFromFile(); }
+  Status LoadFromFile();  // the current record, unless loaded already
+  Status WritableField(std::uint16_t field, const FieldInfo** info) const {
+    ACE_RETURN_IF_ERROR(Field(field, info));
+    return (*info)->IsWritable() ? Status::Ok() : NotWritable(**info);
+  }
+  Error NoSuchField(std::uint16_t field) const;
+  Error NotWritable(const FieldInfo& info) const;
   Status LockHeaderWaiting();
   Status AppendUnderHeaderLock();
   // Converts a copy of record bytes [from, from + length) to ANSI, in place.
   void ToAnsi(std::uint8_t* bytes, std::uint32_t from, std::uint32_t length) const;
   Error Describe(UNSIGNED32 code, const std::string& what) const;
   // The poisoning error, or the identity check when forced or when it is due.
-  Status NeedSameFile(bool force);
-  Status NeedNotReplaced() const;  // the poisoning error, if any
+  // A write after a pause is always checked; a run's writes cost a coarse clock read, a stat at
+  // most every this often.
+  static constexpr std::chrono::milliseconds kIdentityCheckInterval{100};
+  Status NeedSameFile(bool force) {
+    if (replaced_) return Replaced();
+    if (!force && Clock::now() - lastIdentityCheck_ < kIdentityCheckInterval) return Status::Ok();
+    return CheckIdentity();
+  }
+  Status NeedNotReplaced() const { return replaced_ ? Replaced() : Status::Ok(); }
+  Status Replaced() const;  // the poisoning error
+  Status CheckIdentity();   // notes the time of a check passed, the error of a replaced file
 
   // A handle that rewrites many records hands what it wrote to the disk as it goes, so that its
   // flush does not wait for all of it at the end.

@@ -91,27 +91,32 @@ std::atomic<std::uint64_t> tablesGeneration{0};
 struct CachedLookup {
   ADSHANDLE handle = 0;
   std::uint64_t generation = 0;
-  std::shared_ptr<Table> table;
+  Table* table = nullptr;
 };
 // Initial-exec: the library is linked, not loaded later, so the variable sits in the static TLS
-// block and each call reaches it without a lookup through the dynamic linker.
+// block and each call reaches it without a lookup through the dynamic linker. Trivially
+// destructible, so that reaching it needs no guard of its own either.
 thread_local CachedLookup lastLookup __attribute__((tls_model("initial-exec")));
+// Keeps the table of the last lookup alive while this thread may still be inside a call on it,
+// should another thread close it meanwhile; touched only when the lookup misses.
+thread_local std::shared_ptr<Table> lastLookupOwner;
 
 [[gnu::noinline]] Status FindTableInRegistry(ADSHANDLE handle, Table** table) {
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> guard(r.mutex);
   const auto found = r.tables.find(handle);
   if (found == r.tables.end()) return InvalidHandle(handle, "Das Tabellen-Handle");
+  lastLookupOwner = found->second.table;
   lastLookup =
-      CachedLookup{handle, tablesGeneration.load(std::memory_order_relaxed), found->second.table};
-  *table = found->second.table.get();
+      CachedLookup{handle, tablesGeneration.load(std::memory_order_relaxed), lastLookupOwner.get()};
+  *table = lastLookup.table;
   return Status::Ok();
 }
 
 inline Status FindTable(ADSHANDLE handle, Table** table) {
   const std::uint64_t generation = tablesGeneration.load(std::memory_order_acquire);
   if (handle != 0 && lastLookup.handle == handle && lastLookup.generation == generation) {
-    *table = lastLookup.table.get();
+    *table = lastLookup.table;
     return Status::Ok();
   }
   return FindTableInRegistry(handle, table);

@@ -1,5 +1,5 @@
-// byte_scan.h - whether a text holds certain ASCII bytes, eight bytes at a time: the run checks
-// the paths of every record it changes, for control characters and for the bytes that make a
+// byte_scan.h - whether a text holds certain ASCII bytes, sixteen or eight bytes at a time: the run
+// checks the paths of every record it changes, for control characters and for the bytes that make a
 // log field need quotes.
 #ifndef VELLAMOR_APP_RUN_BYTE_SCAN_H
 #define VELLAMOR_APP_RUN_BYTE_SCAN_H
@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace byte_scan {
 
@@ -19,6 +23,17 @@ bool Holds(std::string_view text, std::uint8_t below) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   std::size_t i = 0;
+#ifdef __SSE2__
+  // Sixteen bytes at a time: below `below` is "the unsigned minimum with below - 1 is the byte".
+  const __m128i highestBelow = _mm_set1_epi8(static_cast<char>(below - 1));
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    __m128i found =
+        below == 0 ? _mm_setzero_si128() : _mm_cmpeq_epi8(_mm_min_epu8(block, highestBelow), block);
+    ((found = _mm_or_si128(found, _mm_cmpeq_epi8(block, _mm_set1_epi8(kEqual)))), ...);
+    if (_mm_movemask_epi8(found) != 0) return true;
+  }
+#endif
   for (; i + 8 <= text.size(); i += 8) {
     std::uint64_t word;
     std::memcpy(&word, text.data() + i, sizeof word);

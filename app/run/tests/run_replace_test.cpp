@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "ads_table.h"
+#include "byte_scan.h"
 #include "field_values.h"
 #include "path_run.h"
 #include "run_rules.h"
@@ -200,5 +201,50 @@ const SummaryCase kSummaryCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DescribeSummaryTest, testing::ValuesIn(kSummaryCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The scan takes sixteen bytes, then eight, then one at a time: a byte it looks for must be
+// found at every place of every part, and the bytes just beside those it looks for (and those
+// above ASCII, which a signed comparison would take for small ones) must not count.
+struct ByteScanCase {
+  const char* name;
+  bool (*holds)(std::string_view);
+  std::string wanted;
+  std::string beside;
+};
+
+class ByteScanTest : public testing::TestWithParam<ByteScanCase> {};
+
+TEST_P(ByteScanTest, FindsTheBytesItLooksForAnywhereAndNothingElse) {
+  const ByteScanCase& scan = GetParam();
+  for (std::size_t length = 1; length <= 40; ++length) {
+    const std::string plain(length, 'a');
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char other : scan.beside) {
+        std::string text = plain;
+        text[at] = other;
+        EXPECT_FALSE(scan.holds(text)) << "length " << length << " at " << at << ": " << +other;
+      }
+      for (const char wanted : scan.wanted) {
+        std::string text = plain;
+        text[at] = wanted;
+        EXPECT_TRUE(scan.holds(text)) << "length " << length << " at " << at << ": " << +wanted;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scans, ByteScanTest,
+    testing::Values(ByteScanCase{"ControlBytes",
+                                 [](std::string_view text) {
+                                   return byte_scan::Holds<'\x7F'>(text, 0x20);
+                                 },
+                                 std::string("\x00\x01\x1F\x7F", 4), "\x20\x7E\x80\x9F\xFF"},
+                    ByteScanCase{"LogQuotes",
+                                 [](std::string_view text) {
+                                   return byte_scan::Holds<';', '"', '\r', '\n'>(text, 0);
+                                 },
+                                 ";\"\r\n", ":<!#\x09\x0B\x0C\x0E\xBB\xA2"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,7 +8,7 @@
 // Two tables of `records` records: one where every path holds C:\Daten, one where every second
 // record's does (the others hold E:\Daten). Each pass replaces C:\Daten by D:\Akten on a fresh
 // copy of its table, copied and fsynced before the clock starts; each figure is the best of
-// three passes.
+// three passes, the passes of a table taking turns.
 //   window:     "Prüfung", the two texts typed, "Starten" clicked, timed until "fertig" shows
 //               (every record locked, read again, replaced, saved; the reload; the flush);
 //   unpainted:  the same run on the same window, its grid bound, without staying painted;
@@ -41,6 +41,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "ads_table.h"
 #include "adv_glow_button.h"
@@ -222,13 +223,17 @@ double ForecastPass(const std::string& directory) {
 
 // --- The report -----------------------------------------------------------------------------
 
-// The best of kPasses of `pass`, each on a fresh copy of `master` in `directory`.
-double BestOf(const std::string& master, const std::string& directory,
-              const std::function<double()>& pass) {
-  double best = 1e9;
+// The best of kPasses of each of `passes`, each pass on a fresh copy of `master` in `directory`.
+// The passes take turns, so that a slow phase of a shared machine does not fall on one of them
+// only.
+std::vector<double> BestOf(const std::string& master, const std::string& directory,
+                           const std::vector<std::function<double()>>& passes) {
+  std::vector<double> best(passes.size(), 1e9);
   for (int round = 0; round < kPasses; ++round) {
-    FreshCopy(master, directory);
-    best = std::min(best, pass());
+    for (std::size_t i = 0; i < passes.size(); ++i) {
+      FreshCopy(master, directory);
+      best[i] = std::min(best[i], passes[i]());
+    }
   }
   return best;
 }
@@ -276,16 +281,22 @@ int main(int argc, char** argv) {
     window.peakMegabytes = std::max(window.peakMegabytes, figures.peakMegabytes);
     return figures.seconds;
   };
-  const double everyBare =
-      BestOf(every, work.Path(), [&] { return BarePass(copy, records, false); });
-  const double everyWindow = BestOf(every, work.Path(), [&] { return windowPass(true); });
-  const double everyUnpainted = BestOf(every, work.Path(), [&] { return windowPass(false); });
-  const double everyForecast = BestOf(every, work.Path(), [&] { return ForecastPass(work.Path()); });
-  const double halfBare = BestOf(half, work.Path(), [&] { return BarePass(copy, records, true); });
-  const double halfWindow = BestOf(half, work.Path(), [&] { return windowPass(true); });
+  const std::vector<double> everyBest =
+      BestOf(every, work.Path(),
+             {[&] { return BarePass(copy, records, false); }, [&] { return windowPass(true); },
+              [&] { return windowPass(false); }, [&] { return ForecastPass(work.Path()); }});
+  const double everyBare = everyBest[0];
+  const double everyWindow = everyBest[1];
+  const double everyUnpainted = everyBest[2];
+  const double everyForecast = everyBest[3];
+  const std::vector<double> halfBest =
+      BestOf(half, work.Path(),
+             {[&] { return BarePass(copy, records, true); }, [&] { return windowPass(true); }});
+  const double halfBare = halfBest[0];
+  const double halfWindow = halfBest[1];
 
-  std::printf("%u records, best of %d passes, each on a fresh synced copy; %u cores\n", records,
-              kPasses, std::thread::hardware_concurrency());
+  std::printf("%u records, best of %d passes taking turns, each on a fresh synced copy; %u cores\n",
+              records, kPasses, std::thread::hardware_concurrency());
   std::printf("every record matching:\n");
   PrintLine("bare loop (lock, pread, pwrite, unlock; fdatasync)", everyBare, records);
   PrintLine("run through the window (until \"fertig\")", everyWindow, records);

@@ -140,10 +140,10 @@ class Table {
   // Converts a copy of record bytes [from, from + length) to ANSI, in place.
   void ToAnsi(std::uint8_t* bytes, std::uint32_t from, std::uint32_t length) const;
   Error Describe(UNSIGNED32 code, const std::string& what) const;
-  // The poisoning error, or the identity check when forced or when it is due.
   // A write after a pause is always checked; a run's writes cost a coarse clock read, a stat at
   // most every this often.
   static constexpr std::chrono::milliseconds kIdentityCheckInterval{100};
+  // The poisoning error, or the identity check when forced or when it is due.
   Status NeedSameFile(bool force) {
     if (replaced_) return Replaced();
     if (!force && Clock::now() - lastIdentityCheck_ < kIdentityCheckInterval) return Status::Ok();

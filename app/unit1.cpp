@@ -27,6 +27,10 @@ class WindowRunListener : public RunListener {
  public:
   WindowRunListener(TBusyWindow& busy, TAdsTable& table) : busy_(busy), table_(table) {}
   void BetweenRecords() override {
+    // A record takes a few microseconds and a reading of the clock a tenth of that: the window
+    // asks whether a paint is due at every kRecordsPerClockRead-th record only.
+    if (++recordsSinceClockRead_ < kRecordsPerClockRead) return;
+    recordsSinceClockRead_ = 0;
     if (!busy_.Due()) return;
     table_.EnableControls();
     busy_.ProcessPendingEvents();
@@ -34,8 +38,10 @@ class WindowRunListener : public RunListener {
   }
 
  private:
+  static constexpr int kRecordsPerClockRead = 16;
   TBusyWindow& busy_;
   TAdsTable& table_;
+  int recordsSinceClockRead_ = kRecordsPerClockRead - 1;  // the first record asks
 };
 
 }  // namespace

@@ -10,25 +10,19 @@ class QEvent;
 
 // While it lives (or until End), the application swallows user input - mouse, keys, wheel,
 // touch, shortcuts, closing a window - so a click during the work does nothing, then or later.
-// Between two steps the work asks Due(): true at the first call and then once every kInterval,
-// when it lets the pending events through with ProcessPendingEvents (paints, the grid's deferred
-// moves, timers). A step of a run takes a few microseconds and a reading of the steady clock a
-// tenth of that, so the clock is read at every kStepsPerClockRead-th call only.
+// Between two steps the work asks Due() (one reading of the steady clock): true at the first
+// call and then once every kInterval, when it lets the pending events through with
+// ProcessPendingEvents (paints, the grid's deferred moves, timers).
 class TBusyWindow : public QObject {
  public:
   static constexpr std::chrono::milliseconds kInterval{100};
-  static constexpr int kStepsPerClockRead = 16;
 
   TBusyWindow();
   ~TBusyWindow() override;
   TBusyWindow(const TBusyWindow&) = delete;
   TBusyWindow& operator=(const TBusyWindow&) = delete;
 
-  bool Due() {
-    if (++stepsSinceClockRead_ < kStepsPerClockRead) return false;
-    stepsSinceClockRead_ = 0;
-    return std::chrono::steady_clock::now() >= due_;
-  }
+  bool Due() const { return std::chrono::steady_clock::now() >= due_; }
   void ProcessPendingEvents();
   void BetweenSteps() {
     if (Due()) ProcessPendingEvents();
@@ -40,8 +34,7 @@ class TBusyWindow : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  std::chrono::steady_clock::time_point due_{};       // the first call processes at once
-  int stepsSinceClockRead_ = kStepsPerClockRead - 1;  // the first call reads it
+  std::chrono::steady_clock::time_point due_{};  // the first call processes at once
   bool filtering_ = true;
 };
 

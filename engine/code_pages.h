@@ -69,6 +69,37 @@ inline std::size_t AsciiPrefixLength(const void* data, std::size_t length) {
   return i;
 }
 
+// Replaces each byte above ASCII in `bytes` by its image in `map` (256 bytes); ASCII stands for
+// itself in both code pages. Sixteen bytes are looked at in one instruction, and only the few
+// above ASCII are touched.
+inline void MapAboveAscii(std::uint8_t* bytes, std::size_t length, const std::uint8_t* map) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  for (; i + 16 <= length; i += 16) {
+    auto high = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i))));
+    for (; high != 0; high &= high - 1) {
+      std::uint8_t& byte = bytes[i + static_cast<std::size_t>(std::countr_zero(high))];
+      byte = map[byte];
+    }
+  }
+#endif
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= length; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + i, sizeof word);
+      // The high bit of byte n is bit 8n + 7 of the word.
+      for (std::uint64_t high = word & 0x8080808080808080ULL; high != 0; high &= high - 1) {
+        std::uint8_t& byte = bytes[i + static_cast<std::size_t>(std::countr_zero(high)) / 8];
+        byte = map[byte];
+      }
+    }
+  }
+  for (; i < length; ++i) {
+    if (bytes[i] >= 0x80) bytes[i] = map[bytes[i]];
+  }
+}
+
 }  // namespace code_pages
 
 #endif

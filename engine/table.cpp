@@ -275,14 +275,7 @@ void Table::ToAnsi(std::uint8_t* bytes, std::uint32_t from, std::uint32_t length
     const std::uint32_t begin = std::max(f->offset, from);
     const std::uint32_t end = std::min(f->offset + f->width, from + length);
     if (begin >= end) continue;
-    // ASCII maps to itself: only the bytes above it need the map.
-    std::uint8_t* const field = bytes + (begin - from);
-    const std::size_t width = end - begin;
-    for (std::size_t i = code_pages::AsciiPrefixLength(field, width); i < width;
-         i += code_pages::AsciiPrefixLength(field + i, width - i)) {
-      field[i] = toAnsi_[field[i]];
-      ++i;
-    }
+    code_pages::MapAboveAscii(bytes + (begin - from), end - begin, toAnsi_);
   }
 }
 
@@ -323,8 +316,8 @@ Status Table::ReadField(std::uint16_t field, std::uint8_t* buffer, std::uint32_t
   ACE_RETURN_IF_ERROR(Field(field, &info));
   ACE_RETURN_IF_ERROR(LoadCurrent());
   const std::uint8_t* stored = record_.data() + info->offset;
-  const std::uint8_t* map = info->IsCharacter() ? toAnsi_ : Maps().identity;
-  for (std::uint32_t i = 0; i < info->width; ++i) buffer[i] = map[stored[i]];
+  std::memcpy(buffer, stored, info->width);
+  if (info->IsCharacter()) code_pages::MapAboveAscii(buffer, info->width, toAnsi_);
   *length = info->width;
   return Status::Ok();
 }
@@ -397,12 +390,7 @@ Status Table::SetField(std::uint16_t field, const std::uint8_t* bytes, std::uint
   std::fill_n(target, info->width, ' ');
   if (length > 0) std::memcpy(valueAt, bytes, length);
   if (!info->IsCharacter()) return Status::Ok();
-  // ASCII is stored as itself in both code pages: only the bytes above it need the map.
-  for (std::size_t i = code_pages::AsciiPrefixLength(valueAt, length); i < length;
-       i += code_pages::AsciiPrefixLength(valueAt + i, length - i)) {
-    valueAt[i] = toStored_[valueAt[i]];
-    ++i;
-  }
+  code_pages::MapAboveAscii(valueAt, length, toStored_);
   return Status::Ok();
 }
 

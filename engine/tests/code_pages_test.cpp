@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "dbf_test_support.h"
 #include "engine_test_util.h"
@@ -126,6 +127,29 @@ TEST(CodePagesTest, AsciiPrefixEndsAtTheFirstByteAboveAscii) {
       text[at] = '\x81';
       if (at + 1 < length) text[length - 1] = '\xFF';
       EXPECT_EQ(AsciiPrefixLength(text.data(), length), at) << "length " << length;
+    }
+  }
+}
+
+// Every byte above ASCII is mapped and no other, wherever two of them stand in a block, a word
+// or the tail.
+TEST(CodePagesTest, MapAboveAsciiTouchesOnlyTheBytesAboveAscii) {
+  std::uint8_t map[256];
+  for (int b = 0; b < 256; ++b) map[b] = static_cast<std::uint8_t>(b < 0x80 ? '?' : b ^ 0x7F);
+  for (std::size_t length = 0; length <= 40; ++length) {
+    for (std::size_t first = 0; first <= length; ++first) {
+      for (std::size_t second = first; second <= length; ++second) {
+        std::vector<std::uint8_t> text(length, 'a');
+        std::vector<std::uint8_t> expected(length, 'a');
+        for (const std::size_t at : {first, second}) {
+          if (at == length) continue;
+          text[at] = static_cast<std::uint8_t>(0x80 + at);
+          expected[at] = static_cast<std::uint8_t>((0x80 + at) ^ 0x7F);
+        }
+        MapAboveAscii(text.data(), length, map);
+        ASSERT_EQ(text, expected) << "length " << length << ", above ASCII at " << first << " and "
+                                  << second;
+      }
     }
   }
 }

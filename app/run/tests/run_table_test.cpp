@@ -471,22 +471,35 @@ TEST(ForecastTest, ListsWhatTheRunThenChangesAndWritesNothing) {
   ExpectOnlyPathsChanged(file, {std::nullopt, std::nullopt, std::nullopt, R"(X:\D:)", R"(D:\E)"});
 }
 
-// Many blocks of records: every record is seen once, in order.
-TEST(ForecastTest, ReadsATableOfManyBlocks) {
+// Many blocks of records: every record is seen once, the changes come in record order, and the
+// first refusals listed are the first in the table, across the blocks.
+TEST(ForecastTest, ReadsATableOfManyBlocksInRecordOrder) {
   constexpr std::uint32_t kRecords = 45000;
-  dbf_test::TableDef def = dbf_test::PathTable(std::vector<std::string>(kRecords, R"(C:\Alt\x)"));
+  constexpr std::uint32_t kRefusedEvery = 997;  // a path that becomes too long for the field
+  std::vector<std::string> paths(kRecords, R"(C:\Alt\x)");
+  for (std::uint32_t n = kRefusedEvery; n <= kRecords; n += kRefusedEvery) {
+    paths[n - 1] = R"(C:\Alt\)" + std::string(30, 'y');
+  }
+  dbf_test::TableDef def = dbf_test::PathTable(paths);
   def.fields[2].width = 6;  // room for the record numbers
   RunTableFile file(def);
   OpenTable table(file);
   std::uint32_t expected = 1;
   bool inOrder = true;
-  const ForecastResult forecast =
-      ForecastRun(table.Table(), RunTexts{R"(C:\Alt)", R"(D:)"}, [&](const PathChange& change) {
-        inOrder = inOrder && change.recno == expected++ && change.oldPath == R"(C:\Alt\x)";
+  const ForecastResult forecast = ForecastRun(
+      table.Table(), RunTexts{R"(C:\Alt)", R"(D:\Neu\Lang)"}, [&](const PathChange& change) {
+        if (expected % kRefusedEvery == 0) ++expected;
+        inOrder = inOrder && change.recno == expected++ && change.newPath == R"(D:\Neu\Lang\x)";
       });
   EXPECT_EQ(forecast.visited, kRecords);
   EXPECT_EQ(forecast.changing, kRecords);
+  EXPECT_EQ(forecast.refused, kRecords / kRefusedEvery);
   EXPECT_TRUE(inOrder);
+  EXPECT_EQ(expected, kRecords + 1);
+  ASSERT_EQ(forecast.firstRefusals.size(), 10u);
+  for (std::uint32_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(forecast.firstRefusals[i].first, (i + 1) * kRefusedEvery);
+  }
 }
 
 // A pending edit is forecast from its edit buffer, a pending new row as the last record.

@@ -2,6 +2,7 @@
 // engine calls in the order that other programs sharing the file can rely on.
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "ads_table.h"
 #include "ads_table_impl.h"
@@ -34,7 +35,9 @@ void TAdsTable::Edit() {
     AdsUnlockRecord(impl_->handle, recNo_);
     throw;
   }
-  impl_->current.assign(impl_->editBuffer);  // into the room it has, a run edits every record
+  // The bytes as read stand for the current record too until a field is set (a run leaves
+  // many records as they are): SetFieldBytes copies them, the end of the edit takes them back.
+  impl_->currentInEditBuffer = true;
   impl_->currentRead = true;
   impl_->engineOnEditedRecord = true;
   impl_->window.Drop(recNo_);
@@ -66,6 +69,7 @@ void TAdsTable::SetFieldBytes(const TField& field, std::string_view ansiBytes) {
   if (ansiBytes.size() > field.Size()) {
     throw EFieldValueError(name_, field_values::TooLong(field.Def(), ansiBytes.size()));
   }
+  if (std::exchange(impl_->currentInEditBuffer, false)) impl_->current.assign(impl_->editBuffer);
   // In place: a run sets a field of every record.
   std::string& buffer = impl_->editBuffer;
   const std::size_t offset = field.Def().offset;
@@ -100,6 +104,7 @@ void TAdsTable::PostEdit() {
   CheckEngine(AdsUnlockRecord(impl_->handle, recNo_));
   // Swapped, not moved: both buffers keep their room for the next record of a run.
   impl_->current.swap(impl_->editBuffer);
+  impl_->currentInEditBuffer = false;
   impl_->currentRead = true;
   EndEditing(recNo_, {.bof = bof_, .eof = false});
   NotifySources(TDataEvent::deUpdateState);

@@ -30,6 +30,9 @@ struct TAdsTable::Impl {
   std::uint32_t knownCount = 0;
   // While editing or inserting: the record being edited and which fields were set in it.
   std::string editBuffer;
+  // Edit mode before the first field is set: `current` is stale, the record's bytes as read are
+  // those in editBuffer.
+  bool currentInEditBuffer = false;
   // Bytes, not std::vector<bool>: a run sets them up for every record, and bits are slow to fill.
   std::vector<std::uint8_t> changed;
   // Edit mode: the engine still stands on the edited record, which it holds locked, so that Post

@@ -1,6 +1,8 @@
 // ads_table_transitions.cpp - TAdsTable: the transitions of the data-set state machine, the only
 // code that assigns its state and its end-of-table flags (see the transition table in
 // tests/state_machine_test.cpp).
+#include <utility>
+
 #include "ads_table.h"
 #include "ads_table_impl.h"
 #include "engine_failure.h"
@@ -42,6 +44,8 @@ void TAdsTable::EndEditing(std::uint32_t recno, Ends ends) {
   // The edit buffer keeps its bytes and room: it is read only while editing, and the next Edit
   // reads into it (a run edits every record).
   impl_->engineOnEditedRecord = false;
+  // An edit that set no field and ends without a write: the bytes read are the current record's.
+  if (std::exchange(impl_->currentInEditBuffer, false)) impl_->current.swap(impl_->editBuffer);
   impl_->changed.clear();
   impl_->appendedRecNo = 0;
   impl_->window.Clear();

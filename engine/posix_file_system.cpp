@@ -8,8 +8,37 @@
 
 #include <cerrno>
 
+#if defined(__linux__) && defined(__LP64__)
+#include <sys/syscall.h>
+#endif
+
 namespace ace {
 namespace {
+
+// A run reads, writes, locks and unlocks every record. In a process with threads (any window
+// has them) glibc brackets each pread and pwrite, its cancellation points, with two atomic
+// updates of the thread's cancellation state, and fcntl unpacks its variable arguments; the
+// engine cancels no thread, so on 64-bit Linux (where off_t and struct flock are the kernel's
+// own) these go to the kernel directly. Same results, same errno.
+#if defined(__linux__) && defined(__LP64__)
+ssize_t ReadAtOffset(int fd, void* buffer, std::size_t length, off_t offset) {
+  return ::syscall(SYS_pread64, fd, buffer, length, offset);
+}
+ssize_t WriteAtOffset(int fd, const void* buffer, std::size_t length, off_t offset) {
+  return ::syscall(SYS_pwrite64, fd, buffer, length, offset);
+}
+int SetOpenFileLock(int fd, struct flock* request) {
+  return static_cast<int>(::syscall(SYS_fcntl, fd, F_OFD_SETLK, request));
+}
+#else
+ssize_t ReadAtOffset(int fd, void* buffer, std::size_t length, off_t offset) {
+  return ::pread(fd, buffer, length, offset);
+}
+ssize_t WriteAtOffset(int fd, const void* buffer, std::size_t length, off_t offset) {
+  return ::pwrite(fd, buffer, length, offset);
+}
+int SetOpenFileLock(int fd, struct flock* request) { return ::fcntl(fd, F_OFD_SETLK, request); }
+#endif
 
 class PosixFile final : public File {
  public:
@@ -31,8 +60,8 @@ class PosixFile final : public File {
                 std::size_t* bytesRead) override {
     std::size_t done = 0;
     while (done < length) {
-      const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, length - done,
-                                static_cast<off_t>(offset + done));
+      const ssize_t n = ReadAtOffset(fd_, static_cast<char*>(buffer) + done, length - done,
+                                     static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return ReadFailure(path_, errno);
       if (n == 0) break;
@@ -45,8 +74,8 @@ class PosixFile final : public File {
   Status WriteAt(std::uint64_t offset, const void* buffer, std::size_t length) override {
     std::size_t done = 0;
     while (done < length) {
-      const ssize_t n = ::pwrite(fd_, static_cast<const char*>(buffer) + done, length - done,
-                                 static_cast<off_t>(offset + done));
+      const ssize_t n = WriteAtOffset(fd_, static_cast<const char*>(buffer) + done, length - done,
+                                      static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return WriteFailure(path_, errno);
       // A write that takes nothing would otherwise be retried forever.
@@ -99,7 +128,7 @@ class PosixFile final : public File {
     request.l_start = static_cast<off_t>(offset);
     request.l_len = static_cast<off_t>(length);
     request.l_pid = 0;  // required by F_OFD_SETLK
-    while (::fcntl(fd_, F_OFD_SETLK, &request) != 0) {
+    while (SetOpenFileLock(fd_, &request) != 0) {
       if (errno == EINTR) continue;
       return LockFailure(path_, errno, type == F_UNLCK);
     }

@@ -257,7 +257,7 @@ Status Table::ReadFromFile(std::uint32_t recno) {
                                           " ist kürzer geworden, während sie geöffnet war: Satz " +
                                           std::to_string(recno) + " fehlt");
   }
-  stored_ = record_;
+  storedIsRecord_ = true;
   return Status::Ok();
 }
 
@@ -384,6 +384,10 @@ Status Table::SetField(std::uint16_t field, const std::uint8_t* bytes, std::uint
                                            std::to_string(info->width));
   }
   ACE_RETURN_IF_ERROR(LoadCurrent());
+  if (storedIsRecord_) {
+    stored_ = record_;
+    storedIsRecord_ = false;
+  }
   std::uint8_t* target = record_.data() + info->offset;
   const std::uint32_t pad = info->width - length;
   std::uint8_t* valueAt = IsRightAligned(info->type) ? target + pad : target;
@@ -409,9 +413,9 @@ Status Table::WriteRecord() {
   ACE_RETURN_IF_ERROR(NeedSameFile(false));
   // Under the lock the file still holds what was read: equal bytes need no write, and a handle
   // that wrote nothing leaves the header's update date alone.
-  if (record_ == stored_) return Status::Ok();
+  if (storedIsRecord_ || record_ == stored_) return Status::Ok();
   ACE_RETURN_IF_ERROR(file_->WriteAt(layout_.RecordOffset(recno_), record_.data(), record_.size()));
-  stored_ = record_;
+  storedIsRecord_ = true;
   wrote_ = true;
   NoteWritten(record_.size());
   return Status::Ok();
@@ -504,7 +508,7 @@ Status Table::AppendUnderHeaderLock() {
   recno_ = recno;
   bof_ = false;
   std::copy(blank.begin(), blank.end() - 1, record_.begin());
-  stored_ = record_;
+  storedIsRecord_ = true;
   loaded_ = true;
   return Status::Ok();
 }

@@ -174,8 +174,11 @@ class Table {
   std::optional<Error> replaced_;  // set once the path names another file or none
   std::vector<std::uint8_t> record_;
   // The current record's bytes as the file holds them (last read or written); while record_ is
-  // loaded and locked, a write of equal bytes would change nothing.
+  // loaded and locked, a write of equal bytes would change nothing. Most records are read and
+  // then written or left as they are, so record_ itself stands for them (storedIsRecord_) until
+  // a field is set; only then are they copied here.
   std::vector<std::uint8_t> stored_;
+  bool storedIsRecord_ = false;
   std::vector<std::uint32_t> locks_;  // records this handle has locked
   // Byte maps of the character fields: OEM <-> ANSI for an OEM table, identity for ANSI.
   const std::uint8_t* toAnsi_;

@@ -113,6 +113,27 @@ TEST(Locking, PostKeepsFieldsThatAnotherProgramChangedBeforeOurLock) {
   EXPECT_EQ(other.table.FieldByName("datei")->AsString(), "D:\\Neu\\1.PDF");
 }
 
+// A cancelled edit leaves the record as it was read under the lock, not as it was shown before
+// nor as the edit set it; with and without a field set before the Cancel.
+TEST(Locking, ACancelledEditShowsTheRecordAsReadUnderTheLock) {
+  for (const bool setBeforeCancel : {false, true}) {
+    SCOPED_TRACE(setBeforeCancel ? "a field set" : "no field set");
+    TableFile file(PathTable(1));
+    ASSERT_EQ(file.table().FieldByName("NAME")->AsString(), "name1");  // what the grid shows
+
+    TableSession other(file.dir.Path());
+    other.table.Edit();
+    other.table.FieldByName("NAME")->SetAsString("vom anderen");
+    other.table.Post();
+
+    file.table().Edit();
+    if (setBeforeCancel) file.table().FieldByName("NAME")->SetAsString("verworfen");
+    file.table().Cancel();
+    EXPECT_EQ(file.table().FieldByName("NAME")->AsString(), "vom anderen");
+    EXPECT_EQ(file.table().FieldByName("datei")->AsString(), "C:\\Daten\\1.PDF");
+  }
+}
+
 TEST(Locking, RecordsThatAnotherProgramAppendsShowAfterRefresh) {
   TableFile file(PathTable(0));
   EXPECT_TRUE(file.table().Eof());

@@ -1,10 +1,11 @@
 // Locks as other programs see them: between this process and a second one (the test binary
 // started again, helper_process.h), in both directions, and between two opens in one process.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "dbf_test_support.h"
 #include "engine_test_util.h"
@@ -166,7 +167,8 @@ TEST_F(LockTest, LockReadsTheRecordAgain) {
 // stays); a record whose text changed is written. Both are locked while written.
 struct WriteCase {
   const char* name;
-  const char* text;  // set into DATEI of record 3, which holds "record 3"
+  // Set into DATEI of record 3, which holds "record 3", in turn; nullptr writes the record there.
+  std::vector<const char*> texts;
   bool written;
 };
 
@@ -191,7 +193,9 @@ TEST_P(UnchangedWriteTest, OnlyChangedBytesReachTheFile) {
     ASSERT_ACE(ours.code());
     ASSERT_ACE(AdsGotoRecord(ours.handle(), 3));
     ASSERT_ACE(AdsLockRecord(ours.handle(), 3));
-    ASSERT_ACE(ours.SetField(1, c.text));
+    for (const char* text : c.texts) {
+      ASSERT_ACE(text == nullptr ? AdsWriteRecord(ours.handle()) : ours.SetField(1, text));
+    }
     ASSERT_ACE(AdsWriteRecord(ours.handle()));
     EXPECT_EQ(N(AE_LOCK_FAILED), RunHelper({"try-record", path_, "3"}));
     ASSERT_ACE(AdsUnlockRecord(ours.handle(), 3));
@@ -209,13 +213,17 @@ TEST_P(UnchangedWriteTest, OnlyChangedBytesReachTheFile) {
   EXPECT_NE(bytes.substr(1, 3), after.substr(1, 3)) << "the update date stayed";
   const dbf_test::ReadTable read = dbf_test::ReadWithIndependentReader(path_);
   ASSERT_EQ(6u, read.records.size());
-  EXPECT_EQ(c.text, dbf_test::Trimmed(read.records[2].fields[0]));
+  EXPECT_EQ(c.texts.back(), dbf_test::Trimmed(read.records[2].fields[0]));
   EXPECT_EQ("record 4", dbf_test::Trimmed(read.records[3].fields[0]));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UnchangedWriteTest,
-                         ::testing::Values(WriteCase{"SameText", "record 3", false},
-                                           WriteCase{"OtherText", "moved 3", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnchangedWriteTest,
+    ::testing::Values(WriteCase{"SameText", {"record 3"}, false},
+                      WriteCase{"OtherText", {"moved 3"}, true},
+                      WriteCase{"ChangedAndBack", {"moved 3", "record 3"}, false},
+                      WriteCase{"ChangedTwice", {"moved 3", "moved 33"}, true},
+                      WriteCase{"WrittenThenBack", {"moved 3", nullptr, "record 3"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

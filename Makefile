@@ -3,22 +3,28 @@ BUILD ?= build
 CLANG_BUILD ?= build-clang
 JOBS ?= $(shell nproc)
 
-.PHONY: deps run test package clean
+.PHONY: deps profile run test package clean
 
 deps:
 	@scripts/install-deps.sh
 
-# What running needs: the program (with the engine) and the demo-table maker. A configured build
-# folder is used as it is, so a second call only checks that nothing changed.
-run: deps
-	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -G Ninja
+# The g++ builds are optimised with the profile of a training run (scripts/profile-training.sh),
+# written anew before each build so that it matches the sources.
+PROFILE_USE = -DVELLAMOR_PROFILE=USE -DVELLAMOR_PROFILE_DIR=$(abspath $(BUILD))-training/profile
+profile: deps
+	@scripts/profile-training.sh $(BUILD) $(JOBS)
+
+# What running needs: the program (with the engine) and the demo-table maker; a second call
+# rebuilds only what changed.
+run: profile
+	cmake -S . -B $(BUILD) -G Ninja $(PROFILE_USE)
 	cmake --build $(BUILD) -j $(JOBS) --target vellamor make_demo_table
 	@scripts/run-demo.sh $(BUILD)
 
 # Everything, with warnings as errors: the tree with g++ (tests run on this build) and again with
 # clang in its own folder (built only, so that it stays free of clang's warnings).
-test: deps
-	cmake -S . -B $(BUILD) -G Ninja -DBUILD_TESTING=ON -DVELLAMOR_WERROR=ON
+test: profile
+	cmake -S . -B $(BUILD) -G Ninja -DBUILD_TESTING=ON -DVELLAMOR_WERROR=ON $(PROFILE_USE)
 	cmake --build $(BUILD) -j $(JOBS)
 	cmake -S . -B $(CLANG_BUILD) -G Ninja -DBUILD_TESTING=ON -DVELLAMOR_WERROR=ON \
 	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
@@ -27,14 +33,14 @@ test: deps
 
 # The Debian package build/vellamor_<version>_<arch>.deb (program, engine, menu entry, icons,
 # man page; no test).
-package: deps
-	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -G Ninja
+package: profile
+	cmake -S . -B $(BUILD) -G Ninja $(PROFILE_USE)
 	cmake --build $(BUILD) -j $(JOBS) --target vellamor icons
 	cd $(BUILD) && cpack -G DEB
 	dpkg-deb --field $(BUILD)/vellamor_*.deb Package Version Depends
 
 clean:
-	rm -rf $(BUILD) $(CLANG_BUILD)
+	rm -rf $(BUILD) $(BUILD)-training $(CLANG_BUILD)
 
 # The engine's fuzz target for SECONDS seconds (clang, libFuzzer, ASan, UBSan): make fuzz SECONDS=600
 SECONDS ?= 60

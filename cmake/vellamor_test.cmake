@@ -12,6 +12,11 @@ function(vellamor_test name)
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
   set_target_properties(${name} PROPERTIES VELLAMOR_FAULT_INJECTION ON)
+  if(VELLAMOR_PROFILE STREQUAL "USE")
+    # The training does not run the tests; the options a profile brings (loop unrolling and
+    # peeling among them) give g++ 12 false warnings in GoogleTest's templates.
+    target_compile_options(${name} PRIVATE -fno-profile-use)
+  endif()
 
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR})
   string(REGEX REPLACE "/.*" "" layer "${folder}")

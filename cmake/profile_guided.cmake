@@ -2,7 +2,7 @@
 #   -DVELLAMOR_PROFILE=GENERATE  instrumented build; running it writes its profile into
 #                                VELLAMOR_PROFILE_DIR
 #   -DVELLAMOR_PROFILE=USE       optimised with that profile
-# A run spends its time in a few hundred instructions a record spread over the engine, the data
+# A run spends its time in a few thousand instructions a record spread over the engine, the data
 # set and the run's rules; laid out and inlined as the profile shows, they run markedly faster.
 # The profile's file names are those of the objects relative to the build folder, so the
 # instrumented build in one folder trains the optimised build in another.

@@ -92,14 +92,19 @@ TEST(Locking, ALockOfAnotherProcessRefusesEditUntilItIsReleased) {
   EXPECT_EQ(file.table().State(), TDataSetState::dsEdit);
 }
 
+// What another program does to the current record of its session: NAME changed and saved.
+void StoreName(TAdsTable& table, const std::string& name) {
+  table.Edit();
+  table.FieldByName("NAME")->SetAsString(name);
+  table.Post();
+}
+
 TEST(Locking, PostKeepsFieldsThatAnotherProgramChangedBeforeOurLock) {
   TableFile file(PathTable(2));
   ASSERT_EQ(file.table().FieldByName("NAME")->AsString(), "name1");  // what the grid shows
 
   TableSession other(file.dir.Path());
-  other.table.Edit();
-  other.table.FieldByName("NAME")->SetAsString("vom anderen");
-  other.table.Post();
+  StoreName(other.table, "vom anderen");
 
   file.table().Edit();  // locks and reads again
   EXPECT_EQ(file.table().FieldByName("NAME")->AsString(), "vom anderen");
@@ -122,9 +127,7 @@ TEST(Locking, ACancelledEditShowsTheRecordAsReadUnderTheLock) {
     ASSERT_EQ(file.table().FieldByName("NAME")->AsString(), "name1");  // what the grid shows
 
     TableSession other(file.dir.Path());
-    other.table.Edit();
-    other.table.FieldByName("NAME")->SetAsString("vom anderen");
-    other.table.Post();
+    StoreName(other.table, "vom anderen");
 
     file.table().Edit();
     if (setBeforeCancel) file.table().FieldByName("NAME")->SetAsString("verworfen");

@@ -33,6 +33,15 @@ elseif(VELLAMOR_PROFILE STREQUAL "USE")
   # before every build, so sources and profile never differ otherwise).
   add_compile_options(-fprofile-use -fprofile-partial-training ${profile_files}
                       -Wno-missing-profile -Wno-coverage-mismatch)
+  # With the profile, link-time optimisation inlines the hot calls between the files of a layer
+  # too (a run's record passes through some eighty small functions).
+  include(CheckIPOSupported)
+  check_ipo_supported(RESULT link_time_optimisation OUTPUT why_not)
+  if(link_time_optimisation)
+    set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
+  else()
+    message(STATUS "No link-time optimisation: ${why_not}")
+  endif()
 else()
   message(FATAL_ERROR "VELLAMOR_PROFILE must be OFF, GENERATE or USE, not ${VELLAMOR_PROFILE}")
 endif()

@@ -2,6 +2,10 @@
 // stored; number, date and logical values are checked; what the grid shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "exceptions.h"
 #include "field_values.h"
 #include "table_fixture.h"
@@ -154,6 +158,44 @@ TEST(NulTerminatedText, EndsAtTheNulAndLosesTheLeftoversWhenRewritten) {
   table.Post();
   EXPECT_EQ(file.FieldAsStored(0, 0), dbf_test::Padded("D:\\b.pdf", 120));
   EXPECT_EQ(file.FieldAsStored(1, 0), dbf_test::Padded(std::string("\0leftover", 9), 120));
+}
+
+// The stored text of a field, as the plain definition says it: a text field up to its first
+// NUL without its blanks at the end, a number without blanks and NULs at either end.
+std::string PlainStoredText(std::string bytes, bool isText) {
+  if (isText) bytes = bytes.substr(0, bytes.find('\0'));
+  while (!bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\0')) bytes.pop_back();
+  if (!isText) bytes.erase(0, std::min(bytes.find_first_not_of(' '), bytes.size()));
+  return bytes;
+}
+
+// Every length of text in the 120 bytes of DATEI and the 8 of BETRAG, padded with blanks, with
+// NULs, with blanks then NULs, and cut by a NUL with leftovers behind it: the fast scans agree
+// with the plain definition at every place of their blocks.
+TEST(StoredTextOf, AgreesWithThePlainDefinitionForEveryLengthAndPadding) {
+  TableFile file(PathTable(1));
+  TAdsTable& table = file.table();
+  const std::string record(table.CurrentRecordBytes());
+  for (const char* name : {"DATEI", "BETRAG"}) {
+    const TField& field = *table.FieldByName(name);
+    const bool isText = field.DataType() == TFieldType::ftString;
+    const std::size_t width = field.Size();
+    for (std::size_t length = 0; length <= width; ++length) {
+      std::string text(length, 'x');
+      if (length > 0) text.front() = ' ';  // a leading blank, kept only by text
+      const std::size_t rest = width - length;
+      const std::vector<std::string> paddings = {
+          std::string(rest, ' '), std::string(rest, '\0'),
+          std::string(rest / 2, ' ') + std::string(rest - rest / 2, '\0'),
+          rest == 0 ? std::string() : std::string(1, '\0') + std::string(rest - 1, 'y')};
+      for (const std::string& padding : paddings) {
+        std::string bytes = record;
+        bytes.replace(field.Def().offset, width, text + padding);
+        EXPECT_EQ(std::string(field.StoredTextOf(bytes)), PlainStoredText(text + padding, isText))
+            << name << ", length " << length;
+      }
+    }
+  }
 }
 
 struct ValueCase {

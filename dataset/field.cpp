@@ -2,6 +2,7 @@
 #include "field.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "ads_table.h"
@@ -12,16 +13,23 @@ namespace {
 
 constexpr int kDateDisplayLength = 10;  // TT.MM.JJJJ
 
-// Blanks and NULs at the end. The padding of a wide path field is skipped eight blanks at a
-// time: a run trims it twice for every record.
+// Blanks and NULs at the end, eight bytes at a time: a run trims the padding of a wide path
+// field twice for every record. A blank (0x20) and a NUL are the two bytes that clearing bit 5
+// turns into zero, so the bytes to drop of a word are its trailing bytes that are zero after that
+// mask: its high-order bytes on a little-endian machine.
 std::string_view TrimEnd(std::string_view bytes) {
-  constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
   std::size_t end = bytes.size();
-  while (end >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + end - 8, sizeof word);
-    if (word != kEightBlanks) break;
-    end -= 8;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kAllButBit5 = 0xDFDFDFDFDFDFDFDFULL;
+    while (end >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + end - 8, sizeof word);
+      const std::uint64_t kept = word & kAllButBit5;
+      if (kept != 0) {
+        return bytes.substr(0, end - static_cast<std::size_t>(std::countl_zero(kept)) / 8);
+      }
+      end -= 8;
+    }
   }
   while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\0')) --end;
   return bytes.substr(0, end);

@@ -55,8 +55,10 @@ Registry& TheRegistry() {
 
 inline UNSIGNED32 Finish(const Status& status) { return status.ok() ? AE_SUCCESS : Fail(status); }
 
+// Inlined into each entry point, whose own instance it is anyway: a call and its closure less on
+// every call of the per-record path.
 template <typename Body>
-UNSIGNED32 Guarded(Body&& body) noexcept {
+[[gnu::always_inline]] inline UNSIGNED32 Guarded(Body&& body) noexcept {
   try {
     return Finish(body());
   } catch (const std::bad_alloc&) {
@@ -126,7 +128,7 @@ inline Status FindTable(ADSHANDLE handle, Table** table) {
 void ForgetTable() { tablesGeneration.fetch_add(1, std::memory_order_acq_rel); }
 
 template <typename Body>
-UNSIGNED32 WithTable(ADSHANDLE handle, Body&& body) noexcept {
+[[gnu::always_inline]] inline UNSIGNED32 WithTable(ADSHANDLE handle, Body&& body) noexcept {
   return Guarded([&]() -> Status {
     Table* table = nullptr;
     ACE_RETURN_IF_ERROR(FindTable(handle, &table));

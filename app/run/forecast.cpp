@@ -20,7 +20,8 @@ ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
   const auto visit = [&](std::uint32_t recno, std::string_view recordBytes) {
     ++forecast.visited;
     const std::string_view stored = field.StoredTextOf(recordBytes);
-    if (!rule.Apply(stored, result)) return;
+    // The new bytes are needed only to show the change.
+    if (!(eachChange ? rule.Apply(stored, result) : rule.Changes(stored, result))) return;
     ++forecast.changing;
     if (result.refusal) {
       ++forecast.refused;

@@ -40,7 +40,11 @@ PathRule::PathRule(const TField& field, const RunTexts& texts)
       texts_(texts),
       exactOnly_(field.DataType() != TFieldType::ftString),
       oldBytes_(field.EncodeText(texts.oldText)),
-      newBytes_(field.EncodeText(texts.newText)) {}
+      newBytes_(field.EncodeText(texts.newText)),
+      sameBytes_(oldBytes_ && newBytes_ && *oldBytes_ == *newBytes_),
+      plainTexts_(!exactOnly_ && oldBytes_ && newBytes_ && !oldBytes_->empty() &&
+                  !newBytes_->empty() && newBytes_->back() != ' ' && !sameBytes_ &&
+                  !HoldsControlByte(*oldBytes_) && !HoldsControlByte(*newBytes_)) {}
 
 bool PathRule::Apply(std::string_view storedText, Result& result) const {
   if (exactOnly_) return ApplyExactly(storedText, result);
@@ -57,11 +61,27 @@ bool PathRule::Apply(std::string_view storedText, Result& result) const {
   std::memcpy(out, storedText.data(), at);
   std::memcpy(out + at, newBytes_->data(), newBytes_->size());
   std::memcpy(out + at + newBytes_->size(), after.data(), after.size());
-  const std::size_t end = bytes.find_last_not_of(' ');
-  bytes.resize(end == std::string::npos ? 0 : end + 1);
-  if (bytes == storedText) return false;
+  // Only trailing blanks can make the result read back as the stored text did when the texts
+  // differ: without them, nothing to trim and nothing to compare.
+  if (bytes.empty() || bytes.back() == ' ' || sameBytes_) {
+    const std::size_t end = bytes.find_last_not_of(' ');
+    bytes.resize(end == std::string::npos ? 0 : end + 1);
+    if (bytes == storedText) return false;
+  }
   if (HoldsControlByte(bytes) || bytes.size() > field_.Size()) {
     return ApplyExactly(storedText, result);
+  }
+  result.refusal.reset();
+  return true;
+}
+
+bool PathRule::Changes(std::string_view storedText, Result& result) const {
+  if (!plainTexts_) return Apply(storedText, result);
+  const std::size_t at = storedText.find(*oldBytes_);
+  if (at == std::string_view::npos) return false;
+  const std::size_t size = storedText.size() - oldBytes_->size() + newBytes_->size();
+  if (storedText.back() == ' ' || size > field_.Size() || HoldsControlByte(storedText)) {
+    return Apply(storedText, result);
   }
   result.refusal.reset();
   return true;

@@ -35,6 +35,10 @@ class PathRule {
   // False when the path stays as it reads. Else true, and `result` (its room reused from record
   // to record) holds what it becomes or why it cannot.
   bool Apply(std::string_view storedText, Result& result) const;
+  // What Apply returns, and the refusal it gives, without putting the new bytes together where
+  // the outcome shows without them (the run's forecast asks for nothing more); `result.bytes`
+  // is then left as it was.
+  bool Changes(std::string_view storedText, Result& result) const;
 
  private:
   bool ApplyExactly(std::string_view storedText, Result& result) const;
@@ -44,6 +48,11 @@ class PathRule {
   bool exactOnly_;
   std::optional<std::string> oldBytes_;  // nothing: the code page lacks one of its characters
   std::optional<std::string> newBytes_;
+  bool sameBytes_;  // both texts encode to the same bytes
+  // Both texts encode, differ, hold no control byte and the new one is not empty and ends in no
+  // blank: a stored text ending in no blank then changes, keeps its length apart from the
+  // replaced part, and holds a control byte only where it held one before.
+  bool plainTexts_;
 };
 
 // True when an index key expression names the path field as a whole word, in any letter case.

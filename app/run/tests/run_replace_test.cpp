@@ -97,12 +97,15 @@ TEST_P(PathRuleTest, AgreesWithTheRuleOnTheText) {
 
   const RunTexts texts{c.oldText, c.newText};
   const std::optional<std::string> changed = run_rules::ChangedPath(field.TextOf(record), texts);
+  const run_rules::PathRule rule(field, texts);
   run_rules::PathRule::Result result;
-  ASSERT_EQ(run_rules::PathRule(field, texts).Apply(field.StoredTextOf(record), result),
-            changed.has_value());
+  ASSERT_EQ(rule.Apply(field.StoredTextOf(record), result), changed.has_value());
+  run_rules::PathRule::Result checked;
+  ASSERT_EQ(rule.Changes(field.StoredTextOf(record), checked), changed.has_value());
   if (!changed) return;
   const field_values::Stored form = field.StoredFormOf(*changed);
   EXPECT_EQ(result.refusal, form.refusal);
+  EXPECT_EQ(checked.refusal, form.refusal);
   if (!form.refusal) {
     EXPECT_EQ(result.bytes, form.bytes);
   }

@@ -390,8 +390,10 @@ Status Table::SetField(std::uint16_t field, const std::uint8_t* bytes, std::uint
   }
   std::uint8_t* target = record_.data() + info->offset;
   const std::uint32_t pad = info->width - length;
-  std::uint8_t* valueAt = IsRightAligned(info->type) ? target + pad : target;
-  std::fill_n(target, info->width, ' ');
+  // Only the padding is filled: a run sets the whole width of the path field in every record.
+  const bool rightAligned = IsRightAligned(info->type);
+  std::uint8_t* valueAt = rightAligned ? target + pad : target;
+  std::fill_n(rightAligned ? target : target + length, pad, ' ');
   if (length > 0) std::memcpy(valueAt, bytes, length);
   if (!info->IsCharacter()) return Status::Ok();
   code_pages::MapAboveAscii(valueAt, length, toStored_);

@@ -71,4 +71,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecordBufferTest,
                                            BufferCase{"FromAnotherRecord", 2, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A value shorter than its field fills the rest with blanks, after a text and before a number,
+// over whatever the field held before; a value of the whole width leaves no blank.
+struct PaddingCase {
+  const char* name;
+  UNSIGNED16 field;
+  std::string value;
+  std::string stored;
+};
+
+class SetFieldPaddingTest : public ::testing::TestWithParam<PaddingCase> {};
+
+TEST_P(SetFieldPaddingTest, FillsTheRestOfTheFieldWithBlanks) {
+  const PaddingCase& c = GetParam();
+  dbf_test::TableDef def;
+  def.fields = {{"DATEI", 'C', 10}, {"NR", 'N', 8}};
+  def.records = {{{"abcdefghij", "12345678"}}};
+  dbf_test::TempDir dir;
+  const std::string path = dbf_test::WriteDbf(dir, "vellamor.dbf", def);
+  {
+    OpenTable table(path);
+    ASSERT_ACE(table.code());
+    const ADSHANDLE t = table.handle();
+    ASSERT_ACE(AdsGotoRecord(t, 1));
+    ASSERT_ACE(AdsLockRecord(t, 1));
+    ASSERT_ACE(AdsSetField(t, c.field, reinterpret_cast<const UNSIGNED8*>(c.value.data()),
+                           static_cast<UNSIGNED32>(c.value.size())));
+    ASSERT_ACE(AdsWriteRecord(t));
+    ASSERT_ACE(AdsUnlockRecord(t, 1));
+  }
+  const auto after = dbf_test::ReadWithIndependentReader(path);
+  ASSERT_EQ(1u, after.records.size());
+  EXPECT_EQ(c.stored, after.records[0].fields[c.field - 1u]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SetFieldPaddingTest,
+                         ::testing::Values(PaddingCase{"ShorterText", 1, "neu", "neu       "},
+                                           PaddingCase{"WholeText", 1, "0123456789", "0123456789"},
+                                           PaddingCase{"EmptyText", 1, "", "          "},
+                                           PaddingCase{"ShorterNumber", 2, "42", "      42"},
+                                           PaddingCase{"WholeNumber", 2, "87654321", "87654321"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

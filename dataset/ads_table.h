@@ -140,6 +140,9 @@ class TAdsTable {
   // lock; an insert whose record was already appended writes that record at the next Post
   // rather than appending another.
   void Post();
+  // Tells the data sources deUpdateRecord: text still in a control's editor reaches its field
+  // (a refusal raises from here). Post does it first; the table stays in its mode.
+  void UpdateRecord();
   // Drops the pending edit (releasing the lock) or insert; back to browsing. Nothing when
   // browsing or closed.
   void Cancel();
@@ -197,11 +200,12 @@ class TAdsTable {
   void AddDataSource(TDataSource* source);
   void RemoveDataSource(TDataSource* source);
 
-  // While controls are disabled (the calls nest), the data sources hear of nothing but
-  // deUpdateRecord, which still brings a control's pending text into its field. The last
-  // EnableControls tells them deDataSetChanged (deActiveChanged when the table was opened or
-  // closed meanwhile), so they show the table as it then stands. A walk over many records (the
-  // run) spares the controls their work for every record this way.
+  // While controls are disabled (the calls nest), the data sources hear of nothing, not even
+  // deUpdateRecord: text a control holds but has not put into its field must be brought in
+  // (UpdateRecord) before they are disabled. The last EnableControls tells them deDataSetChanged
+  // (deActiveChanged when the table was opened or closed meanwhile), so they show the table as
+  // it then stands. A walk over many records (the run) spares the controls their work for every
+  // record this way.
   void DisableControls() { ++disabledControls_; }
   void EnableControls();
   bool ControlsDisabled() const { return disabledControls_ > 0; }
@@ -242,7 +246,6 @@ class TAdsTable {
   // The record count last taken, taken fresh only when `recno` lies beyond it.
   std::uint32_t RecordCountCovering(std::int64_t recno) const;
   std::string_view RecordBytesAt(std::uint32_t recno);  // through the window of records
-  void UpdateRecord();                                  // tells the data sources deUpdateRecord
   void WritePending();                                  // PostEdit or PostInsert
   void PostEdit();
   void PostInsert();
@@ -250,9 +253,8 @@ class TAdsTable {
   // Tells the data sources. While the controls are disabled, a run's steps tell them nothing the
   // last enable does not make up for, so the test that says so is all such a step costs.
   void NotifySources(TDataEvent event, const TField* field = nullptr) {
-    const bool caughtUpLater = event != TDataEvent::deUpdateRecord &&
-                               event != TDataEvent::deDataSetChanged &&
-                               event != TDataEvent::deActiveChanged;
+    const bool caughtUpLater =
+        event != TDataEvent::deDataSetChanged && event != TDataEvent::deActiveChanged;
     if (ControlsDisabled() && caughtUpLater) return;
     NotifySourcesNow(event, field);
   }

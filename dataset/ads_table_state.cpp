@@ -138,7 +138,7 @@ void TAdsTable::NotifySourcesNow(TDataEvent event, const TField* field) {
   if (event == TDataEvent::deDataSetChanged || event == TDataEvent::deActiveChanged) {
     impl_->window.Clear();
   }
-  if (ControlsDisabled() && event != TDataEvent::deUpdateRecord) {
+  if (ControlsDisabled()) {
     openedOrClosedWhileDisabled_ |= event == TDataEvent::deActiveChanged;
     return;
   }

@@ -168,6 +168,10 @@ RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOpti
   // Before the forecast: a second run must not walk behind this one, nor forecast a table that
   // this one is rewriting.
   const RunLock oneRunAtATime(table);
+  // Text typed into a control but not yet in its field (an open grid cell) goes in first: the
+  // forecast and the rule must see the path the user typed, and the controls, disabled during
+  // the walk, hear nothing until it ends.
+  if (table.Editing()) table.UpdateRecord();
   ForecastResult forecast = ForecastRun(table, texts);
   if (forecast.refused > 0) throw ERunRefused(table, std::move(forecast));
   RunSummary summary;

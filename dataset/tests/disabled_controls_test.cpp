@@ -1,7 +1,7 @@
-// DisableControls: while the controls are disabled, a walk over the records tells them nothing
-// but deUpdateRecord (a control's pending text must still reach its field); the last
-// EnableControls tells them what changed meanwhile: the records (deDataSetChanged), or the table
-// itself when it was closed or opened (deActiveChanged).
+// DisableControls: while the controls are disabled, a walk over the records tells them nothing,
+// not even deUpdateRecord at a post; the last EnableControls tells them what changed meanwhile:
+// the records (deDataSetChanged), or the table itself when it was closed or opened
+// (deActiveChanged).
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -27,7 +27,7 @@ struct EventLog : TDataLink {
 
 using Events = std::vector<TDataEvent>;
 
-TEST(DisabledControls, HearOnlyOfPendingTextUntilTheLastEnable) {
+TEST(DisabledControls, HearNothingUntilTheLastEnable) {
   TableFile file(PathTable(3));
   TAdsTable& table = file.table();
   EventLog log(table);
@@ -39,11 +39,11 @@ TEST(DisabledControls, HearOnlyOfPendingTextUntilTheLastEnable) {
   table.Next();
   table.Last();
   table.EnableControls();
-  EXPECT_EQ(log.events, Events{TDataEvent::deUpdateRecord}) << "the calls nest";
+  EXPECT_EQ(log.events, Events{}) << "the calls nest";
   table.EnableControls();
-  EXPECT_EQ(log.events, (Events{TDataEvent::deUpdateRecord, TDataEvent::deDataSetChanged}));
+  EXPECT_EQ(log.events, Events{TDataEvent::deDataSetChanged});
   table.EnableControls();
-  EXPECT_EQ(log.events.size(), 2u) << "an enable too many tells nothing";
+  EXPECT_EQ(log.events.size(), 1u) << "an enable too many tells nothing";
   EXPECT_FALSE(table.ControlsDisabled());
 }
 

@@ -251,6 +251,17 @@ const WindowCase kWindowCases[] = {
      {Finished(2, 2)},
      Rewritten(6, 7),
      {{6, "NAME", "neu"}}},
+    // The path typed into the open cell is the one the run replaces in, not the one stored.
+    {"PathInAnOpenGridCellIsTheOneReplacedIn",
+     true,
+     kNew,
+     [](RunWindow& w) {
+       w.ClickCell(6, "datei");
+       w.TypeIntoOpenCell(R"(C:\Daten\getippt)");
+       ASSERT_EQ(w.Table().State(), TDataSetState::dsEdit);
+     },
+     {Finished(2, 2)},
+     WithPath(Rewritten(6, 7), 6, R"(C:\Daten\Neu\getippt)")},
     {"PendingNewRowAppendedLast",
      true,
      kNew,

@@ -18,6 +18,12 @@ class DbGridDelegate : public QStyledItemDelegate {
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override;
+  // Draws a cell as Qt's item delegate does, with its text laid out once instead of three times:
+  // the grid follows a long run ten times a second, and the shaping of its texts was most of
+  // what such a paint cost. A text that takes more than its line (elided, or several lines), a
+  // cell with a check box or an icon, a selected one and one being edited take Qt's own way.
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
 
  protected:
   bool eventFilter(QObject* editor, QEvent* event) override;

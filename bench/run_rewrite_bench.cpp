@@ -17,6 +17,9 @@
 //   bare, only changed: the same, with pwrite only for a record whose text changed.
 //   forecast:   the check the run makes before its first write, alone, on the table opened as
 //               the window opens it (reads every record once, in blocks, without locks).
+// The painted passes also time their paints (each repaint request of the window, delivered on
+// the clock): the cost of staying painted measured within one run, which the two runs of the
+// ratio painted / unpainted, on a shared machine, resolve only to a few per cent.
 // Then one window run over a table of `large records`: its time, and the peak memory against
 // the run over `records` (it must not grow with the table).
 // Targets: every record matching, window / bare <= 1.25; half matching, window / bare writing
@@ -161,8 +164,30 @@ class FinishWatch {
   QTimer timer_;
 };
 
-// Prints "<seconds> <peak MB>" for one run over the table in `directory`. Painted: "Starten"
-// clicked. Unpainted: the run behind it called on the same window, without its busy window.
+// The time the window spends painting during the run, measured inside the painted run itself:
+// each request to repaint a window (QEvent::UpdateRequest, which paints its invalid widgets and
+// flushes them) is delivered from here, on the clock. Two runs in separate processes differ by
+// more than the paints cost on a shared machine; this figure does not depend on that.
+class PaintClock : public QObject {
+ public:
+  PaintClock() { qApp->installEventFilter(this); }
+  ~PaintClock() override { qApp->removeEventFilter(this); }
+  double seconds = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::UpdateRequest || !watched->isWidgetType()) return false;
+    QElapsedTimer clock;
+    clock.start();
+    watched->event(event);
+    seconds += clock.nsecsElapsed() / 1e9;
+    return true;
+  }
+};
+
+// Prints "<seconds> <peak MB> <seconds painting>" for one run over the table in `directory`.
+// Painted: "Starten" clicked. Unpainted: the run behind it called on the same window, without
+// its busy window.
 int MeasureWindowRun(int argc, char** argv, const QString& directory, bool painted) {
   // The run's log goes beside the table, not into the user's state directory.
   qputenv("XDG_STATE_HOME", (directory + "/state").toUtf8());
@@ -175,6 +200,7 @@ int MeasureWindowRun(int argc, char** argv, const QString& directory, bool paint
     QTest::keyClicks(form.ealterpfad, QString::fromUtf8(kFrom.data(), kFrom.size()));
     QTest::keyClicks(form.eneuerpfad, QString::fromUtf8(kTo.data(), kTo.size()));
     FinishWatch watch;
+    PaintClock paints;
     if (painted) {
       QTest::mouseClick(form.prok, Qt::LeftButton);
     } else {
@@ -187,7 +213,7 @@ int MeasureWindowRun(int argc, char** argv, const QString& directory, bool paint
       std::fprintf(stderr, "the run ended with \"%s\"\n", qPrintable(watch.text));
       return false;
     }
-    std::printf("%.6f %.1f\n", watch.seconds, PeakMegabytes());
+    std::printf("%.6f %.1f %.6f\n", watch.seconds, PeakMegabytes(), paints.seconds);
     return true;
   });
 }
@@ -195,6 +221,7 @@ int MeasureWindowRun(int argc, char** argv, const QString& directory, bool paint
 struct WindowFigures {
   double seconds = 1e9;
   double peakMegabytes = 0;
+  double paintSeconds = 0;
 };
 
 WindowFigures WindowPass(const std::string& directory, bool painted) {
@@ -204,8 +231,8 @@ WindowFigures WindowPass(const std::string& directory, bool painted) {
                 {painted ? "--window" : "--unpainted", QString::fromStdString(directory)});
   measure.waitForFinished(-1);
   const QStringList figures = QString(measure.readAllStandardOutput()).trimmed().split(' ');
-  if (measure.exitCode() != 0 || figures.size() != 2) Fail("the window run failed");
-  return {figures[0].toDouble(), figures[1].toDouble()};
+  if (measure.exitCode() != 0 || figures.size() != 3) Fail("the window run failed");
+  return {figures[0].toDouble(), figures[1].toDouble(), figures[2].toDouble()};
 }
 
 // The forecast over the table in `directory`, opened with the window's own settings.
@@ -275,23 +302,29 @@ int main(int argc, char** argv) {
   const std::string half = halfMaster + "/vellamor.dbf";
   const std::string copy = work.File("vellamor.dbf");
 
-  WindowFigures window;
+  double peakMegabytes = 0;
   const auto windowPass = [&](bool painted) {
     const WindowFigures figures = WindowPass(work.Path(), painted);
-    window.peakMegabytes = std::max(window.peakMegabytes, figures.peakMegabytes);
+    peakMegabytes = std::max(peakMegabytes, figures.peakMegabytes);
+    return figures;
+  };
+  WindowFigures fastestPainted;  // where every record matches
+  const auto paintedPass = [&] {
+    const WindowFigures figures = windowPass(true);
+    if (figures.seconds < fastestPainted.seconds) fastestPainted = figures;
     return figures.seconds;
   };
-  const std::vector<double> everyBest =
-      BestOf(every, work.Path(),
-             {[&] { return BarePass(copy, records, false); }, [&] { return windowPass(true); },
-              [&] { return windowPass(false); }, [&] { return ForecastPass(work.Path()); }});
+  const std::vector<double> everyBest = BestOf(
+      every, work.Path(),
+      {[&] { return BarePass(copy, records, false); }, paintedPass,
+       [&] { return windowPass(false).seconds; }, [&] { return ForecastPass(work.Path()); }});
   const double everyBare = everyBest[0];
   const double everyWindow = everyBest[1];
   const double everyUnpainted = everyBest[2];
   const double everyForecast = everyBest[3];
-  const std::vector<double> halfBest =
-      BestOf(half, work.Path(),
-             {[&] { return BarePass(copy, records, true); }, [&] { return windowPass(true); }});
+  const std::vector<double> halfBest = BestOf(
+      half, work.Path(),
+      {[&] { return BarePass(copy, records, true); }, [&] { return windowPass(true).seconds; }});
   const double halfBare = halfBest[0];
   const double halfWindow = halfBest[1];
 
@@ -303,6 +336,8 @@ int main(int argc, char** argv) {
   PrintLine("the same run without staying painted", everyUnpainted, records);
   PrintRatio("window / bare", everyWindow / everyBare, 1.25);
   PrintRatio("painted / unpainted", everyWindow / everyUnpainted, 1.02);
+  PrintRatio("time painting / fastest painted run (timed in it)",
+             fastestPainted.paintSeconds / fastestPainted.seconds, 0.02);
   PrintLine("the forecast alone (before the first write)", everyForecast, records);
   PrintRatio("forecast / window run", everyForecast / everyWindow, 0.10);
   std::printf("half of the records matching:\n");
@@ -320,7 +355,7 @@ int main(int argc, char** argv) {
     std::printf("%u records, every one matching, one run through the window:\n", large);
     PrintLine("run through the window (until \"fertig\")", big.seconds, large);
     std::printf("  peak memory of a window run: %.1f MB at %u records, %.1f MB at %u records\n",
-                window.peakMegabytes, records, big.peakMegabytes, large);
+                peakMegabytes, records, big.peakMegabytes, large);
   }
   return 0;
 }

@@ -105,8 +105,9 @@ class ERunRefused : public EDatabaseError {
 };
 
 // The run behind "Starten" and the command line, under the table's run lock (BeginRun; a second
-// run on the table refuses to start, the lock is released on every way out): the forecast
-// (raises ERunRefused), then from
+// run on the table refuses to start, the lock is released on every way out): a pending edit's
+// text still in a control goes into its field (UpdateRecord), the forecast (raises
+// ERunRefused), then from
 // the current record to the last each record locked, read again, replaced, saved; the log
 // created right before the first changed record is saved and a line appended after each;
 // refresh, stand at the end, flush the table and then the log. A failure raises and ends the

@@ -156,7 +156,7 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
 }
 
 void TDBGrid::CommitEditor() {
-  // Every save asks, a run's for every record: without an open editor there is nothing to look up.
+  // Every save asks: without an open editor there is nothing to look up.
   if (state() != QAbstractItemView::EditingState) return;
   QWidget* editor = indexWidget(currentIndex());
   if (editor == nullptr) return;

@@ -262,6 +262,21 @@ const WindowCase kWindowCases[] = {
      },
      {Finished(2, 2)},
      WithPath(Rewritten(6, 7), 6, R"(C:\Daten\Neu\getippt)")},
+    // A text in the open cell that the field refuses stops the run before anything is written.
+    {"RefusedTextInAnOpenGridCellWritesNothing",
+     true,
+     kNew,
+     [](RunWindow& w) {
+       w.ClickCell(6, "datei");
+       QTest::keyClick(w.Form().focusWidget(), Qt::Key_F2);
+       auto* editor = qobject_cast<QLineEdit*>(w.Form().focusWidget());
+       ASSERT_NE(editor, nullptr);
+       editor->selectAll();
+       QGuiApplication::clipboard()->setText("C:\\Daten\\X\t");
+       QTest::keySequence(editor, QKeySequence::Paste);
+     },
+     {Eq("vellamor: Das Steuerzeichen U+0009 kann im Feld 'datei' nicht gespeichert werden.")},
+     {}},
     {"PendingNewRowAppendedLast",
      true,
      kNew,

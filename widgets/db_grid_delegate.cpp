@@ -65,14 +65,12 @@ void DbGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
       group = cell.state & QStyle::State_Active ? QPalette::Normal : QPalette::Inactive;
     }
     painter->setPen(cell.palette.color(group, QPalette::Text));
-    const int lineHeight = static_cast<int>(line.height());
-    int top = textRect.top();
-    if (cell.displayAlignment & Qt::AlignVCenter) {
-      top += (textRect.height() - lineHeight) / 2;
-    } else if (cell.displayAlignment & Qt::AlignBottom) {
-      top += textRect.height() - lineHeight;
-    }
-    layout.draw(painter, QPointF(textRect.left(), top));
+    // Placed where the style places it: the layout's bounds in whole pixels, aligned in the cell
+    // (the line itself places the text across).
+    const QRect placed =
+        QStyle::alignedRect(Qt::LayoutDirectionAuto, cell.displayAlignment & Qt::AlignVertical_Mask,
+                            layout.boundingRect().size().toSize(), textRect);
+    layout.draw(painter, QPointF(textRect.left(), placed.top()));
   }
   painter->restore();
 }

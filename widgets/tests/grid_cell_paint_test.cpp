@@ -1,15 +1,18 @@
 // The grid's own cell paint draws, pixel for pixel, what Qt's item delegate draws: plain,
 // right-aligned, greyed and struck-out texts, the selected current cell with and without the
-// focus, an empty cell, and the texts it leaves to Qt (too long for the cell, several lines).
+// focus, an empty cell, and the texts it leaves to Qt (too long for the cell, several lines), in
+// fonts of four sizes.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFont>
+#include <QHeaderView>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 #include <memory>
+#include <string>
 
 #include "db_grid_delegate.h"
 
@@ -41,9 +44,18 @@ std::unique_ptr<QStandardItemModel> CellsModel() {
   return model;
 }
 
-QImage Painted(QAbstractItemDelegate* delegate, bool focused) {
+// `pixelSize` 0: the default font and row height; else a font of that many pixels in rows four
+// pixels higher than its lines, as the grid sizes them: where the text sits in its cell comes
+// from how the style rounds, which differs between these sizes.
+QImage Painted(QAbstractItemDelegate* delegate, bool focused, int pixelSize) {
   const auto model = CellsModel();
   QTableView view;
+  if (pixelSize > 0) {
+    QFont font = view.font();
+    font.setPixelSize(pixelSize);
+    view.setFont(font);
+    view.verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 4);
+  }
   view.setItemDelegate(delegate);
   view.setModel(model.get());
   view.setWordWrap(false);
@@ -63,18 +75,23 @@ QImage Painted(QAbstractItemDelegate* delegate, bool focused) {
 }
 
 TEST(GridCellPaint, DrawsWhatQtsItemDelegateDraws) {
-  for (const bool focused : {false, true}) {
-    SCOPED_TRACE(focused ? "focused" : "without the focus");
-    QStyledItemDelegate qts;
-    DbGridDelegate ours;
-    const QImage expected = Painted(&qts, focused);
-    const QImage drawn = Painted(&ours, focused);
-    ASSERT_EQ(drawn.size(), expected.size());
-    if (drawn != expected) {
-      const QString stem = QDir::temp().filePath(focused ? "cell-paint-focused" : "cell-paint");
-      expected.save(stem + "-qt.png");
-      drawn.save(stem + "-grid.png");
-      ADD_FAILURE() << "the cells differ, see " << stem.toStdString() << "-{qt,grid}.png";
+  for (const int pixelSize : {0, 9, 11, 14}) {
+    for (const bool focused : {false, true}) {
+      SCOPED_TRACE(std::string(focused ? "focused" : "without the focus") + ", font of " +
+                   (pixelSize > 0 ? std::to_string(pixelSize) + " pixels" : "the view"));
+      QStyledItemDelegate qts;
+      DbGridDelegate ours;
+      const QImage expected = Painted(&qts, focused, pixelSize);
+      const QImage drawn = Painted(&ours, focused, pixelSize);
+      ASSERT_EQ(drawn.size(), expected.size());
+      if (drawn != expected) {
+        const QString stem = QDir::temp().filePath(QStringLiteral("cell-paint-%1-%2")
+                                                       .arg(pixelSize)
+                                                       .arg(focused ? "focused" : "unfocused"));
+        expected.save(stem + "-qt.png");
+        drawn.save(stem + "-grid.png");
+        ADD_FAILURE() << "the cells differ, see " << stem.toStdString() << "-{qt,grid}.png";
+      }
     }
   }
 }

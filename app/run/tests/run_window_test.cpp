@@ -134,6 +134,18 @@ class RunWindow {
     TypeIntoOpenCell(text);
     QTest::keyClick(form_.focusWidget(), Qt::Key_Tab);
   }
+  // Clicks the cell, opens its editor with F2 and pastes `text` over what it shows, through the
+  // clipboard; returns the editor, left open (null when none opened).
+  QLineEdit* PasteIntoCell(std::uint32_t record, const char* fieldName, const QString& text) {
+    ClickCell(record, fieldName);
+    QTest::keyClick(form_.focusWidget(), Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(form_.focusWidget());
+    if (editor == nullptr) return nullptr;
+    editor->selectAll();
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keySequence(editor, QKeySequence::Paste);
+    return editor;
+  }
   // Clicks the grid's cell of `record` in the column of `fieldName`.
   void ClickCell(std::uint32_t record, const char* fieldName) {
     const QRect cell = form_.DBGrid1->visualRect(Cell(record, fieldName));
@@ -266,15 +278,7 @@ const WindowCase kWindowCases[] = {
     {"RefusedTextInAnOpenGridCellWritesNothing",
      true,
      kNew,
-     [](RunWindow& w) {
-       w.ClickCell(6, "datei");
-       QTest::keyClick(w.Form().focusWidget(), Qt::Key_F2);
-       auto* editor = qobject_cast<QLineEdit*>(w.Form().focusWidget());
-       ASSERT_NE(editor, nullptr);
-       editor->selectAll();
-       QGuiApplication::clipboard()->setText("C:\\Daten\\X\t");
-       QTest::keySequence(editor, QKeySequence::Paste);
-     },
+     [](RunWindow& w) { ASSERT_NE(w.PasteIntoCell(6, "datei", "C:\\Daten\\X\t"), nullptr); },
      {Eq("vellamor: Das Steuerzeichen U+0009 kann im Feld 'datei' nicht gespeichert werden.")},
      {}},
     {"PendingNewRowAppendedLast",
@@ -354,13 +358,8 @@ TEST(RunWindowNulTest, RewritesThePathUpToTheNulAndDropsTheLeftovers) {
 TEST(RunWindowGridEditTest, PastedTabInACellIsRefusedAndNothingWritten) {
   RunWindow window(kSevenPaths);
   window.Check();
-  window.ClickCell(2, "datei");
-  QTest::keyClick(window.Form().focusWidget(), Qt::Key_F2);
-  auto* editor = qobject_cast<QLineEdit*>(window.Form().focusWidget());
+  QLineEdit* editor = window.PasteIntoCell(2, "datei", "C:\\Daten\\X\t");
   ASSERT_NE(editor, nullptr);
-  editor->selectAll();
-  QGuiApplication::clipboard()->setText("C:\\Daten\\X\t");
-  QTest::keySequence(editor, QKeySequence::Paste);
   ModalAnswerer answerer;
   QTest::keyClick(editor, Qt::Key_Down);
   ASSERT_EQ(answerer.Seen().size(), 1u);

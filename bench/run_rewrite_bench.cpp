@@ -33,6 +33,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -204,6 +205,8 @@ int MeasureWindowRun(int argc, char** argv, const QString& directory, bool paint
     if (painted) {
       QTest::mouseClick(form.prok, Qt::LeftButton);
     } else {
+      // As the busy window does at its first paint: the paint threads let go before the run.
+      QThreadPool::globalInstance()->waitForDone(100);
       RunListener unpainted;
       RunPathRewrite(*form.vellamor, RunTexts{std::string(kFrom), std::string(kTo)}, RunOptions{},
                      unpainted);

@@ -90,12 +90,7 @@ void RunLog::Create(const std::string& tableFile, bool oemTable) {
       RaiseWriteFailure(error);
     }
   }
-  try {
-    writer_ = std::make_unique<RunLogWriter>(fd, RunLogLines(tableFile, oemTable));
-  } catch (const std::system_error& failure) {
-    ::close(fd);
-    RaiseCreateFailure(name, failure.code().value());
-  }
+  writer_ = std::make_unique<RunLogWriter>(fd, RunLogLines(tableFile, oemTable));
 }
 
 void RunLog::Append(std::uint32_t recno, std::string_view oldStored, std::string_view newStored) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -32,18 +33,15 @@ int WriteWhole(int fd, std::string_view text) {
 RunLogWriter::RunLogWriter(int fd, RunLogLines lines)
     : fd_(fd), lines_(std::move(lines)), current_(&chunks_[0]) {
   for (RunLogChunk& chunk : chunks_) chunk.Reserve(kChunkRoom);
-  thread_ = std::thread([this] { WriteHandedOver(); });
 }
 
 RunLogWriter::~RunLogWriter() {
   {
-    const std::lock_guard lock(mutex_);
-    // The chunk the run fills is never one the thread still holds.
-    if (!current_->Empty()) ++handedOver_;
-    stopping_ = true;
+    std::unique_lock lock(mutex_);
+    if (!current_->Empty()) HandOverCurrent(lock);
+    WaitForAllWritten(lock);
   }
-  chunkHandedOver_.notify_one();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
   if (error_ == 0) (void)::fsync(fd_);
   ::close(fd_);
 }
@@ -51,8 +49,7 @@ RunLogWriter::~RunLogWriter() {
 int RunLogWriter::HandOver() {
   std::unique_lock lock(mutex_);
   if (error_ != 0) return error_;
-  ++handedOver_;
-  chunkHandedOver_.notify_one();
+  HandOverCurrent(lock);
   chunkWritten_.wait(lock, [this] { return handedOver_ - written_ < kChunks; });
   current_ = &chunks_[handedOver_ % kChunks];
   return 0;
@@ -61,22 +58,37 @@ int RunLogWriter::HandOver() {
 int RunLogWriter::Finish() {
   {
     std::unique_lock lock(mutex_);
-    if (error_ == 0 && !current_->Empty()) {
-      ++handedOver_;
-      chunkHandedOver_.notify_one();
-    }
-    chunkWritten_.wait(lock, [this] { return written_ == handedOver_; });
+    if (error_ == 0 && !current_->Empty()) HandOverCurrent(lock);
+    WaitForAllWritten(lock);
     current_ = &chunks_[handedOver_ % kChunks];
     if (error_ != 0) return error_;
   }
   return ::fsync(fd_) == 0 ? 0 : errno;
 }
 
+void RunLogWriter::HandOverCurrent(std::unique_lock<std::mutex>& lock) {
+  ++handedOver_;
+  if (writing_) return;  // the thread at work takes it before it ends
+  writing_ = true;
+  lock.unlock();
+  // The last thread has left the chunks (writing_ was false) and is ending; it touches nothing
+  // of the writer's any more.
+  if (thread_.joinable()) thread_.join();
+  try {
+    thread_ = std::thread([this] { WriteHandedOver(); });
+  } catch (const std::system_error&) {
+    WriteHandedOver();
+  }
+  lock.lock();
+}
+
+void RunLogWriter::WaitForAllWritten(std::unique_lock<std::mutex>& lock) {
+  chunkWritten_.wait(lock, [this] { return written_ == handedOver_; });
+}
+
 void RunLogWriter::WriteHandedOver() {
   std::unique_lock lock(mutex_);
-  for (;;) {
-    chunkHandedOver_.wait(lock, [this] { return written_ < handedOver_ || stopping_; });
-    if (written_ == handedOver_) return;
+  while (written_ < handedOver_) {
     RunLogChunk& chunk = chunks_[written_ % kChunks];
     const bool failed = error_ != 0;
     lock.unlock();
@@ -87,6 +99,7 @@ void RunLogWriter::WriteHandedOver() {
     ++written_;
     chunkWritten_.notify_one();
   }
+  writing_ = false;
 }
 
 int RunLogWriter::Write(const RunLogChunk& chunk) {

@@ -1,11 +1,16 @@
-// run_log_writer.h - the thread that writes a run's log, so that a changed record costs the run
-// two copies of its path's stored bytes: the run fills a chunk (RunLogChunk) and hands it over
-// when full; the thread decodes, formats (RunLogLines) and writes it, and hands the disk what it
-// wrote every few megabytes. The chunks are few and fixed: when the thread falls behind, the
+// run_log_writer.h - writes a run's log on a thread of its own, so that a changed record costs
+// the run two copies of its path's stored bytes: the run fills a chunk (RunLogChunk) and hands it
+// over when full; the thread decodes, formats (RunLogLines) and writes it, and hands the disk what
+// it wrote every few megabytes. The chunks are few and fixed: when the thread falls behind, the
 // run waits for one to come free, and the memory stays bounded however long the run.
 //
-// The thread keeps its first failure and writes nothing after it, so that no line follows a
-// torn one; the run hears of it at its next hand-over or at Finish.
+// The thread lives only while handed-over chunks wait for it, and ends when it has written them:
+// while a process has a second thread, each of the run's system calls on the table takes and drops
+// a reference on the file, which costs the run more than starting a thread for each chunk. When no
+// thread can be started, the run writes the chunk itself.
+//
+// The writer keeps its first failure and writes nothing after it, so that no line follows a torn
+// one; the run hears of it at its next hand-over or at Finish.
 #ifndef VELLAMOR_APP_RUN_RUN_LOG_WRITER_H
 #define VELLAMOR_APP_RUN_RUN_LOG_WRITER_H
 
@@ -25,11 +30,10 @@ int WriteWhole(int fd, std::string_view text);
 
 class RunLogWriter {
  public:
-  // Takes over `fd`, open for appending, and starts the thread. Raises std::system_error when no
-  // thread can be started (then `fd` stays the caller's).
+  // Takes over `fd`, open for appending.
   RunLogWriter(int fd, RunLogLines lines);
-  // Writes what was added and not yet handed over, waits for the thread, puts the file on stable
-  // storage (unless a write failed) and closes it; reports nothing (a failed run's way out).
+  // Writes what was added and not yet handed over, puts the file on stable storage (unless a
+  // write failed) and closes it; reports nothing (a failed run's way out).
   ~RunLogWriter();
   RunLogWriter(const RunLogWriter&) = delete;
   RunLogWriter& operator=(const RunLogWriter&) = delete;
@@ -48,13 +52,19 @@ class RunLogWriter {
   int Finish();
 
  private:
-  // A few hundred kilobytes a chunk: a write of about that many, and the run waits seldom.
-  static constexpr std::size_t kChunkRoom = std::size_t{256} << 10;
+  // A megabyte a chunk, some four thousand records: a thread started for each costs the run
+  // little, a write of that size is cheap, and the run waits seldom.
+  static constexpr std::size_t kChunkRoom = std::size_t{1} << 20;
   static constexpr std::uint64_t kChunks = 4;
 
   int HandOver();
-  void WriteHandedOver();  // the thread
+  // Hands over the chunk the run fills and sees that a thread writes it; the lock is held.
+  void HandOverCurrent(std::unique_lock<std::mutex>& lock);
+  // Writes the handed-over chunks until none is left: the thread, or the run when none starts.
+  void WriteHandedOver();
   int Write(const RunLogChunk& chunk);
+  // Waits until everything handed over is written; the lock is held.
+  void WaitForAllWritten(std::unique_lock<std::mutex>& lock);
 
   const int fd_;
   RunLogLines lines_;         // the thread's
@@ -62,18 +72,17 @@ class RunLogWriter {
   std::size_t unsynced_ = 0;  // the thread's: bytes written since the last write-back hint
 
   // The chunks go round: the run fills chunk handedOver_ % kChunks, the thread writes chunk
-  // written_ % kChunks; those in between are waiting for the thread. Guarded by mutex_, as is
-  // error_; each chunk belongs to one side at a time.
+  // written_ % kChunks; those in between are waiting for the thread. Guarded by mutex_, as are
+  // error_ and writing_; each chunk belongs to one side at a time.
   std::array<RunLogChunk, kChunks> chunks_;
   RunLogChunk* current_;  // the run's
   std::uint64_t handedOver_ = 0;
   std::uint64_t written_ = 0;
   int error_ = 0;
-  bool stopping_ = false;
+  bool writing_ = false;  // a thread is at the chunks, or about to be
   std::mutex mutex_;
-  std::condition_variable chunkHandedOver_;
   std::condition_variable chunkWritten_;
-  std::thread thread_;  // started when everything else is in place
+  std::thread thread_;  // the last one started; joined before the next starts
 };
 
 #endif

@@ -1,12 +1,16 @@
 // The busy window: pending paints go through between two steps of the work, at most every
-// interval; clicks, keys and closing the window do nothing while it lives, and work again after.
+// interval, and leave no helper thread behind; clicks, keys and closing the window do nothing
+// while it lives, and work again after.
 #include <gtest/gtest.h>
 
 #include <QEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 
 #include "adv_glow_button.h"
 #include "busy_window.h"
@@ -79,6 +83,29 @@ TEST_F(BusyWindowTest, ClicksKeysAndClosingDoNothingWhileItLivesAndWorkAfter) {
   QTest::keyClicks(&edit, "abc");
   EXPECT_EQ(edit.text(), "abc");
   EXPECT_EQ(clicks.count(), 1) << "nothing swallowed was delivered later";
+}
+
+// The threads of this process, as the kernel lists them.
+long ThreadCount() {
+  const std::filesystem::directory_iterator tasks("/proc/self/task");
+  return std::distance(begin(tasks), end(tasks));
+}
+
+// A large window's fills go to helper threads, which would idle on and make each of the work's
+// system calls on a file dearer; the busy window lets them go after painting.
+TEST_F(BusyWindowTest, PaintingLeavesTheWorkAProcessOfOneThread) {
+  QScrollBar tall(Qt::Vertical, &form);  // the style fills its groove with a gradient
+  tall.setGeometry(150, 0, 40, 600);
+  form.resize(200, 600);
+  tall.show();
+  form.repaint();
+  TBusyWindow busy;
+  form.update();
+  busy.ProcessPendingEvents();
+  // A joined thread may take a moment to leave the kernel's list.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (ThreadCount() > 1 && std::chrono::steady_clock::now() < deadline) QTest::qSleep(1);
+  EXPECT_EQ(ThreadCount(), 1);
 }
 
 }  // namespace

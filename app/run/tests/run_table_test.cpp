@@ -626,10 +626,10 @@ TEST_F(RunFaultTest, AFailedRunKeepsTheLinesOfWhatItSaved) {
 // A table of `records` records whose paths alternate between the two given (the record number
 // field made wide enough).
 dbf_test::TableDef AlternatingPaths(std::uint32_t records, const std::string& odd,
-                                    const std::string& even) {
+                                    const std::string& even, unsigned pathWidth = 40) {
   std::vector<std::string> paths;
   for (std::uint32_t recno = 1; recno <= records; ++recno) paths.push_back(recno % 2 ? odd : even);
-  dbf_test::TableDef def = dbf_test::PathTable(paths);
+  dbf_test::TableDef def = dbf_test::PathTable(paths, pathWidth);
   def.fields[2].width = 6;
   return def;
 }
@@ -646,9 +646,11 @@ std::string FirstDifference(const std::string& actual, const std::string& expect
          "\n  expected: " + expected.substr(from, 160);
 }
 
-// A run over many more records than the chunks in which the log's thread receives them: every
-// line as a run writes it, in order, quoted fields and decoded characters among them. A run
-// stopped by a record another program holds keeps the line of every record saved before it.
+// A run over many more records than the chunks in which the log's thread receives them (some
+// fifteen megabytes of stored paths: the chunks go round several times, and a thread ends and
+// another starts between them): every line as a run writes it, in order, quoted fields and
+// decoded characters among them. A run stopped by a record another program holds keeps the line
+// of every record saved before it.
 struct LongLogCase {
   const char* name;
   std::uint32_t heldRecord;  // 0: none
@@ -663,7 +665,7 @@ TEST_P(RunLongLogTest, HoldsTheLineOfEverySavedRecordInOrder) {
   constexpr std::uint32_t kRecords = 45000;
   const std::string kPlain = R"(C:\Alt\a)";
   const std::string kQuoted = R"(C:\Alt\ü;"x")";
-  RunTableFile file(AlternatingPaths(kRecords, kPlain, kQuoted));
+  RunTableFile file(AlternatingPaths(kRecords, kPlain, kQuoted, 160));
   OpenTable table(file);
   std::optional<RecordLockHolder> other;
   const std::uint32_t held = GetParam().heldRecord;

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
@@ -92,8 +93,11 @@ long ThreadCount() {
 }
 
 // A large window's fills go to helper threads, which would idle on and make each of the work's
-// system calls on a file dearer; the busy window lets them go after painting.
-TEST_F(BusyWindowTest, PaintingLeavesTheWorkAProcessOfOneThread) {
+// system calls on a file dearer; the busy window lets them go after painting. (A platform may
+// keep a thread of its own, such as xcb's event reader: counted before the paints.)
+TEST_F(BusyWindowTest, PaintingLeavesNoHelperThreadBehind) {
+  QThreadPool::globalInstance()->waitForDone();
+  const long threadsBefore = ThreadCount();
   QScrollBar tall(Qt::Vertical, &form);  // the style fills its groove with a gradient
   tall.setGeometry(150, 0, 40, 600);
   form.resize(200, 600);
@@ -104,8 +108,10 @@ TEST_F(BusyWindowTest, PaintingLeavesTheWorkAProcessOfOneThread) {
   busy.ProcessPendingEvents();
   // A joined thread may take a moment to leave the kernel's list.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  while (ThreadCount() > 1 && std::chrono::steady_clock::now() < deadline) QTest::qSleep(1);
-  EXPECT_EQ(ThreadCount(), 1);
+  while (ThreadCount() > threadsBefore && std::chrono::steady_clock::now() < deadline) {
+    QTest::qSleep(1);
+  }
+  EXPECT_EQ(ThreadCount(), threadsBefore);
 }
 
 }  // namespace

@@ -33,7 +33,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -49,6 +48,7 @@
 
 #include "ads_table.h"
 #include "adv_glow_button.h"
+#include "busy_window.h"
 #include "dbf_test_support.h"
 #include "demo_table.h"
 #include "edit.h"
@@ -206,7 +206,7 @@ int MeasureWindowRun(int argc, char** argv, const QString& directory, bool paint
       QTest::mouseClick(form.prok, Qt::LeftButton);
     } else {
       // As the busy window does at its first paint: the paint threads let go before the run.
-      QThreadPool::globalInstance()->waitForDone(100);
+      TBusyWindow::ReleasePaintThreads();
       RunListener unpainted;
       RunPathRewrite(*form.vellamor, RunTexts{std::string(kFrom), std::string(kTo)}, RunOptions{},
                      unpainted);

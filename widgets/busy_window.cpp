@@ -55,14 +55,18 @@ bool TBusyWindow::eventFilter(QObject* /*watched*/, QEvent* event) {
   return true;
 }
 
-void TBusyWindow::ProcessPendingEvents() {
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+void TBusyWindow::ReleasePaintThreads() {
   // The raster engine splits a large fill over the global pool's threads, which then idle for
   // half a minute. While a process has a second thread, every system call on a file takes and
   // drops a reference on it: a few per cent of a run that makes four such calls a record. The
-  // threads are let go here, between two paints (the fills are done; what the wait allows for is
-  // the threads' own bookkeeping after them); a paint starts them again as it needs them.
+  // fills are done when this is called; what the wait allows for is the threads' own
+  // bookkeeping after them. A paint starts them again as it needs them.
   QThreadPool::globalInstance()->waitForDone(static_cast<int>(kInterval.count()));
+}
+
+void TBusyWindow::ProcessPendingEvents() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  ReleasePaintThreads();
   // Counted from the end of this processing, so that the work gets its share however long
   // painting took.
   due_ = std::chrono::steady_clock::now() + kInterval;

@@ -29,6 +29,9 @@ class TBusyWindow : public QObject {
   }
   // Takes input again (before the work's closing message box, say); nothing when already done.
   void End();
+  // Lets the helper threads of the last paints go (ProcessPendingEvents does so after painting):
+  // a process with a second thread pays for it at every system call on a file.
+  static void ReleasePaintThreads();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

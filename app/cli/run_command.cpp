@@ -4,12 +4,13 @@
 #include <utility>
 
 #include "path_run.h"
+#include "run_messages.h"
 #include "unit1_components.h"
 
 namespace {
 
 void PrintChange(std::ostream& out, const PathChange& change) {
-  out << "Satz " << change.recno << ": " << change.oldPath << " -> " << change.newPath << '\n';
+  out << ChangeLine(change.recno, change.oldPath, change.newPath) << '\n';
 }
 
 class PrintingListener : public RunListener {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "command_line.h"
+#include "run_messages.h"
 #include "undo.h"
 #include "unit1_components.h"
 
@@ -13,7 +14,7 @@ class PrintingListener : public UndoListener {
  public:
   explicit PrintingListener(std::ostream& out) : out_(out) {}
   void PutBack(const LoggedChange& change) override {
-    out_ << "Satz " << change.recno << ": " << change.newPath << " -> " << change.oldPath << '\n';
+    out_ << ChangeLine(change.recno, change.newPath, change.oldPath) << '\n';
   }
   void LeftAlone(const LoggedChange& change, const std::string& currentPath) override {
     out_ << "Satz " << change.recno << ": belassen, seit dem Lauf geändert: datei enthält \""

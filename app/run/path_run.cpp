@@ -5,23 +5,11 @@
 #include <optional>
 #include <utility>
 
+#include "run_lock.h"
 #include "run_log.h"
 #include "run_rules.h"
 
 namespace {
-
-// Holds the table's run lock from construction to destruction, so that every way out of the run
-// releases it.
-class RunLock {
- public:
-  explicit RunLock(TAdsTable& table) : table_(table) { table_.BeginRun(); }
-  ~RunLock() { table_.EndRun(); }
-  RunLock(const RunLock&) = delete;
-  RunLock& operator=(const RunLock&) = delete;
-
- private:
-  TAdsTable& table_;
-};
 
 // Keeps the table's controls from following every record (see TAdsTable::DisableControls)
 // while the walk goes on. Wake lets them catch up at the walk's end, raising what they raise;
@@ -167,7 +155,7 @@ RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOpti
                           RunListener& listener) {
   // Before the forecast: a second run must not walk behind this one, nor forecast a table that
   // this one is rewriting.
-  const RunLock oneRunAtATime(table);
+  const RunLockGuard oneRunAtATime(table);
   // Text typed into a control but not yet in its field (an open grid cell) goes in first: the
   // forecast and the rule must see the path the user typed, and the controls, disabled during
   // the walk, hear nothing until it ends.

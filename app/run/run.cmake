@@ -1,7 +1,8 @@
 # The rewrite run's rules without Qt and their tests. Included by app/CMakeLists.txt.
 #   path_run          static library: replacement rule, forecast, run, log (written on a thread
-#                     of its own), count (links the data set, not Qt), for the window, the
-#                     command line and the benchmarks
+#                     of its own), count, the log's reader and the undo (links the data set, not
+#                     Qt), for the window, the command line and the benchmarks
+#   run_log_reader_test  the log's format as the reader takes and refuses it
 #   run_replace_test  the replacement rule and the small rules of the run
 #   run_table_test    the forecast and the run over fixture tables through the data set, checked
 #                     by an independent reader; the log and the index check
@@ -11,9 +12,13 @@ add_library(path_run STATIC
   ${CMAKE_CURRENT_LIST_DIR}/path_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/replace.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_log.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run_log_format.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run_log_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run_messages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_log_lines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_log_writer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/run_rules.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/run_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/undo.cpp)
 target_include_directories(path_run PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 # The log is written on a thread of its own.
 find_package(Threads REQUIRED)
@@ -24,6 +29,10 @@ if(BUILD_TESTING)
 
   vellamor_test(run_replace_test
     SOURCES ${run_test_dir}/run_replace_test.cpp
+    LIBRARIES path_run GTest::gtest_main)
+
+  vellamor_test(run_log_reader_test
+    SOURCES ${run_test_dir}/run_log_reader_test.cpp
     LIBRARIES path_run GTest::gtest_main)
 
   vellamor_test(run_table_test

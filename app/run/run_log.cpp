@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "exceptions.h"
+#include "run_log_format.h"
 #include "run_log_lines.h"
 #include "run_log_writer.h"
 #include "system_reason_text.h"
@@ -85,7 +86,7 @@ void RunLog::Create(const std::string& tableFile, bool oemTable) {
   }
   fileName_ = name;
   if (empty) {
-    if (const int error = WriteWhole(fd, kRunLogHeader)) {
+    if (const int error = WriteWhole(fd, run_log_format::kHeader)) {
       ::close(fd);
       RaiseWriteFailure(error);
     }

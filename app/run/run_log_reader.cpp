@@ -7,16 +7,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <iterator>
 #include <utility>
 
+#include "run_log_format.h"
 #include "system_reason_text.h"
 
 namespace {
 
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
-constexpr std::string_view kLineEnd = "\r\n";
-constexpr const char* kHeader[] = {"Tabelle", "Satz", "Alt", "Neu"};
-constexpr std::size_t kFieldCount = 4;
+using run_log_format::kBom;
+using run_log_format::kLineEnd;
+constexpr std::size_t kFieldCount = std::size(run_log_format::kHeaderFields);
 
 // Walks the text one line (a CSV record, which quoted fields may spread over several physical
 // lines) at a time.
@@ -111,13 +112,15 @@ std::vector<LoggedChange> ParseRunLog(std::string_view bytes, const std::string&
   LogCursor cursor(bytes.substr(kBom.size()), logName);
   if (cursor.AtEnd()) cursor.Fail("die Kopfzeile Tabelle;Satz;Alt;Neu fehlt");
   const std::vector<std::string> header = cursor.NextLine();
-  if (!std::equal(header.begin(), header.end(), std::begin(kHeader), std::end(kHeader))) {
+  if (!std::equal(header.begin(), header.end(), std::begin(run_log_format::kHeaderFields),
+                  std::end(run_log_format::kHeaderFields))) {
     cursor.Fail("die Kopfzeile ist nicht Tabelle;Satz;Alt;Neu");
   }
   std::vector<LoggedChange> changes;
   while (!cursor.AtEnd()) {
     const std::uint32_t line = cursor.Line();
     std::vector<std::string> fields = cursor.NextLine();
+    for (std::string& field : fields) run_log_format::TakeOffFormulaEscape(field);
     if (fields.size() != kFieldCount) {
       cursor.Fail(std::to_string(fields.size()) + " Felder statt 4 (Tabelle;Satz;Alt;Neu)");
     }

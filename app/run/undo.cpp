@@ -8,6 +8,7 @@
 #include "ads_table.h"
 #include "exceptions.h"
 #include "field.h"
+#include "run_lock.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ std::vector<TableChanges> ChangesByTable(std::vector<LoggedChange> changes) {
 
 UndoCount UndoChanges(TAdsTable& table, const std::vector<LoggedChange>& changes,
                       UndoListener& listener) {
-  table.BeginRun();
+  const RunLockGuard oneRunAtATime(table);
   UndoCount count;
   std::exception_ptr failure;
   try {
@@ -82,7 +83,6 @@ UndoCount UndoChanges(TAdsTable& table, const std::vector<LoggedChange>& changes
   } catch (...) {
     if (failure == nullptr) failure = std::current_exception();
   }
-  table.EndRun();
   if (failure != nullptr) std::rethrow_exception(failure);
   return count;
 }

@@ -1,0 +1,40 @@
+// run_log_format.h - the bytes of the run's log, written once for its writer (run_log_lines.h)
+// and its reader (run_log_reader.h).
+//
+// A log is a CSV file as German spreadsheets read it: UTF-8 with BOM, the header line
+// "Tabelle;Satz;Alt;Neu", then one line per changed record: the table file (absolute path),
+// the record number, the path before and the path after. ";" between fields, CR LF at each
+// line's end. A field holding ";", '"', CR or LF stands in double quotes, inner quotes doubled.
+// A spreadsheet takes a cell starting with "=", "+", "-", "@", TAB or CR for a formula, which a
+// stored path must never become: such a field, and one starting with "'", is written with one
+// "'" in front, and the reader takes exactly one off, so that every path reads back exactly.
+#ifndef VELLAMOR_APP_RUN_RUN_LOG_FORMAT_H
+#define VELLAMOR_APP_RUN_RUN_LOG_FORMAT_H
+
+#include <string>
+#include <string_view>
+
+namespace run_log_format {
+
+inline constexpr std::string_view kBom = "\xEF\xBB\xBF";
+inline constexpr std::string_view kHeaderFields[] = {"Tabelle", "Satz", "Alt", "Neu"};
+inline constexpr std::string_view kLineEnd = "\r\n";
+inline constexpr char kSeparator = ';';
+inline constexpr char kQuote = '"';
+inline constexpr char kFormulaEscape = '\'';
+// What a new log begins with: the BOM and the header line.
+inline constexpr std::string_view kHeader = "\xEF\xBB\xBFTabelle;Satz;Alt;Neu\r\n";
+
+// True when a spreadsheet would take a cell beginning like `text` for a formula, or when `text`
+// begins with the escape itself: the writer puts one escape in front, the reader takes it off.
+bool NeedsFormulaEscape(std::string_view text);
+
+// Appends `text` to `line` as one field: escaped, then quoted where needed.
+void AppendField(std::string& line, std::string_view text);
+
+// The text of a field as the reader found it (quotes already removed), its escape taken off.
+void TakeOffFormulaEscape(std::string& field);
+
+}  // namespace run_log_format
+
+#endif

@@ -13,6 +13,7 @@
 #include "label.h"
 #include "message_box.h"
 #include "path_run.h"
+#include "run_messages.h"
 #include "ui_unit1.h"
 #include "unit1_components.h"
 

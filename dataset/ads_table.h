@@ -178,11 +178,12 @@ class TAdsTable {
 
   // Reading without moving: a pass over the table that changes nothing (the run's forecast).
   // Calls each(recno, raw record bytes as AdsGetRecord gives them) for the records from `first`
-  // to the last, reading about a megabyte of records at a time without locks (memory stays
-  // bounded whatever the table's size); the current record, its buffers and the state stay as
-  // they are. The bytes are valid during the call only. Records appended meanwhile are read too.
+  // to the last, or until a call returns false, reading about a megabyte of records at a time
+  // without locks (memory stays bounded whatever the table's size); the current record, its
+  // buffers and the state stay as they are. The bytes are valid during the call only. Records
+  // appended meanwhile are read too.
   void ScanRecords(std::uint32_t first,
-                   const std::function<void(std::uint32_t, std::string_view)>& each) const;
+                   const std::function<bool(std::uint32_t, std::string_view)>& each) const;
   // The absolute path (UTF-8) of the open table file, as the engine opened it.
   std::string TableFileName() const;
   // The Clipper index files (*.ntx, any letter case) beside the open table file, by name, with

@@ -14,7 +14,7 @@ constexpr std::size_t kScanBlockBytes = std::size_t{1} << 20;
 }  // namespace
 
 void TAdsTable::ScanRecords(
-    std::uint32_t first, const std::function<void(std::uint32_t, std::string_view)>& each) const {
+    std::uint32_t first, const std::function<bool(std::uint32_t, std::string_view)>& each) const {
   CheckActive();
   const std::size_t length = impl_->recordLength;
   if (first == 0 || length == 0) return;
@@ -27,7 +27,7 @@ void TAdsTable::ScanRecords(
                               reinterpret_cast<UNSIGNED8*>(block.data()), &room));
     const std::uint32_t records = room / length;
     for (std::uint32_t i = 0; i < records; ++i) {
-      each(recno + i, std::string_view(block).substr(i * length, length));
+      if (!each(recno + i, std::string_view(block).substr(i * length, length))) return;
     }
     if (records < perBlock || recno + records < recno) return;
     recno += records;

@@ -41,6 +41,18 @@ const HighHalf& HighHalfOf(bool oemTable) {
 
 }  // namespace
 
+bool IsUtf8(std::string_view text) {
+  constexpr std::string_view kReplacementBytes = "\xEF\xBF\xBD";
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    if (utf8::DecodeNext(text, pos, utf8::Malformed::kReplace) == utf8::kReplacement &&
+        text.substr(start, pos - start) != kReplacementBytes) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::string ToUtf8(std::string_view ansi, bool oemTable) {
   std::string out;
   AppendUtf8(out, ansi, oemTable);

@@ -29,6 +29,9 @@ Encoded FromUtf8(std::string_view utf8, bool oemTable);
 // writes such a file itself; nothing when a character is not in code page 850.
 std::optional<std::string> ToOemFileBytes(std::string_view utf8);
 
+// True when `text` is well-formed UTF-8 (shortest forms, no surrogates, nothing past U+10FFFF).
+bool IsUtf8(std::string_view text);
+
 // "'€' (U+20AC)": a character as an error message names it.
 std::string DescribeCharacter(char32_t ch);
 

@@ -65,9 +65,16 @@ bool IsControlByte(char c) {
   return byte < 0x20 || byte == 0x7F;
 }
 
-std::string CannotStore(std::string_view what, char32_t ch, const TFieldDef& def) {
-  return std::string(what) + " " + ansi_text::DescribeCharacter(ch) + " kann im Feld '" + def.name +
+std::string CannotStore(char32_t ch, const TFieldDef& def) {
+  return "Das Zeichen " + ansi_text::DescribeCharacter(ch) + " kann im Feld '" + def.name +
          "' nicht gespeichert werden";
+}
+
+// A control character is stored as any byte is, but never written: a path or text holding one
+// is a slip of the keyboard or the clipboard, and the programs that read the table choke on it.
+std::string ControlCharacter(char32_t ch, const TFieldDef& def) {
+  return "Das Steuerzeichen " + ansi_text::DescribeCharacter(ch) + " wird nicht in das Feld '" +
+         def.name + "' geschrieben";
 }
 
 }  // namespace
@@ -76,17 +83,18 @@ Stored Text(std::string_view utf8, const TFieldDef& def, bool oemTable) {
   // Control characters are ASCII, and no byte of a multi-byte UTF-8 sequence is ASCII.
   const auto control = std::find_if(utf8.begin(), utf8.end(), IsControlByte);
   if (control != utf8.end()) {
-    return Refuse(CannotStore("Das Steuerzeichen", static_cast<unsigned char>(*control), def));
+    return Refuse(ControlCharacter(static_cast<unsigned char>(*control), def));
   }
   ansi_text::Encoded encoded = ansi_text::FromUtf8(utf8, oemTable);
-  if (encoded.unstorable) return Refuse(CannotStore("Das Zeichen", *encoded.unstorable, def));
+  if (encoded.unstorable) return Refuse(CannotStore(*encoded.unstorable, def));
   if (encoded.bytes.size() > def.width) return Refuse(TooLong(def, encoded.bytes.size()));
   return Stored{std::move(encoded.bytes), {}};
 }
 
 std::string TooLong(const TFieldDef& def, std::size_t length) {
-  return "Der Text für Feld '" + def.name + "' ist " + std::to_string(length) +
-         " Bytes lang, das Feld fasst " + std::to_string(def.width) + " Bytes";
+  // One character is one byte in either code page.
+  return "Der Text für das Feld '" + def.name + "' ist " + std::to_string(length) +
+         " Zeichen lang, das Feld fasst " + std::to_string(def.width) + " Zeichen";
 }
 
 Stored Number(std::string_view text, const TFieldDef& def) {

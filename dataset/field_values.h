@@ -25,7 +25,7 @@ struct Stored {
 // path would end up inside it), a character that the table's code page cannot hold, more bytes
 // than the width. A control character is named before any other fault.
 Stored Text(std::string_view utf8, const TFieldDef& def, bool oemTable);
-// "Der Text für Feld '<name>' ist <length> Bytes lang, das Feld fasst <width> Bytes".
+// "Der Text für das Feld '<name>' ist <length> Zeichen lang, das Feld fasst <width> Zeichen".
 std::string TooLong(const TFieldDef& def, std::size_t length);
 
 // A decimal number with optional sign, "." or "," as the decimal mark and at most the field's

@@ -16,6 +16,13 @@
 
 namespace {
 
+// Every message on standard error begins with the program's name, once: table errors carry it
+// already (the table component bears the program's name), the others get it here.
+std::string ForStandardError(const std::string& text) {
+  constexpr std::string_view kProgram = "vellamor: ";
+  return text.starts_with(kProgram) ? text : std::string(kProgram) + text;
+}
+
 int RunCommand(const CommandLine& line) {
   switch (line.mode) {
     case CommandMode::kHelp:
@@ -42,7 +49,7 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
     if (line.mode == CommandMode::kWindow) {
       const std::optional<std::string> missing = MissingDisplayMessage();
       if (!missing) return std::nullopt;
-      std::cerr << *missing << '\n';
+      std::cerr << ForStandardError(*missing) << '\n';
       return kExitFailure;
     }
     const int code = RunCommand(line);
@@ -50,14 +57,14 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
     return code;
   } catch (const ERunRefused& refusal) {
     std::cout.flush();
-    std::cerr << ErrorBoxText(refusal) << '\n';
+    std::cerr << ForStandardError(ErrorBoxText(refusal)) << '\n';
     return kExitRefused;
   } catch (const Exception& failure) {
     std::cout.flush();
-    std::cerr << ErrorBoxText(failure) << '\n';
+    std::cerr << ForStandardError(ErrorBoxText(failure)) << '\n';
   } catch (const std::exception& failure) {
     std::cout.flush();
-    std::cerr << "vellamor: " << failure.what() << '\n';
+    std::cerr << ForStandardError(failure.what()) << '\n';
   }
   return kExitFailure;
 }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "ansi_text.h"
+
 namespace {
 
 enum class Option {
@@ -38,9 +40,7 @@ constexpr OptionName kOptions[] = {
 
 constexpr const char* kHint = " (Übersicht: vellamor --help)";
 
-[[noreturn]] void Refuse(const std::string& why) {
-  throw ECommandLineError("vellamor: " + why + kHint);
-}
+[[noreturn]] void Refuse(const std::string& why) { throw ECommandLineError(why + kHint); }
 
 std::uint32_t RecordNumber(const std::string& text) {
   std::uint32_t recno = 0;
@@ -78,6 +78,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   std::vector<Option> given;
   for (std::size_t at = 0; at < arguments.size(); ++at) {
     const std::string& argument = arguments[at];
+    // A path or text that is not UTF-8 would match nothing, or name another file than meant.
+    if (!ansi_text::IsUtf8(argument)) {
+      Refuse("Das " + std::to_string(at + 1) +
+             ". Argument ist kein UTF-8-Text; die Befehlszeile nimmt nur UTF-8 an");
+    }
     const auto known =
         std::find_if(std::begin(kOptions), std::end(kOptions),
                      [&argument](const OptionName& o) { return argument == o.name; });

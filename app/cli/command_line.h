@@ -20,7 +20,7 @@ enum ExitCode : int {
 
 enum class CommandMode { kWindow, kHelp, kVersion, kRun, kUndo };
 
-// Texts as the arguments carry them: the locale's bytes, taken as UTF-8.
+// Texts as the arguments carry them, UTF-8 (anything else is refused).
 struct RunArguments {
   std::string directory;          // --verzeichnis
   std::string oldText;            // --alt
@@ -45,7 +45,7 @@ class ECommandLineError : public Exception {
 
 // Reads the arguments after the program's name, left to right. An option's value is the next
 // argument as it stands, even when it begins with "-". --help and --version answer at once,
-// whatever follows them. An unknown option, a missing value, an option given twice, a record
+// whatever follows them. An argument that is not UTF-8, an unknown option, a missing value, an option given twice, a record
 // number that is none, a run lacking --verzeichnis, --alt or --neu, --protokoll with
 // --probelauf, and --rueckgaengig with run options raise ECommandLineError.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

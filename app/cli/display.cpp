@@ -36,7 +36,7 @@ std::optional<std::string> MissingDisplayMessage() {
   if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY")) return std::nullopt;
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform != nullptr && PlatformNeedsNoDisplay(platform)) return std::nullopt;
-  return "vellamor: Keine grafische Anzeige gefunden (weder DISPLAY noch WAYLAND_DISPLAY ist "
+  return "Keine grafische Anzeige gefunden (weder DISPLAY noch WAYLAND_DISPLAY ist "
          "gesetzt), das Fenster kann nicht erscheinen. Ohne Anzeige dient die Befehlszeile "
          "(Übersicht: vellamor --help).";
 }

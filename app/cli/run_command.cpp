@@ -48,7 +48,7 @@ int RunFromCommandLine(const RunArguments& arguments, std::ostream& out) {
     return kExitSuccess;
   }
   PrintingListener listener(out);
-  out << DescribeSummary(RunPathRewrite(table, texts, RunOptions{arguments.logFile}, listener))
+  out << DescribeSummary(RunPathRewrite(table, texts, RunOptions{arguments.logFile, nullptr}, listener))
       << '\n';
   return kExitSuccess;
 }

@@ -1,15 +1,19 @@
-// path_run.cpp - the rewrite run: forecast, then record by record under its lock, then the
-// final refresh and flush.
+// path_run.cpp - the rewrite run: forecast, then stretch by stretch plan, log and apply, then
+// the final refresh and flush.
 #include "path_run.h"
 
-#include <optional>
 #include <utility>
 
+#include "path_field.h"
 #include "run_lock.h"
 #include "run_log.h"
-#include "run_rules.h"
+#include "run_messages.h"
 
 namespace {
+
+// Some 60,000 changes of the demo table a stretch: few syncs of the log, bounded memory.
+constexpr std::size_t kStretchRoom = std::size_t{8} << 20;
+constexpr std::size_t kLeftAloneNamed = 10;
 
 // Keeps the table's controls from following every record (see TAdsTable::DisableControls)
 // while the walk goes on. Wake lets them catch up at the walk's end, raising what they raise;
@@ -38,105 +42,128 @@ class ControlsAtRest {
   bool woken_ = false;
 };
 
-// What one run carries from record to record; the buffers keep their room, so that a record
-// costs no allocation.
-struct Walk {
+// One run's walk; its buffers keep their room, so that a record costs no allocation.
+class Walk {
+ public:
   Walk(TAdsTable& table, const RunTexts& texts, RunListener& listener, RunLog& log,
        RunSummary& summary)
-      : table(table),
-        field(*table.FieldByName(run_rules::kPathField)),
-        rule(field, texts),
-        listener(listener),
-        log(log),
-        tableFile(table.TableFileName()),
-        summary(summary) {}
+      : table_(table),
+        field_(*table.FieldByName(kPathField)),
+        rule_(field_, texts),
+        listener_(listener),
+        log_(log),
+        summary_(summary) {
+    stretch_.Reserve(kStretchRoom);
+  }
 
-  TAdsTable& table;
-  TField& field;
-  const run_rules::PathRule rule;
-  RunListener& listener;
-  RunLog& log;
-  const std::string tableFile;
-  RunSummary& summary;
-  run_rules::PathRule::Result result;
-  std::string storedBefore;  // the path's stored bytes as read under the lock
-};
+  void Go() {
+    std::uint32_t next = table_.RecNo();
+    if (table_.Editing()) {
+      const bool inserting = table_.State() == TDataSetState::dsInsert;
+      SavePendingRecord();
+      // The new row is the last record, and the walk ends with it.
+      if (inserting) return;
+      next = table_.RecNo() + 1;
+    }
+    while (next != 0) {
+      next = PlanStretch(table_, field_, rule_, next, stretch_, &summary_.visited);
+      log_.Record(stretch_);
+      stretch_.ForEach([this](const PlannedChanges::Record& planned) { Apply(planned); });
+    }
+  }
 
-// Locks and rereads the current record (unless an edit of the user's is pending), replaces in
-// its path and saves it. On failure the record is left as stored: an edit the run began is
-// cancelled, a pending edit of the user's goes on with its path as it was.
-void RewriteCurrentRecord(Walk& walk) {
-  TAdsTable& table = walk.table;
-  TField& field = walk.field;
-  const bool userEditPending = table.Editing();
-  table.Edit();
-  // Another program may have changed the record since the forecast: the rule is applied, and
-  // its result checked, again on what was read under the lock.
-  const std::string_view stored = field.StoredTextOf(table.CurrentRecordBytes());
-  const bool changes = walk.rule.Apply(stored, walk.result);
-  std::string fieldBefore;  // the field's bytes before, to put back into a user's edit
-  if (changes) {
+ private:
+  // The user's pending edit or new row: its buffer, not the file, holds what is saved, under the
+  // lock the edit holds already.
+  void SavePendingRecord() {
+    const std::uint32_t planned = table_.RecNo();
+    const std::string_view stored = field_.StoredTextOf(table_.CurrentRecordBytes());
+    ++summary_.visited;
+    const bool changes = rule_.Apply(stored, result_);
+    std::string fieldBefore;  // to put back into the user's edit when the save fails
+    if (changes) {
+      if (result_.refusal) RaiseRefusal(planned);
+      before_.assign(stored);
+      fieldBefore = table_.CurrentRecordBytes().substr(field_.Def().offset, field_.Size());
+      LogOne(planned, before_, result_.bytes);
+      table_.SetFieldBytes(field_, result_.bytes);
+    }
     try {
-      if (walk.result.refusal) {
-        table.RaiseError("Datensatz " + std::to_string(table.RecNo()) + ": " +
-                         *walk.result.refusal);
+      table_.Post();
+    } catch (const Exception&) {
+      if (changes) table_.SetFieldBytes(field_, fieldBefore);
+      throw;
+    }
+    if (!changes) return;
+    // Another program may have appended meanwhile: the new row then got a later number, which
+    // its line names too.
+    if (table_.RecNo() != planned) LogOne(table_.RecNo(), before_, result_.bytes);
+    Saved(before_, result_.bytes);
+  }
+
+  void Apply(const PlannedChanges::Record& planned) {
+    table_.MoveBy(static_cast<int>(static_cast<std::int64_t>(planned.recno) - table_.RecNo()));
+    table_.Edit();
+    try {
+      const std::string_view stored = field_.StoredTextOf(table_.CurrentRecordBytes());
+      std::string_view oldStored = planned.oldStored;
+      std::string_view newStored = planned.newStored;
+      if (stored != planned.oldStored) {
+        // Another program changed the record since the plan: the rule applies to what it holds
+        // now, and the log must say so before the record is written.
+        if (!rule_.Apply(stored, result_)) {
+          table_.Cancel();
+          LeftAlone(planned.recno);
+          return;
+        }
+        if (result_.refusal) RaiseRefusal(planned.recno);
+        before_.assign(stored);  // `stored` views the edit buffer, which the set overwrites
+        LogOne(planned.recno, before_, result_.bytes);
+        oldStored = before_;
+        newStored = result_.bytes;
       }
-      walk.log.Create(walk.tableFile, table.IsOemTable());
-      // `stored` views the edit buffer, which SetFieldBytes overwrites.
-      walk.storedBefore.assign(stored);
-      if (userEditPending) {
-        fieldBefore = table.CurrentRecordBytes().substr(field.Def().offset, field.Size());
-      }
-      table.SetFieldBytes(field, walk.result.bytes);
+      table_.SetFieldBytes(field_, newStored);
+      table_.Post();
+      Saved(oldStored, newStored);
     } catch (...) {
-      if (!userEditPending) table.Cancel();
+      table_.Cancel();
       throw;
     }
   }
-  try {
-    table.Post();
-  } catch (const Exception&) {
-    if (!userEditPending) {
-      table.Cancel();
-    } else if (changes) {
-      table.SetFieldBytes(field, fieldBefore);
-    }
-    throw;
-  }
-  ++walk.summary.visited;
-  if (!changes) return;
-  ++walk.summary.changed;
-  const SavedChange change(field, table.RecNo(), walk.storedBefore, walk.result.bytes);
-  walk.log.Append(change.RecNo(), walk.storedBefore, walk.result.bytes);
-  walk.listener.Saved(change);
-}
 
-std::string DescribeRefusal(const ForecastResult& forecast) {
-  std::string text = "Nichts wurde geändert: " + std::to_string(forecast.refused) +
-                     (forecast.refused == 1 ? " Datensatz bekäme" : " Datensätze bekämen") +
-                     " einen Pfad, den das Feld datei nicht speichern kann";
-  for (const auto& [recno, reason] : forecast.firstRefusals) {
-    text += "\nDatensatz " + std::to_string(recno) + ": " + reason;
+  void LogOne(std::uint32_t recno, std::string_view oldStored, std::string_view newStored) {
+    one_.Clear();
+    one_.Add(recno, oldStored, newStored);
+    log_.Record(one_);
   }
-  if (forecast.refused > forecast.firstRefusals.size()) {
-    text +=
-        "\nund " + std::to_string(forecast.refused - forecast.firstRefusals.size()) + " weitere";
-  }
-  if (!forecast.staleIndexes.empty()) {
-    text += "\n" + run_rules::DescribeStaleIndexes(forecast.staleIndexes);
-  }
-  return text;
-}
 
-// "3 von 12 Datensätzen", the verb left to the caller.
-std::string CountLine(std::uint32_t changed, std::uint32_t visited) {
-  return std::to_string(changed) + " von " + std::to_string(visited) +
-         (visited == 1 ? " Datensatz" : " Datensätzen");
-}
+  void Saved(std::string_view oldStored, std::string_view newStored) {
+    ++summary_.changed;
+    listener_.Saved(SavedChange(field_, table_.RecNo(), oldStored, newStored));
+    listener_.BetweenRecords();
+  }
 
-std::string StaleIndexLines(const std::vector<std::string>& indexes) {
-  return indexes.empty() ? std::string() : "\n" + run_rules::DescribeStaleIndexes(indexes);
-}
+  void LeftAlone(std::uint32_t recno) {
+    ++summary_.leftAlone;
+    if (summary_.firstLeftAlone.size() < kLeftAloneNamed) summary_.firstLeftAlone.push_back(recno);
+    listener_.BetweenRecords();
+  }
+
+  [[noreturn]] void RaiseRefusal(std::uint32_t recno) const {
+    table_.RaiseError("Datensatz " + std::to_string(recno) + ": " + *result_.refusal);
+  }
+
+  TAdsTable& table_;
+  TField& field_;
+  const PathRule rule_;
+  RunListener& listener_;
+  RunLog& log_;
+  RunSummary& summary_;
+  PlannedChanges stretch_;
+  PlannedChanges one_;  // a single line: a pending record's, or one the record changed since
+  PathRule::Result result_;
+  std::string before_;  // the path's stored bytes as read under the lock, when they changed
+};
 
 }  // namespace
 
@@ -151,6 +178,10 @@ ERunRefused::ERunRefused(const TAdsTable& table, ForecastResult forecast)
     : EDatabaseError(table.Name() + ": " + DescribeRefusal(forecast)),
       forecast_(std::move(forecast)) {}
 
+ERunStopped::ERunStopped(RunSummary soFar, const std::string& failure)
+    : EDatabaseError(failure + "\n" + DescribeStop(soFar)),
+      soFar_(std::move(soFar)) {}
+
 RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOptions& options,
                           RunListener& listener) {
   // Before the forecast: a second run must not walk behind this one, nor forecast a table that
@@ -163,40 +194,29 @@ RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOpti
   ForecastResult forecast = ForecastRun(table, texts);
   if (forecast.refused > 0) throw ERunRefused(table, std::move(forecast));
   RunSummary summary;
-  RunLog log(options.logFile);
-  if (!table.Eof()) {
-    Walk walk(table, texts, listener, log, summary);
-    ControlsAtRest controlsAtRest(table);
-    while (!table.Eof()) {
-      RewriteCurrentRecord(walk);
-      table.Next();
-      if (!table.Eof()) listener.BetweenRecords();
+  summary.pathField = forecast.pathField;
+  summary.behindLast = table.Eof() && table.RecordCount() > 0;
+  RunLog log(options.logFile, options.logFiles != nullptr ? *options.logFiles : SystemLogFiles(),
+             table.TableFileName(), table.IsOemTable());
+  try {
+    if (!table.Eof()) {
+      Walk walk(table, texts, listener, log, summary);
+      ControlsAtRest controlsAtRest(table);
+      walk.Go();
+      controlsAtRest.Wake();
     }
-    controlsAtRest.Wake();
+    table.Refresh();
+    // Refresh clears the end-of-table flag; standing at the end again keeps a second click from
+    // rewriting the last record once more.
+    table.Last();
+    // "fertig" promises that the paths are saved; their log lines are already.
+    table.FlushFileBuffers();
+  } catch (const Exception& failure) {
+    if (log.FileName().empty()) throw;
+    summary.logFile = log.FileName();
+    throw ERunStopped(std::move(summary), ErrorBoxText(failure));
   }
-  table.Refresh();
-  // Refresh clears the end-of-table flag; standing at the end again keeps a second click from
-  // rewriting the last record once more.
-  table.Last();
-  // "fertig" promises that the paths and their log are saved, so both must be on disk first.
-  table.FlushFileBuffers();
-  log.Flush();
   summary.logFile = log.FileName();
   if (summary.changed > 0) summary.staleIndexes = std::move(forecast.staleIndexes);
   return summary;
-}
-
-std::string DescribeSummary(const RunSummary& summary) {
-  std::string text = CountLine(summary.changed, summary.visited) + " geändert.";
-  text += summary.logFile.empty() ? "\nKeine Änderung, kein Protokoll."
-                                  : "\nProtokoll: " + summary.logFile;
-  return text + StaleIndexLines(summary.staleIndexes);
-}
-
-std::string DescribeForecast(const ForecastResult& forecast) {
-  return CountLine(forecast.changing, forecast.visited) +
-         (forecast.changing == 1 ? " würde" : " würden") + " geändert." +
-         "\nProbelauf: nichts geschrieben, kein Protokoll." +
-         StaleIndexLines(forecast.changing > 0 ? forecast.staleIndexes
-                                               : std::vector<std::string>{});
 }

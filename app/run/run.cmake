@@ -1,28 +1,26 @@
 # The rewrite run's rules without Qt and their tests. Included by app/CMakeLists.txt.
-#   path_run          static library: replacement rule, forecast, run, log (written on a thread
-#                     of its own), count, the log's reader and the undo (links the data set, not
-#                     Qt), for the window, the command line and the benchmarks
+#   path_run          static library: replacement rule, forecast and plan, run, log, its reader
+#                     and the undo (links the data set, not Qt), for the window, the command
+#                     line and the benchmarks
 #   run_log_reader_test  the log's format as the reader takes and refuses it
 #   run_replace_test  the replacement rule and the small rules of the run
 #   run_table_test    the forecast and the run over fixture tables through the data set, checked
 #                     by an independent reader; the log and the index check
 #   run_window_test   the run through the real window, with the grid and the boxes
 add_library(path_run STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/forecast.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/log_file_posix.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/path_rule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path_run.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/replace.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_log.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_log_format.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run_log_lines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_log_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_messages.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/run_log_lines.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/run_log_writer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/run_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stale_indexes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/undo.cpp)
 target_include_directories(path_run PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-# The log is written on a thread of its own.
-find_package(Threads REQUIRED)
-target_link_libraries(path_run PUBLIC dataset PRIVATE Threads::Threads)
+target_link_libraries(path_run PUBLIC dataset)
 
 if(BUILD_TESTING)
   set(run_test_dir ${CMAKE_CURRENT_LIST_DIR}/tests)

@@ -1,39 +1,36 @@
-// run_log.cpp - the log's place and creation; its lines go to the writer thread.
+// run_log.cpp - the log's place, its creation, and its lines made durable.
 #include "run_log.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <system_error>
 
 #include "exceptions.h"
 #include "run_log_format.h"
-#include "run_log_lines.h"
-#include "run_log_writer.h"
+#include "run_log_reader.h"
 #include "system_reason_text.h"
 
 namespace {
 
-std::string Reason(int error) { return SystemReasonText(error); }
-
 [[noreturn]] void RaiseCreateFailure(const std::string& what, int error) {
-  throw Exception("Das Protokoll " + what + " kann nicht angelegt werden: " + Reason(error));
+  throw Exception("Das Protokoll " + what +
+                  " kann nicht angelegt werden: " + SystemReasonText(error));
 }
 
-std::string DefaultDirectory() {
+// XDG: a relative $XDG_STATE_HOME is to be ignored, not taken relative to the current directory
+// (which the directory dialog moves).
+std::string StateHome() {
   const char* state = std::getenv("XDG_STATE_HOME");
-  if (state != nullptr && *state != '\0') return std::string(state) + "/vellamor";
+  if (state != nullptr && state[0] == '/') return state;
   const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') {
+  if (home == nullptr || home[0] != '/') {
     throw Exception(
-        "Das Protokoll kann nicht angelegt werden: weder XDG_STATE_HOME noch HOME ist gesetzt");
+        "Das Protokoll kann nicht angelegt werden: weder XDG_STATE_HOME noch HOME nennt ein "
+        "absolutes Verzeichnis");
   }
-  return std::string(home) + "/.local/state/vellamor";
+  return std::string(home) + "/.local/state";
 }
 
 std::string TimeStamp() {
@@ -45,65 +42,83 @@ std::string TimeStamp() {
   return text;
 }
 
-// A new file in the default place, never one that exists; its descriptor, its name in *name.
-int CreateNewInDefaultPlace(std::string* name) {
-  const std::string directory = DefaultDirectory();
-  std::error_code failure;
-  std::filesystem::create_directories(directory, failure);
-  if (failure) RaiseCreateFailure("im Verzeichnis " + directory, failure.value());
-  const std::string stem = directory + "/vellamor-" + TimeStamp();
-  for (int attempt = 1;; ++attempt) {
-    *name = stem + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".csv";
-    const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST) RaiseCreateFailure(*name, errno);
+// Creates `directory` and those above it that are missing, each readable by the user only.
+void CreateDirectories(LogFiles& files, const std::string& directory) {
+  for (std::size_t end = directory.find('/', 1);; end = directory.find('/', end + 1)) {
+    const std::string part = directory.substr(0, end);
+    const int error = files.CreateDirectory(part);
+    if (error != 0 && error != EEXIST) RaiseCreateFailure("im Verzeichnis " + part, error);
+    if (end == std::string::npos) return;
   }
+}
+
+bool IsNonEmptyFile(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && status.st_size > 0;
 }
 
 }  // namespace
 
-RunLog::RunLog(std::string requestedFile) : requested_(std::move(requestedFile)) {}
+RunLog::RunLog(std::string requestedFile, LogFiles& files, const std::string& tableFile,
+               bool oemTable)
+    : requested_(std::move(requestedFile)), files_(files), lines_(tableFile, oemTable) {}
 
-RunLog::~RunLog() = default;
+void RunLog::Record(const PlannedChanges& changes) {
+  if (changes.Empty()) return;
+  if (file_ == nullptr) Create();
+  text_.clear();
+  lines_.Append(changes, text_);
+  Append(text_);
+  if (const int error = file_->Sync()) RaiseWriteFailure(error);
+}
 
-void RunLog::Create(const std::string& tableFile, bool oemTable) {
-  if (writer_ != nullptr) return;
-  std::string name = requested_;
-  int fd = -1;
-  bool empty = true;
-  if (name.empty()) {
-    fd = CreateNewInDefaultPlace(&name);
+void RunLog::Create() {
+  if (requested_.empty()) {
+    CreateInDefaultPlace();
   } else {
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) RaiseCreateFailure(name, errno);
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-      const int error = errno;
-      ::close(fd);
-      RaiseCreateFailure(name, error);
-    }
-    empty = status.st_size == 0;
+    OpenRequested();
   }
-  fileName_ = name;
-  if (empty) {
-    if (const int error = WriteWhole(fd, run_log_format::kHeader)) {
-      ::close(fd);
-      RaiseWriteFailure(error);
+}
+
+void RunLog::OpenRequested() {
+  // Lines appended to anything but a whole log of this tool could never be undone: they would
+  // stand in the table itself, in a text, or merged into a torn last line.
+  const bool appending = IsNonEmptyFile(requested_);
+  if (appending) CheckLogToAppendTo(requested_);
+  int error = 0;
+  file_ = files_.Open(requested_, !appending, &error);
+  // A file created meanwhile, or an empty one, is taken as it is found.
+  if (file_ == nullptr && error == EEXIST) file_ = files_.Open(requested_, false, &error);
+  if (file_ == nullptr) RaiseCreateFailure(requested_, error);
+  fileName_ = requested_;
+  if (!appending) Append(run_log_format::kHeader);
+}
+
+void RunLog::CreateInDefaultPlace() {
+  const std::string directory = StateHome() + "/vellamor";
+  CreateDirectories(files_, directory);
+  const std::string stem = directory + "/vellamor-" + TimeStamp();
+  for (int attempt = 1;; ++attempt) {
+    const std::string name =
+        stem + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".csv";
+    int error = 0;
+    file_ = files_.Open(name, true, &error);
+    if (file_ != nullptr) {
+      fileName_ = name;
+      break;
     }
+    if (error != EEXIST) RaiseCreateFailure(name, error);
   }
-  writer_ = std::make_unique<RunLogWriter>(fd, RunLogLines(tableFile, oemTable));
+  Append(run_log_format::kHeader);
 }
 
-void RunLog::Append(std::uint32_t recno, std::string_view oldStored, std::string_view newStored) {
-  if (const int error = writer_->Add(recno, oldStored, newStored)) RaiseWriteFailure(error);
+void RunLog::Append(std::string_view text) {
+  if (failed_) RaiseWriteFailure(0);
+  if (const int error = file_->Append(text)) RaiseWriteFailure(error);
 }
 
-void RunLog::Flush() {
-  if (writer_ == nullptr) return;
-  if (const int error = writer_->Finish()) RaiseWriteFailure(error);
-}
-
-void RunLog::RaiseWriteFailure(int error) const {
-  throw Exception("Das Protokoll " + fileName_ +
-                  " kann nicht geschrieben werden: " + Reason(error));
+void RunLog::RaiseWriteFailure(int error) {
+  failed_ = true;
+  throw Exception("Das Protokoll " + fileName_ + " kann nicht geschrieben werden" +
+                  (error == 0 ? std::string() : ": " + SystemReasonText(error)));
 }

@@ -1,49 +1,49 @@
-// run_log.h - the log of a run: one line per changed record (run_log_lines.h), written on a
-// thread of its own (run_log_writer.h), so that a record costs the run only the copies of its
-// path's stored bytes.
+// run_log.h - the log of a run: one line per planned change (run_log_format.h), written and put
+// on stable storage before the records it names are written, so that every record a run
+// changes, even one killed at any moment, is in its log.
 //
-// Its place: the file asked for (an existing log is appended to, its header not written again),
-// else a new file vellamor-JJJJ-MM-TT_hh-mm-ss.csv (local time; "-2", "-3" ... before ".csv"
-// when the name is taken) in $XDG_STATE_HOME/vellamor/ (unset or empty: ~/.local/state/vellamor/),
-// the directory created when missing. Nothing is created, and no thread started, before Create.
+// Its place: the file asked for (only a log of this tool whose last line is whole is appended
+// to; its header is not written again), else a new file vellamor-JJJJ-MM-TT_hh-mm-ss.csv (local
+// time; "-2", "-3" ... before ".csv" when the name is taken) in $XDG_STATE_HOME/vellamor/ (unset,
+// empty or relative: ~/.local/state/vellamor/), the directories created when missing, readable
+// by the user only, as the log is. Nothing is created before the first lines are recorded.
 #ifndef VELLAMOR_APP_RUN_RUN_LOG_H
 #define VELLAMOR_APP_RUN_RUN_LOG_H
 
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
-class RunLogWriter;
+#include "log_file.h"
+#include "planned_changes.h"
+#include "run_log_lines.h"
 
 class RunLog {
  public:
-  explicit RunLog(std::string requestedFile);  // empty: a new file in the default place
-  // Writes what was appended, puts it on stable storage and closes a created log, reporting
-  // nothing (a failed run's way out).
-  ~RunLog();
-  RunLog(const RunLog&) = delete;
-  RunLog& operator=(const RunLog&) = delete;
+  // The log of a run over the table file `tableFile` (absolute, UTF-8) of the given character
+  // type; `requestedFile` empty: a new file in the default place.
+  RunLog(std::string requestedFile, LogFiles& files, const std::string& tableFile, bool oemTable);
 
   const std::string& FileName() const { return fileName_; }  // empty until created
 
-  // Creates the log for the table file `tableFile` (absolute, UTF-8) of the given character
-  // type: BOM and header written before it returns. Nothing when already created. A failure
-  // raises an Exception naming the file (or directory) and the system's reason.
-  void Create(const std::string& tableFile, bool oemTable);
-  // A line for a saved record, from its path's stored bytes before and after; needs Create.
-  // Raises when an earlier line could not be written.
-  void Append(std::uint32_t recno, std::string_view oldStored, std::string_view newStored);
-  // Writes what was appended and puts it on stable storage (fsync); nothing before Create.
-  // Raises.
-  void Flush();
+  // Appends a line for every change and puts them on stable storage before it returns, creating
+  // the log first. A failure raises an Exception naming the file (or directory) and the system's
+  // reason; nothing is written after it, so that a torn line stays the log's last.
+  void Record(const PlannedChanges& changes);
 
  private:
-  [[noreturn]] void RaiseWriteFailure(int error) const;
+  void Create();
+  void OpenRequested();
+  void CreateInDefaultPlace();
+  void Append(std::string_view text);
+  [[noreturn]] void RaiseWriteFailure(int error);
 
   std::string requested_;
+  LogFiles& files_;
+  RunLogLines lines_;
   std::string fileName_;
-  std::unique_ptr<RunLogWriter> writer_;
+  std::unique_ptr<LogFile> file_;
+  bool failed_ = false;
+  std::string text_;  // the lines of the changes being recorded, its room kept
 };
 
 #endif

@@ -13,8 +13,8 @@ RunLogLines::RunLogLines(std::string_view tableFile, bool oemTable) : oemTable_(
   AppendField(tableField_, tableFile);
 }
 
-void RunLogLines::Append(const RunLogChunk& chunk, std::string& text) {
-  chunk.ForEach([&](const RunLogChunk::Record& record) {
+void RunLogLines::Append(const PlannedChanges& changes, std::string& text) {
+  changes.ForEach([&](const PlannedChanges::Record& record) {
     text += tableField_;
     text += run_log_format::kSeparator;
     char number[16];

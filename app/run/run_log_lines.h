@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "run_log_chunk.h"
+#include "planned_changes.h"
 
 // The lines of the records of one table, their paths decoded from the stored bytes of the
 // table's code page as TField::AsString decodes them.
@@ -14,8 +14,8 @@ class RunLogLines {
  public:
   RunLogLines(std::string_view tableFile, bool oemTable);  // tableFile: absolute, UTF-8
 
-  // Appends a line for each record of `chunk` to `text`.
-  void Append(const RunLogChunk& chunk, std::string& text);
+  // Appends a line for each record of `changes` to `text`.
+  void Append(const PlannedChanges& changes, std::string& text);
 
  private:
   std::string tableField_;  // the table file as the first field of every line

@@ -156,3 +156,5 @@ std::vector<LoggedChange> ReadRunLog(const std::string& path) {
   }
   return ParseRunLog(bytes, path);
 }
+
+void CheckLogToAppendTo(const std::string& path) { (void)ReadRunLog(path); }

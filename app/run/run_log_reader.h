@@ -40,4 +40,8 @@ std::vector<LoggedChange> ParseRunLog(std::string_view bytes, const std::string&
 // system's reason.
 std::vector<LoggedChange> ReadRunLog(const std::string& path);
 
+// Raises ERunLogError unless the file `path` is a log of this tool (BOM, header) whose every
+// line, the last one included, is whole: a run appends only to such a log.
+void CheckLogToAppendTo(const std::string& path);
+
 #endif

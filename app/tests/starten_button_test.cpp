@@ -101,9 +101,11 @@ TEST_F(StartenButtonTest, StaysPaintedAndTakesNoInputWhileItWorks) {
   // Events pending when the run starts go through at its first stop between two records: the
   // user's input there, given while the run works, must do nothing.
   std::uint32_t inputAt = 0;
+  std::string pathAtInput;
   bool closed = true;
   QTimer::singleShot(0, [&] {
     inputAt = form.vellamor->RecNo();
+    pathAtInput = form.vellamor->FieldByName("datei")->AsString();
     Click(form.AdvGlowButton5);  // "Beenden"
     Click(form.prok);            // "Starten" again
     QTest::keyClick(form.ealterpfad, Qt::Key_X);
@@ -119,7 +121,8 @@ TEST_F(StartenButtonTest, StaysPaintedAndTakesNoInputWhileItWorks) {
   ASSERT_EQ(answerer.Seen().size(), 1u) << "a second run or another box";
   EXPECT_TRUE(answerer.Seen()[0].text.startsWith("fertig\n\n"))
       << answerer.Seen()[0].text.toStdString();
-  EXPECT_GT(inputAt, 1u) << "the input came between two records";
+  EXPECT_GE(inputAt, 1u);
+  EXPECT_TRUE(pathAtInput.starts_with(R"(D:\Akten)")) << "the input came before the first save";
   EXPECT_LT(inputAt, kRecords);
   EXPECT_FALSE(closed);
   EXPECT_TRUE(form.isVisible());

@@ -35,9 +35,9 @@ struct TextCase {
 const TextCase kTextCases[] = {
     {"WidthExactly", TAdsCharType::OEM, std::string(120, 'x'), "", std::string(120, 'x')},
     {"OneByteTooLong", TAdsCharType::OEM, std::string(121, 'x'),
-     "vellamor: Der Text für Feld 'DATEI' ist 121 Bytes lang, das Feld fasst 120 Bytes", ""},
+     "vellamor: Der Text für das Feld 'DATEI' ist 121 Zeichen lang, das Feld fasst 120 Zeichen", ""},
     {"FarTooLong", TAdsCharType::OEM, "C:\\" + std::string(127, 'p'),
-     "vellamor: Der Text für Feld 'DATEI' ist 130 Bytes lang, das Feld fasst 120 Bytes", ""},
+     "vellamor: Der Text für das Feld 'DATEI' ist 130 Zeichen lang, das Feld fasst 120 Zeichen", ""},
     // The width counts bytes of the ANSI form, not of UTF-8.
     {"UmlautsCountOnce", TAdsCharType::OEM,
      [] {
@@ -63,21 +63,21 @@ const TextCase kTextCases[] = {
     {"BlanksOnlyStoreBlanks", TAdsCharType::OEM, "   ", "", ""},
     // A line break or tab pasted with a path would end up inside every path the run writes.
     {"LineFeedAtTheEnd", TAdsCharType::OEM, "D:\\Ablage\n",
-     "vellamor: Das Steuerzeichen U+000A kann im Feld 'DATEI' nicht gespeichert werden", ""},
+     "vellamor: Das Steuerzeichen U+000A wird nicht in das Feld 'DATEI' geschrieben", ""},
     {"CarriageReturnFirst", TAdsCharType::OEM, "D:\\Ablage\r\n",
-     "vellamor: Das Steuerzeichen U+000D kann im Feld 'DATEI' nicht gespeichert werden", ""},
+     "vellamor: Das Steuerzeichen U+000D wird nicht in das Feld 'DATEI' geschrieben", ""},
     {"TabInside", TAdsCharType::ANSI, "D:\\Ab\tlage",
-     "vellamor: Das Steuerzeichen U+0009 kann im Feld 'DATEI' nicht gespeichert werden", ""},
+     "vellamor: Das Steuerzeichen U+0009 wird nicht in das Feld 'DATEI' geschrieben", ""},
     {"NULInside", TAdsCharType::OEM, std::string("D:\\a\0b", 5),
-     "vellamor: Das Steuerzeichen U+0000 kann im Feld 'DATEI' nicht gespeichert werden", ""},
+     "vellamor: Das Steuerzeichen U+0000 wird nicht in das Feld 'DATEI' geschrieben", ""},
     {"DeleteCharacter", TAdsCharType::OEM, "D:\\\x7F",
-     "vellamor: Das Steuerzeichen U+007F kann im Feld 'DATEI' nicht gespeichert werden", ""},
+     "vellamor: Das Steuerzeichen U+007F wird nicht in das Feld 'DATEI' geschrieben", ""},
     {"UnitSeparator", TAdsCharType::OEM, "D:\\\x1F",
-     "vellamor: Das Steuerzeichen U+001F kann im Feld 'DATEI' nicht gespeichert werden", ""},
+     "vellamor: Das Steuerzeichen U+001F wird nicht in das Feld 'DATEI' geschrieben", ""},
     {"ControlNamedBeforeTheCodePage", TAdsCharType::OEM, "€\x01",
-     "vellamor: Das Steuerzeichen U+0001 kann im Feld 'DATEI' nicht gespeichert werden", ""},
+     "vellamor: Das Steuerzeichen U+0001 wird nicht in das Feld 'DATEI' geschrieben", ""},
     {"ControlNamedBeforeTheWidth", TAdsCharType::OEM, std::string(130, 'x') + "\n",
-     "vellamor: Das Steuerzeichen U+000A kann im Feld 'DATEI' nicht gespeichert werden", ""},
+     "vellamor: Das Steuerzeichen U+000A wird nicht in das Feld 'DATEI' geschrieben", ""},
 };
 
 class StoreText : public testing::TestWithParam<TextCase> {};
@@ -118,7 +118,7 @@ TEST(StoredFormOf, GivesTheBytesOrTheRefusalWithoutStoringInAnyState) {
   EXPECT_FALSE(fits.refusal);
   const field_values::Stored refused = datei.StoredFormOf("C:\\a\n");
   EXPECT_EQ(refused.refusal,
-            "Das Steuerzeichen U+000A kann im Feld 'DATEI' nicht gespeichert werden");
+            "Das Steuerzeichen U+000A wird nicht in das Feld 'DATEI' geschrieben");
   EXPECT_EQ(file.table().FieldByName("datum")->StoredFormOf("1.2.2024").bytes, "20240201");
   EXPECT_EQ(file.table().State(), TDataSetState::dsBrowse);
   EXPECT_FALSE(file.table().Modified());
@@ -133,7 +133,7 @@ TEST(StoreText, RaisesTheFieldsReasonApartFromTheTable) {
     FAIL() << "the text was stored";
   } catch (const EFieldValueError& refusal) {
     EXPECT_EQ(refusal.Reason(),
-              "Der Text für Feld 'DATEI' ist 121 Bytes lang, das Feld fasst 120 Bytes");
+              "Der Text für das Feld 'DATEI' ist 121 Zeichen lang, das Feld fasst 120 Zeichen");
     EXPECT_EQ(refusal.Message(), "vellamor: " + refusal.Reason());
   }
 }

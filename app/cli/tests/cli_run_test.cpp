@@ -2,6 +2,7 @@
 // codes, the file read by the independent reader; --probelauf leaves the file byte for byte as
 // it was, takes no lock and lists exactly what the run then changes; the log's lines against
 // the file; the undo after a run.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -52,7 +53,7 @@ std::vector<std::string> RunArguments(const RunTableFile& file, const std::strin
 
 const std::string kTooLong = R"(D:\Ablage\Büro\ein\sehr\langer\Pfad\xyz)";
 const std::string kTooLongReason =
-    "Der Text für Feld 'datei' ist 41 Bytes lang, das Feld fasst 40 Bytes";
+    "Der Text für das Feld 'datei' ist 41 Zeichen lang, das Feld fasst 40 Zeichen";
 
 struct RunCase {
   const char* name;
@@ -142,7 +143,7 @@ const RunCase kRunCases[] = {
             2,
             "",
             "",
-            RefusedForAll(7, kTooLongReason) + ".\n",
+            RefusedForAll(7, kTooLongReason) + "\n",
             {}},
     RunCase{
         "TabInTheNewPath",
@@ -152,8 +153,8 @@ const RunCase kRunCases[] = {
         2,
         "",
         "",
-        RefusedForAll(7, "Das Steuerzeichen U+0009 kann im Feld 'datei' nicht gespeichert werden") +
-            ".\n",
+        RefusedForAll(7, "Das Steuerzeichen U+0009 wird nicht in das Feld 'datei' geschrieben") +
+            "\n",
         {}},
 };
 
@@ -200,7 +201,7 @@ TEST(CliForecastTest, SaysWhatWouldChangeAndThatNothingWasWritten) {
       RunProgram(RunArguments(file, kOld, kNew, {"--ab", "6", "--probelauf"}));
   EXPECT_EQ(forecast.exitCode, 0);
   EXPECT_EQ(forecast.out, ChangeLines(6, 7) +
-                              "2 von 2 Datensätzen würden geändert.\n"
+                              "2 von 2 Datensätzen würden geändert werden.\n"
                               "Probelauf: nichts geschrieben, kein Protokoll.\n");
 }
 
@@ -217,8 +218,11 @@ TEST(CliForecastTest, TakesNoLockWhereTheRunWaitsForOne) {
   const ProgramResult run = RunProgram(RunArguments(file, kOld, kNew));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, ChangeLines(1, 2));
-  EXPECT_EQ(run.err, "vellamor: Fehler 5035: Satz 3 der Tabelle " + file.Path() +
-                         " ist von einem anderen Programm oder Zugriff gesperrt.\n");
+  EXPECT_THAT(run.err, testing::StartsWith("vellamor: Fehler 5035: Satz 3 der Tabelle " +
+                                           file.Path() +
+                                           " ist von einem anderen Programm oder Zugriff "
+                                           "gesperrt.\nDer Lauf hat angehalten, nachdem er 2 "
+                                           "Datensätze geändert hat; das Protokoll "));
   ExpectOnlyPathsChanged(file, Rewritten(1, 2));
 }
 
@@ -310,12 +314,14 @@ TEST(CliIndexTest, TheForecastAndTheRunNameTheIndexWhoseKeyNamesDatei) {
   dbf_test::WriteNtxHeader(file.Directory() + "/DATEI.NTX", "UPPER(DATEI)");
   dbf_test::WriteNtxHeader(file.Directory() + "/NAME.NTX", "NAME");
   const dbf_test::TempDir logDir;
-  const std::string index =
-      "\nDer Index DATEI.NTX nennt das Feld datei und muss mit dem Programm, dem er gehört, neu "
-      "aufgebaut werden.\n";
+  const std::string index = "\nDer Index DATEI.NTX nennt das Feld 'datei' und muss mit dem "
+                            "Programm, dem er gehört, neu aufgebaut werden.\n";
   const ProgramResult forecast = RunProgram(RunArguments(file, kOld, kNew, {"--probelauf"}));
   EXPECT_EQ(forecast.exitCode, 0) << forecast.err;
-  EXPECT_TRUE(forecast.out.ends_with("kein Protokoll." + index)) << forecast.out;
+  EXPECT_TRUE(forecast.out.ends_with(
+      "kein Protokoll.\nDer Index DATEI.NTX nennt das Feld 'datei' und müsste nach einem Lauf mit "
+      "dem Programm, dem er gehört, neu aufgebaut werden.\n"))
+      << forecast.out;
   const ProgramResult run =
       RunProgram(RunArguments(file, kOld, kNew, {"--protokoll", logDir.File("p.csv")}));
   EXPECT_EQ(run.exitCode, 0) << run.err;

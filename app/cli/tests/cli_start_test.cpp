@@ -121,7 +121,7 @@ TEST(CliStartTest, AValueIsTakenAsItStandsEvenWhenItLooksLikeAnOption) {
   const ProgramResult result = RunProgram({"--rueckgaengig", "--help"});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_TRUE(result.err.starts_with("Das Protokoll --help kann nicht gelesen werden: "))
+  EXPECT_TRUE(result.err.starts_with("vellamor: Das Protokoll --help kann nicht gelesen werden: "))
       << result.err;
 }
 

@@ -149,19 +149,19 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::string&) -> std::optional<std::vector<std::string>> {
                       return std::nullopt;
                     },
-                    "Das Protokoll %LOG% kann nicht gelesen werden: Datei oder Verzeichnis nicht "
+                    "vellamor: Das Protokoll %LOG% kann nicht gelesen werden: Datei oder Verzeichnis nicht "
                     "vorhanden (errno 2)"},
         FailureCase{"MalformedSecondEntry",
                     [](const std::string& t) -> std::optional<std::vector<std::string>> {
                       return std::vector<std::string>{
                           t + R"(;2;C:\Daten\Büro\b.pdf;D:\Ablage\Büro\b.pdf)", t + ";vier;a;b"};
                     },
-                    "Protokoll %LOG%, Zeile 3: \"vier\" ist keine Satznummer."},
+                    "vellamor: Protokoll %LOG%, Zeile 3: \"vier\" ist keine Satznummer."},
         FailureCase{"DirectoryMissing",
                     [](const std::string&) -> std::optional<std::vector<std::string>> {
                       return std::vector<std::string>{"/nonexistent/dir/vellamor.dbf;1;a;b"};
                     },
-                    "Fehler 5020: Der Verbindungspfad \"/nonexistent/dir\" ist kein vorhandenes "
+                    "vellamor: Fehler 5020: Der Verbindungspfad \"/nonexistent/dir\" ist kein vorhandenes "
                     "Verzeichnis."},
         FailureCase{"TableMissing",
                     [](const std::string& t) -> std::optional<std::vector<std::string>> {

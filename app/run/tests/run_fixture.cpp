@@ -141,9 +141,10 @@ void RecordLockHolder::Release() {
 
 std::string RefusedForAll(std::uint32_t records, const std::string& reason) {
   std::string text = "vellamor: Nichts wurde geändert: " + std::to_string(records) +
-                     " Datensätze bekämen einen Pfad, den das Feld datei nicht speichern kann";
+                     " Datensätze bekämen einen Pfad, den das Feld 'datei' nicht speichern "
+                     "kann:";
   for (std::uint32_t recno = 1; recno <= records; ++recno) {
-    text += "\nDatensatz " + std::to_string(recno) + ": " + reason;
+    text += "\nDatensatz " + std::to_string(recno) + ": " + reason + ".";
   }
   return text;
 }

@@ -8,8 +8,11 @@
 #include "ads_table.h"
 #include "byte_scan.h"
 #include "field_values.h"
+#include "path_rule.h"
 #include "path_run.h"
-#include "run_rules.h"
+#include "run_log_format.h"
+#include "run_messages.h"
+#include "stale_indexes.h"
 
 namespace {
 
@@ -22,7 +25,7 @@ class ReplaceFirstOccurrenceTest : public testing::TestWithParam<ReplaceCase> {}
 
 TEST_P(ReplaceFirstOccurrenceTest, GivesTheExpectedPath) {
   const ReplaceCase& c = GetParam();
-  EXPECT_EQ(ReplaceFirstOccurrence(c.stored, c.oldText, c.newText), c.expected);
+  EXPECT_EQ(ChangedPath(c.stored, RunTexts{c.oldText, c.newText}).value_or(c.stored), c.expected);
 }
 
 const ReplaceCase kCases[] = {
@@ -59,7 +62,7 @@ class ChangedPathTest : public testing::TestWithParam<ChangeCase> {};
 
 TEST_P(ChangedPathTest, GivesThePathAsReadBackOrNothing) {
   const ChangeCase& c = GetParam();
-  EXPECT_EQ(run_rules::ChangedPath(c.stored, RunTexts{c.oldText, c.newText}), c.expected);
+  EXPECT_EQ(ChangedPath(c.stored, RunTexts{c.oldText, c.newText}), c.expected);
 }
 
 const ChangeCase kChangeCases[] = {
@@ -96,16 +99,13 @@ TEST_P(PathRuleTest, AgreesWithTheRuleOnTheText) {
   record.resize(1 + field.Size(), ' ');
 
   const RunTexts texts{c.oldText, c.newText};
-  const std::optional<std::string> changed = run_rules::ChangedPath(field.TextOf(record), texts);
-  const run_rules::PathRule rule(field, texts);
-  run_rules::PathRule::Result result;
+  const std::optional<std::string> changed = ChangedPath(field.TextOf(record), texts);
+  const PathRule rule(field, texts);
+  PathRule::Result result;
   ASSERT_EQ(rule.Apply(field.StoredTextOf(record), result), changed.has_value());
-  run_rules::PathRule::Result checked;
-  ASSERT_EQ(rule.Changes(field.StoredTextOf(record), checked), changed.has_value());
   if (!changed) return;
   const field_values::Stored form = field.StoredFormOf(*changed);
   EXPECT_EQ(result.refusal, form.refusal);
-  EXPECT_EQ(checked.refusal, form.refusal);
   if (!form.refusal) {
     EXPECT_EQ(result.bytes, form.bytes);
   }
@@ -151,7 +151,7 @@ struct KeyCase {
 class IndexKeyTest : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(IndexKeyTest, NamesThePathFieldOrNot) {
-  EXPECT_EQ(run_rules::KeyNamesPathField(GetParam().key), GetParam().namesPathField);
+  EXPECT_EQ(KeyNamesPathField(GetParam().key), GetParam().namesPathField);
 }
 
 const KeyCase kKeyCases[] = {
@@ -184,25 +184,92 @@ TEST_P(DescribeSummaryTest, SaysWhatTheRunDid) {
   EXPECT_EQ(DescribeSummary(GetParam().summary), GetParam().text);
 }
 
+RunSummary Summary(std::uint32_t visited, std::uint32_t changed, std::string logFile,
+                   std::vector<std::string> staleIndexes = {}) {
+  RunSummary summary;
+  summary.pathField = "DATEI";
+  summary.visited = visited;
+  summary.changed = changed;
+  summary.logFile = std::move(logFile);
+  summary.staleIndexes = std::move(staleIndexes);
+  return summary;
+}
+
+RunSummary LeftAlone(std::uint32_t count, std::vector<std::uint32_t> first) {
+  RunSummary summary = Summary(20, 3, "/l.csv");
+  summary.leftAlone = count;
+  summary.firstLeftAlone = std::move(first);
+  return summary;
+}
+
+RunSummary BehindLast() {
+  RunSummary summary = Summary(0, 0, "");
+  summary.behindLast = true;
+  return summary;
+}
+
 const SummaryCase kSummaryCases[] = {
-    {"SomeChanged",
-     {12, 3, "/var/log/v.csv", {}},
+    {"SomeChanged", Summary(12, 3, "/var/log/v.csv"),
      "3 von 12 Datensätzen geändert.\nProtokoll: /var/log/v.csv"},
-    {"NoneChanged",
-     {12, 0, "", {}},
+    {"NoneChanged", Summary(12, 0, ""),
      "0 von 12 Datensätzen geändert.\nKeine Änderung, kein Protokoll."},
-    {"NoRecord", {0, 0, "", {}}, "0 von 0 Datensätzen geändert.\nKeine Änderung, kein Protokoll."},
-    {"OneRecord", {1, 1, "/l.csv", {}}, "1 von 1 Datensatz geändert.\nProtokoll: /l.csv"},
-    {"StaleIndexes",
-     {2, 2, "/l.csv", {"DATEI.NTX", "x.ntx"}},
+    {"EmptyTable", Summary(0, 0, ""),
+     "Kein Datensatz geändert: die Tabelle hat keinen Datensatz.\nKeine Änderung, kein "
+     "Protokoll."},
+    {"BehindTheLast", BehindLast(),
+     "Kein Datensatz geändert: der aktuelle Datensatz steht schon hinter dem letzten. Ein Lauf "
+     "beginnt beim aktuellen Datensatz; wählen Sie im Raster den, bei dem er beginnen soll.\n"
+     "Keine Änderung, kein Protokoll."},
+    {"OneRecord", Summary(1, 1, "/l.csv"), "1 von 1 Datensatz geändert.\nProtokoll: /l.csv"},
+    {"OneLeftAlone", LeftAlone(1, {7}),
+     "3 von 20 Datensätzen geändert.\n1 Datensatz enthielt den alten Pfad nicht mehr, als der "
+     "Lauf ihn sperrte, und blieb unverändert: Satz 7.\nProtokoll: /l.csv"},
+    {"ManyLeftAlone", LeftAlone(12, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
+     "3 von 20 Datensätzen geändert.\n12 Datensätze enthielten den alten Pfad nicht mehr, als der "
+     "Lauf sie sperrte, und blieben unverändert: Satz 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 …."
+     "\nProtokoll: /l.csv"},
+    {"StaleIndexes", Summary(2, 2, "/l.csv", {"DATEI.NTX", "x.ntx"}),
      "2 von 2 Datensätzen geändert.\nProtokoll: /l.csv\n"
-     "Der Index DATEI.NTX nennt das Feld datei und muss mit dem Programm, dem er gehört, neu "
+     "Der Index DATEI.NTX nennt das Feld 'DATEI' und muss mit dem Programm, dem er gehört, neu "
      "aufgebaut werden.\n"
-     "Der Index x.ntx nennt das Feld datei und muss mit dem Programm, dem er gehört, neu "
+     "Der Index x.ntx nennt das Feld 'DATEI' und muss mit dem Programm, dem er gehört, neu "
      "aufgebaut werden."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DescribeSummaryTest, testing::ValuesIn(kSummaryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A field a spreadsheet would take for a formula is escaped, and reads back exactly.
+struct FieldCase {
+  const char* name;
+  std::string text;
+  std::string field;  // as the line holds it
+};
+
+class LogFieldTest : public testing::TestWithParam<FieldCase> {};
+
+TEST_P(LogFieldTest, IsWrittenSoThatNoSpreadsheetTakesItForAFormula) {
+  std::string line;
+  run_log_format::AppendField(line, GetParam().text);
+  EXPECT_EQ(line, GetParam().field);
+}
+
+const FieldCase kFieldCases[] = {
+    {"Plain", R"(C:\Daten\a.pdf)", R"(C:\Daten\a.pdf)"},
+    {"Equals", "=HYPERLINK(1)", "'=HYPERLINK(1)"},
+    {"Plus", "+49", "'+49"},
+    {"Minus", "-1", "'-1"},
+    {"At", "@SUM", "'@SUM"},
+    {"Tab", "\tx", "'\tx"},
+    {"CarriageReturn", "\rx", "\"'\rx\""},
+    {"Apostrophe", "'x", "''x"},
+    {"EqualsWithSemicolon", "=a;b", "\"'=a;b\""},
+    {"EqualsInside", "a=b", "a=b"},
+    {"Quote", "a\"b", "\"a\"\"b\""},
+    {"Empty", "", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LogFieldTest, testing::ValuesIn(kFieldCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The scan takes sixteen bytes, then eight, then one at a time: a byte it looks for must be

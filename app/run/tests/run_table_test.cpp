@@ -213,16 +213,17 @@ TEST(RunTest, WorksOnTheTextStoredWhenTheRecordIsLocked) {
   ExpectOnlyPathsChanged(file, {R"(D:\A)", R"(D:\Z)"});
 }
 
-// A record whose path does not change is still locked and read again, but the engine writes
-// nothing for it.
-TEST_F(RunFaultTest, LocksEveryVisitedRecordAlsoWhenNothingChanges) {
+// Records whose path stays as it is are neither locked nor read again: the first record lock the
+// run takes is that of the first record it changes.
+TEST_F(RunFaultTest, LocksOnlyTheRecordsItChanges) {
   RunTableFile file(dbf_test::PathTable({"a", "b", "c"}));
   OpenTable table(file);
-  AceTestingFailAfter(ACE_TESTING_LOCK, 3, EIO);  // the run's own lock, records 1 and 2
-  const Outcome outcome = table.Run("", "y");
+  AceTestingFailAfter(ACE_TESTING_LOCK, 1, EIO);  // the run's own lock, then none
+  const Outcome outcome = table.Run("c", "y");
   EXPECT_EQ(AceTestingFaultsFired(ACE_TESTING_LOCK), 1u);
   EXPECT_FALSE(outcome.finished);
   EXPECT_EQ(table.Table().RecNo(), 3u);
+  ExpectOnlyPathsChanged(file, {"a", "b", "c"});
 }
 
 TEST_F(RunFaultTest, WritesNoRecordWhosePathStaysAsItWas) {
@@ -342,15 +343,15 @@ TEST_P(RunRefusedByTheForecastTest, WritesNothing) {
 
 const RefusalCase kRefusalCases[] = {
     {"TooLong", R"(D:\ab)",
-     "vellamor: Nichts wurde geändert: 1 Datensatz bekäme einen Pfad, den das Feld datei nicht "
-     "speichern kann\n"
-     "Datensatz 2: Der Text für Feld 'datei' ist 15 Bytes lang, das Feld fasst 14 Bytes"},
+     "vellamor: Nichts wurde geändert: 1 Datensatz bekäme einen Pfad, den das Feld 'datei' nicht "
+     "speichern kann:\n"
+     "Datensatz 2: Der Text für das Feld 'datei' ist 15 Zeichen lang, das Feld fasst 14 Zeichen."},
     {"NotInTheCodePage", R"(D:\€)",
      RefusedForAll(3, "Das Zeichen '€' (U+20AC) kann im Feld 'datei' nicht gespeichert werden")},
     {"LineBreak", "D:\\ab\r\n",
-     RefusedForAll(3, "Das Steuerzeichen U+000D kann im Feld 'datei' nicht gespeichert werden")},
+     RefusedForAll(3, "Das Steuerzeichen U+000D wird nicht in das Feld 'datei' geschrieben")},
     {"TabInside", "D:\\a\tb",
-     RefusedForAll(3, "Das Steuerzeichen U+0009 kann im Feld 'datei' nicht gespeichert werden")},
+     RefusedForAll(3, "Das Steuerzeichen U+0009 wird nicht in das Feld 'datei' geschrieben")},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunRefusedByTheForecastTest, testing::ValuesIn(kRefusalCases),
@@ -364,13 +365,13 @@ TEST(RunRefusedByTheForecastTest, ListsTenRecordsThenTheRest) {
   OpenTable table(file);
   const Outcome refused = table.Run(R"(C:\A)", R"(C:\Lang\Lang)");
   std::string expected =
-      "vellamor: Nichts wurde geändert: 12 Datensätze bekämen einen Pfad, den das Feld datei "
-      "nicht speichern kann";
+      "vellamor: Nichts wurde geändert: 12 Datensätze bekämen einen Pfad, den das Feld 'datei' "
+      "nicht speichern kann:";
   for (int recno = 2; recno <= 11; ++recno) {
     expected += "\nDatensatz " + std::to_string(recno) +
-                ": Der Text für Feld 'datei' ist 14 Bytes lang, das Feld fasst 10 Bytes";
+                ": Der Text für das Feld 'datei' ist 14 Zeichen lang, das Feld fasst 10 Zeichen.";
   }
-  expected += "\nund 2 weitere";
+  expected += "\nund 2 weitere.";
   EXPECT_EQ(refused.error, expected);
   EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
 }
@@ -384,9 +385,11 @@ TEST(RunRefusedUnderTheLockTest, StopsAtTheRecordAndResumesThere) {
   const Outcome refused = table.Run(R"(C:\A)", R"(D:\ab)", [&](int record) {
     if (record == 1) WritePathAsAnotherProgram(file, 2, R"(C:\A\123456789)");
   });
-  EXPECT_EQ(refused.error,
-            "vellamor: Datensatz 2: Der Text für Feld 'datei' ist 15 Bytes lang, das Feld fasst "
-            "14 Bytes");
+  EXPECT_THAT(refused.error,
+              testing::StartsWith("vellamor: Datensatz 2: Der Text für das Feld 'datei' ist 15 "
+                                  "Zeichen lang, das Feld fasst 14 Zeichen.\nDer Lauf hat "
+                                  "angehalten, nachdem er 1 Datensatz geändert hat; das "
+                                  "Protokoll "));
   EXPECT_EQ(table.Table().State(), TDataSetState::dsBrowse);
   EXPECT_EQ(table.Table().RecNo(), 2u);
   EXPECT_FALSE(RecordLockHeld(file.Path(), 2));
@@ -592,8 +595,8 @@ TEST(RunLogTest, ATakenNameGetsANumber) {
             kLogHeader + LogLine(file, 1, R"(C:\A\1)", R"(D:\1)"));
 }
 
-// A log that cannot be created stops the run before the first changed record is saved, with the
-// system's reason in German; records before it that stay as they are were visited.
+// A log that cannot be created stops the run before the first record is locked, with the
+// system's reason in German.
 TEST(RunLogTest, ALogThatCannotBeCreatedStopsTheRunBeforeTheFirstChange) {
   RunTableFile file(dbf_test::PathTable({R"(E:\bleibt)", R"(C:\A\2)", R"(C:\A\3)"}));
   OpenTable table(file);
@@ -606,13 +609,15 @@ TEST(RunLogTest, ALogThatCannotBeCreatedStopsTheRunBeforeTheFirstChange) {
   EXPECT_EQ(outcome.error, "Das Protokoll im Verzeichnis " + notADirectory +
                                "/vellamor kann nicht angelegt werden: Kein Verzeichnis (errno 20)");
   EXPECT_EQ(table.Table().State(), TDataSetState::dsBrowse);
-  EXPECT_EQ(table.Table().RecNo(), 2u);
+  EXPECT_EQ(table.Table().RecNo(), 1u);
   EXPECT_FALSE(RecordLockHeld(file.Path(), 2));
   EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
 }
 
-// A run that fails midway leaves the lines of the records it saved, on disk.
-TEST_F(RunFaultTest, AFailedRunKeepsTheLinesOfWhatItSaved) {
+// The log holds every planned change before the first record is written: a run that fails
+// midway has changed only records its log names, and its error says how many and where the log
+// is.
+TEST_F(RunFaultTest, AFailedRunHasChangedOnlyWhatItsLogNames) {
   RunTableFile file(dbf_test::PathTable({R"(C:\A\1)", R"(C:\A\2)"}));
   OpenTable table(file);
   AceTestingFailAfter(ACE_TESTING_WRITE, 1, EIO);
@@ -620,7 +625,13 @@ TEST_F(RunFaultTest, AFailedRunKeepsTheLinesOfWhatItSaved) {
   EXPECT_FALSE(outcome.finished);
   ASSERT_EQ(table.Home().Logs().size(), 1u);
   EXPECT_EQ(dbf_test::ReadFileBytes(table.Home().Logs()[0]),
-            kLogHeader + LogLine(file, 1, R"(C:\A\1)", R"(D:\1)"));
+            kLogHeader + LogLine(file, 1, R"(C:\A\1)", R"(D:\1)") +
+                LogLine(file, 2, R"(C:\A\2)", R"(D:\2)"));
+  ExpectOnlyPathsChanged(file, {R"(D:\1)"});
+  EXPECT_THAT(outcome.error,
+              testing::EndsWith("\nDer Lauf hat angehalten, nachdem er 1 Datensatz geändert hat; "
+                                "das Protokoll " +
+                                table.Home().Logs()[0] + " nennt jeden davon"));
 }
 
 // A table of `records` records whose paths alternate between the two given (the record number
@@ -646,11 +657,9 @@ std::string FirstDifference(const std::string& actual, const std::string& expect
          "\n  expected: " + expected.substr(from, 160);
 }
 
-// A run over many more records than the chunks in which the log's thread receives them (some
-// fifteen megabytes of stored paths: the chunks go round several times, and a thread ends and
-// another starts between them): every line as a run writes it, in order, quoted fields and
-// decoded characters among them. A run stopped by a record another program holds keeps the line
-// of every record saved before it.
+// A run over many records: every line as a run writes it, in order, quoted fields and decoded
+// characters among them. The log holds the plan, so a run stopped by a record another program
+// holds has the line of that record and those after it too (which an undo finds unchanged).
 struct LongLogCase {
   const char* name;
   std::uint32_t heldRecord;  // 0: none
@@ -675,13 +684,23 @@ TEST_P(RunLongLogTest, HoldsTheLineOfEverySavedRecordInOrder) {
   EXPECT_THAT(outcome.error, testing::StartsWith(GetParam().errorStart));
 
   std::string expected = kLogHeader;
-  for (std::uint32_t recno = 1; recno <= (held == 0 ? kRecords : held - 1); ++recno) {
+  for (std::uint32_t recno = 1; recno <= kRecords; ++recno) {
     expected += recno % 2 ? LogLine(file, recno, kPlain, R"(D:\a)")
                           : LogLine(file, recno, R"("C:\Alt\ü;""x""")", R"("D:\ü;""x""")");
   }
   ASSERT_EQ(table.Home().Logs().size(), 1u);
   const std::string log = dbf_test::ReadFileBytes(table.Home().Logs()[0]);
   EXPECT_TRUE(log == expected) << FirstDifference(log, expected);
+  const dbf_test::ReadTable after = dbf_test::ReadWithIndependentReader(file.Path());
+  const std::uint32_t changed = held == 0 ? kRecords : held - 1;
+  for (const std::uint32_t recno : {std::uint32_t{1}, changed, changed + 1}) {
+    if (recno > kRecords) continue;
+    const bool plain = recno % 2 != 0;
+    EXPECT_EQ(dbf_test::Trimmed(after.records[recno - 1].fields[1]),
+              dbf_test::EncodeOem850(recno <= changed ? (plain ? R"(D:\a)" : R"(D:\ü;"x")")
+                                                      : (plain ? kPlain : kQuoted)))
+        << "record " << recno;
+  }
 }
 
 const LongLogCase kLongLogCases[] = {
@@ -714,13 +733,14 @@ class FileSizeLimit {
   void (*signalBefore_)(int);
 };
 
-// A log that the system refuses to write ends the run with the log's name and the system's
-// reason, whether the refusal comes at its header, at the last lines (when the run flushes the
-// log) or while the run still hands lines over.
+// A log that the system refuses to write (a full disk) ends the run with the log's name and the
+// system's reason before any record is written, whether the refusal comes at its header or at
+// its lines.
 struct LogWriteFailureCase {
   const char* name;
   std::uint32_t records;
-  bool fullDevice;  // the log is /dev/full; else an existing log that has reached the limit
+  bool fullDevice;  // the log is /dev/full; else an existing log that reaches the limit
+  std::size_t roomLeft;  // in the log below the limit
   int error;
 };
 
@@ -736,22 +756,27 @@ TEST_P(RunLogWriteFailureTest, IsTheRunsError) {
   const std::string log = c.fullDevice ? "/dev/full" : logs.File("voll.csv");
   std::optional<FileSizeLimit> limit;
   if (!c.fullDevice) {
-    // Larger than the table, whose bytes the run rewrites in place, below the limit.
+    // A log of an earlier run, larger than the table, whose bytes the run rewrites in place,
+    // below the limit.
     std::ofstream(log, std::ios::binary)
-        << kLogHeader << std::string(std::filesystem::file_size(file.Path()), 'x') << "\r\n";
-    limit.emplace(std::filesystem::file_size(log));
+        << kLogHeader
+        << LogLine(file, 1, std::string(std::filesystem::file_size(file.Path()), 'x'), "y");
+    limit.emplace(std::filesystem::file_size(log) + c.roomLeft);
   }
   const Outcome outcome = table.Run(R"(C:\A)", R"(D:)", {}, RunOptions{log});
   limit.reset();
   EXPECT_FALSE(outcome.finished);
-  EXPECT_EQ(outcome.error, "Das Protokoll " + log +
-                               " kann nicht geschrieben werden: " + SystemReasonText(c.error));
+  EXPECT_THAT(outcome.error,
+              testing::StartsWith("Das Protokoll " + log + " kann nicht geschrieben werden: " +
+                                  SystemReasonText(c.error) + "\nDer Lauf hat angehalten, bevor "
+                                  "er einen Datensatz geändert hat"));
+  EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
 }
 
 const LogWriteFailureCase kLogWriteFailureCases[] = {
-    {"Header", 3, true, ENOSPC},
-    {"LastLines", 3, false, EFBIG},
-    {"LinesDuringTheRun", 45000, false, EFBIG},
+    {"Header", 3, true, 0, ENOSPC},
+    {"Lines", 3, false, 0, EFBIG},
+    {"TornLine", 45000, false, 100, EFBIG},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunLogWriteFailureTest, testing::ValuesIn(kLogWriteFailureCases),
@@ -784,8 +809,9 @@ TEST(RunIndexTest, TheRefusalNamesTheIndex) {
   dbf_test::WriteNtxHeader(file.Directory() + "/DATEI.NTX", "DATEI");
   OpenTable table(file);
   EXPECT_THAT(table.Run(R"(C:\A)", R"(D:\langer)").error,
-              testing::EndsWith("\nDer Index DATEI.NTX nennt das Feld datei und muss mit dem "
-                                "Programm, dem er gehört, neu aufgebaut werden."));
+              testing::EndsWith("\nDer Index DATEI.NTX nennt das Feld 'datei' und müsste nach "
+                                "einem Lauf mit dem Programm, dem er gehört, neu aufgebaut "
+                                "werden."));
 }
 
 }  // namespace

@@ -43,6 +43,13 @@ testing::Matcher<std::string> Finished(std::uint32_t changed, std::uint32_t visi
   return StartsWith(count + "Protokoll: ");
 }
 
+// The "fertig" box of a click while the table stands behind its last record.
+testing::Matcher<std::string> FinishedBehindTheLast() {
+  return StartsWith(
+      "fertig\n\nKein Datensatz geändert: der aktuelle Datensatz steht schon hinter dem "
+      "letzten.");
+}
+
 // Notes whether the busy cursor is shown whenever the table tells its controls of a change
 // during a run.
 class BusyCursorWatch : public TDataLink {
@@ -222,7 +229,7 @@ const WindowCase kWindowCases[] = {
      true,
      kNew,
      [](RunWindow& w) { EXPECT_THAT(w.Start(), testing::ElementsAre(Finished(7, 7))); },
-     {Finished(0, 0)},
+     {FinishedBehindTheLast()},
      Rewritten(1, 7)},
     {"ReloadShowsWhatAnotherProgramStored",
      true,
@@ -237,7 +244,7 @@ const WindowCase kWindowCases[] = {
      true,
      kNew,
      [](RunWindow& w) { QTest::keyClick(w.Form().DBGrid1, Qt::Key_End, Qt::ControlModifier); },
-     {Finished(0, 0)},
+     {FinishedBehindTheLast()},
      {}},
     {"PendingGridEditSavedWithThePath",
      true,
@@ -279,7 +286,7 @@ const WindowCase kWindowCases[] = {
      true,
      kNew,
      [](RunWindow& w) { ASSERT_NE(w.PasteIntoCell(6, "datei", "C:\\Daten\\X\t"), nullptr); },
-     {Eq("vellamor: Das Steuerzeichen U+0009 kann im Feld 'datei' nicht gespeichert werden.")},
+     {Eq("vellamor: Das Steuerzeichen U+0009 wird nicht in das Feld 'datei' geschrieben.")},
      {}},
     {"PendingNewRowAppendedLast",
      true,
@@ -303,8 +310,8 @@ const WindowCase kWindowCases[] = {
      true,
      R"(C:\Daten\Ein\sehr\langer\neuer\Pfad\der)",
      [](RunWindow&) {},
-     {Eq(RefusedForAll(7, "Der Text für Feld 'datei' ist 41 Bytes lang, das Feld fasst 40 Bytes") +
-         ".")},
+     {Eq(RefusedForAll(
+         7, "Der Text für das Feld 'datei' ist 41 Zeichen lang, das Feld fasst 40 Zeichen"))},
      {}},
     {"FlushFails",
      true,
@@ -330,8 +337,7 @@ const WindowCase kWindowCases[] = {
      kNew,
      [](RunWindow& w) { w.PasteInto(w.Form().eneuerpfad, "C:\\Daten\\Neu\t\r\n"); },
      {Eq(RefusedForAll(7,
-                       "Das Steuerzeichen U+0009 kann im Feld 'datei' nicht gespeichert werden") +
-         ".")},
+                       "Das Steuerzeichen U+0009 wird nicht in das Feld 'datei' geschrieben"))},
      {}},
 };
 
@@ -364,7 +370,7 @@ TEST(RunWindowGridEditTest, PastedTabInACellIsRefusedAndNothingWritten) {
   QTest::keyClick(editor, Qt::Key_Down);
   ASSERT_EQ(answerer.Seen().size(), 1u);
   EXPECT_EQ(answerer.Seen()[0].text.toStdString(),
-            "vellamor: Das Steuerzeichen U+0009 kann im Feld 'datei' nicht gespeichert werden.");
+            "vellamor: Das Steuerzeichen U+0009 wird nicht in das Feld 'datei' geschrieben.");
   window.Table().Cancel();
   ExpectOnlyPathsChanged(window.File(), {});
 }
@@ -440,7 +446,7 @@ TEST(RunWindowReportTest, FinishedBoxNamesTheIndexToRebuild) {
   const std::vector<std::string> boxes = window.Start();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_THAT(boxes[0],
-              testing::EndsWith("\nDer Index DATEI.NTX nennt das Feld datei und muss mit dem "
+              testing::EndsWith("\nDer Index DATEI.NTX nennt das Feld 'datei' und muss mit dem "
                                 "Programm, dem er gehört, neu aufgebaut werden."));
   EXPECT_THAT(boxes[0], testing::Not(testing::HasSubstr("NAME.NTX")));
 }

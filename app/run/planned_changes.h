@@ -1,16 +1,16 @@
-// run_log_chunk.h - records on their way to the run's log: each record's number and its path's
-// stored bytes before and after, back to back in one buffer. The buffer keeps its room from
-// chunk to chunk, so that the run pays two copies per record and no allocation; decoding and
-// formatting are left to the log's writer thread.
-#ifndef VELLAMOR_APP_RUN_RUN_LOG_CHUNK_H
-#define VELLAMOR_APP_RUN_RUN_LOG_CHUNK_H
+// planned_changes.h - the changes a run has planned for a stretch of the table and is about to
+// log and apply: each record's number and its path's stored bytes before and after, back to back
+// in one buffer. The buffer keeps its room from stretch to stretch, so that a record costs two
+// copies and no allocation, and the memory stays bounded however long the table.
+#ifndef VELLAMOR_APP_RUN_PLANNED_CHANGES_H
+#define VELLAMOR_APP_RUN_PLANNED_CHANGES_H
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-class RunLogChunk {
+class PlannedChanges {
  public:
   struct Record {
     std::uint32_t recno;
@@ -18,11 +18,11 @@ class RunLogChunk {
     std::string_view newStored;
   };
 
-  // The room that records fill before the chunk is full.
+  // The room that records fill before the stretch is full.
   void Reserve(std::size_t room) { bytes_.reserve(room); }
 
   bool Empty() const { return bytes_.empty(); }
-  // An empty chunk takes any record, growing when the record is larger than its room.
+  // An empty stretch takes any record, growing when the record is larger than its room.
   bool HasRoomFor(std::string_view oldStored, std::string_view newStored) const {
     return Empty() ||
            bytes_.size() + sizeof(Sizes) + oldStored.size() + newStored.size() <= bytes_.capacity();

@@ -1,8 +1,10 @@
-// forecast.cpp - the pass before the run: every result computed and checked, nothing written.
+// plan.cpp - the passes that read without locks: every result computed, nothing written.
+#include "plan.h"
+
 #include <string_view>
 
-#include "path_run.h"
-#include "run_rules.h"
+#include "path_field.h"
+#include "stale_indexes.h"
 
 namespace {
 
@@ -14,14 +16,14 @@ ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
                            const std::function<void(const PathChange&)>& eachChange) {
   ForecastResult forecast;
   if (table.Eof()) return forecast;
-  const TField& field = *table.FieldByName(run_rules::kPathField);
-  const run_rules::PathRule rule(field, texts);
-  run_rules::PathRule::Result result;
+  const TField& field = *table.FieldByName(kPathField);
+  forecast.pathField = field.FieldName();
+  const PathRule rule(field, texts);
+  PathRule::Result result;
   const auto visit = [&](std::uint32_t recno, std::string_view recordBytes) {
     ++forecast.visited;
     const std::string_view stored = field.StoredTextOf(recordBytes);
-    // The new bytes are needed only to show the change.
-    if (!(eachChange ? rule.Apply(stored, result) : rule.Changes(stored, result))) return;
+    if (!rule.Apply(stored, result)) return true;
     ++forecast.changing;
     if (result.refusal) {
       ++forecast.refused;
@@ -34,6 +36,7 @@ ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
       field.DecodeText(result.bytes, change.newPath);
       eachChange(change);
     }
+    return true;
   };
   const std::uint32_t current = table.RecNo();
   switch (table.State()) {
@@ -50,6 +53,29 @@ ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
       table.ScanRecords(current, visit);
       break;
   }
-  forecast.staleIndexes = run_rules::IndexesNamingPathField(table);
+  forecast.staleIndexes = IndexesNamingPathField(table);
   return forecast;
+}
+
+std::uint32_t PlanStretch(const TAdsTable& table, const TField& field, const PathRule& rule,
+                          std::uint32_t first, PlannedChanges& changes, std::uint32_t* visited) {
+  changes.Clear();
+  PathRule::Result result;
+  std::uint32_t next = 0;
+  table.ScanRecords(first, [&](std::uint32_t recno, std::string_view recordBytes) {
+    const std::string_view stored = field.StoredTextOf(recordBytes);
+    if (rule.Apply(stored, result)) {
+      if (result.refusal) {
+        table.RaiseError("Datensatz " + std::to_string(recno) + ": " + *result.refusal);
+      }
+      if (!changes.HasRoomFor(stored, result.bytes)) {
+        next = recno;
+        return false;
+      }
+      changes.Add(recno, stored, result.bytes);
+    }
+    ++*visited;
+    return true;
+  });
+  return next;
 }

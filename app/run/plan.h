@@ -1,0 +1,49 @@
+// plan.h - the passes of a run that read the table in large blocks without locks and write
+// nothing: the forecast, which checks every record's result before anything is written, and the
+// plan of a stretch of records, which the run then logs and applies.
+#ifndef VELLAMOR_APP_RUN_PLAN_H
+#define VELLAMOR_APP_RUN_PLAN_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ads_table.h"
+#include "path_rule.h"
+#include "planned_changes.h"
+
+// A record whose path changes: the path before and after, as TField::AsString reads them.
+struct PathChange {
+  std::uint32_t recno;
+  std::string oldPath;
+  std::string newPath;
+};
+
+struct ForecastResult {
+  std::string pathField;       // the path field's name as the table has it
+  std::uint32_t visited = 0;   // records from the current one to the last
+  std::uint32_t changing = 0;  // of them, those whose path the run would change
+  std::uint32_t refused = 0;   // of them, those whose result the field cannot store
+  std::vector<std::pair<std::uint32_t, std::string>> firstRefusals;  // up to 10: recno, reason
+  std::vector<std::string> staleIndexes;  // NTX files beside the table whose key names DATEI
+};
+
+// Reads the table from the current record to the last and changes nothing. The current record
+// counts as it stands: a pending edit with its edit buffer, a pending new row as the last record
+// the run visits. At the end of the table (closed tables included) nothing is visited. A table
+// without the path field raises the field's error. eachChange (may be empty) is called, in
+// order, for every record that would change and whose result the field can store.
+ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
+                           const std::function<void(const PathChange&)>& eachChange = {});
+
+// Plans the records from `first` on (none pending an edit) into `changes` (cleared first): each
+// record whose path `rule` changes, with its stored bytes before and after, until the changes'
+// room is full or the last record is read. Returns the record to plan from next, 0 after the
+// last; `*visited` grows by the records read. A result the field cannot store (a record another
+// program changed since the forecast) raises "Datensatz N: <reason>".
+std::uint32_t PlanStretch(const TAdsTable& table, const TField& field, const PathRule& rule,
+                          std::uint32_t first, PlannedChanges& changes, std::uint32_t* visited);
+
+#endif

@@ -6,6 +6,7 @@
 #   run_replace_test  the replacement rule and the small rules of the run
 #   run_table_test    the forecast and the run over fixture tables through the data set, checked
 #                     by an independent reader; the log and the index check
+#   run_durability_test  runs cut short at any write of the log or the table, then undone
 #   run_window_test   the run through the real window, with the grid and the boxes
 add_library(path_run STATIC
   ${CMAKE_CURRENT_LIST_DIR}/log_file_posix.cpp
@@ -37,6 +38,12 @@ if(BUILD_TESTING)
     SOURCES ${run_test_dir}/run_table_test.cpp ${run_test_dir}/run_fixture.cpp
     LIBRARIES path_run unit1_components dbf_test_support GTest::gmock GTest::gtest_main)
   target_include_directories(run_table_test PRIVATE ${run_test_dir})
+
+  # The undo that puts a cut-short run back is the command line's.
+  vellamor_test(run_durability_test
+    SOURCES ${run_test_dir}/run_durability_test.cpp ${run_test_dir}/run_fixture.cpp
+    LIBRARIES path_run command_line unit1_components dbf_test_support GTest::gmock GTest::gtest_main)
+  target_include_directories(run_durability_test PRIVATE ${run_test_dir})
 
   vellamor_test(run_window_test GUI
     SOURCES ${run_test_dir}/run_window_test.cpp ${run_test_dir}/run_fixture.cpp

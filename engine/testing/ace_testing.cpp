@@ -31,4 +31,8 @@ UNSIGNED32 AceTestingFaultsFired(UNSIGNED32 operation) {
   return IsOperation(operation) ? ace::FiredFaults(ToFaultOperation(operation)) : 0;
 }
 
+UNSIGNED32 AceTestingCallsMade(UNSIGNED32 operation) {
+  return IsOperation(operation) ? ace::CallsMade(ToFaultOperation(operation)) : 0;
+}
+
 }  // extern "C"

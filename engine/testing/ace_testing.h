@@ -11,6 +11,10 @@
  * AceTestingFaultsFired(operation): how many calls of that operation its plan has failed since
  * it was armed (0 when unarmed, after AceTestingClearFaults, or for an unknown operation), so
  * that a fault test can assert that its fault actually happened.
+ *
+ * AceTestingCallsMade(operation): how many calls of that operation (on any table of the
+ * process) were made since the last AceTestingClearFaults, failed ones included, so that a test
+ * can count what a walk costs the system (0 for an unknown operation).
  */
 #ifndef VELLAMOR_ACE_TESTING_H
 #define VELLAMOR_ACE_TESTING_H
@@ -32,6 +36,7 @@ ACE_API UNSIGNED32 AceTestingFailAfter(UNSIGNED32 operation, UNSIGNED32 countdow
                                        SIGNED32 errnoValue);
 ACE_API UNSIGNED32 AceTestingClearFaults(void);
 ACE_API UNSIGNED32 AceTestingFaultsFired(UNSIGNED32 operation);
+ACE_API UNSIGNED32 AceTestingCallsMade(UNSIGNED32 operation);
 
 #ifdef __cplusplus
 }

@@ -15,11 +15,13 @@ struct Plan {
 };
 
 std::atomic<bool> anyArmed{false};
+std::array<std::atomic<std::uint32_t>, kFaultOperationCount> calls{};
 std::mutex planMutex;
 std::array<Plan, kFaultOperationCount> plans;
 
 // The errno with which this call must fail, or 0.
 int InjectedErrno(FaultOperation operation) {
+  calls[static_cast<int>(operation)].fetch_add(1, std::memory_order_relaxed);
   if (!anyArmed.load(std::memory_order_relaxed)) return 0;
   std::lock_guard<std::mutex> guard(planMutex);
   Plan& plan = plans[static_cast<int>(operation)];
@@ -103,6 +105,11 @@ void ClearFaults() {
   std::lock_guard<std::mutex> guard(planMutex);
   plans.fill(Plan{});
   anyArmed.store(false, std::memory_order_relaxed);
+  for (std::atomic<std::uint32_t>& count : calls) count.store(0, std::memory_order_relaxed);
+}
+
+std::uint32_t CallsMade(FaultOperation operation) {
+  return calls[static_cast<int>(operation)].load(std::memory_order_relaxed);
 }
 
 std::uint32_t FiredFaults(FaultOperation operation) {

@@ -226,6 +226,32 @@ TEST_F(RunFaultTest, LocksOnlyTheRecordsItChanges) {
   ExpectOnlyPathsChanged(file, {"a", "b", "c"});
 }
 
+// What a run costs the system grows with the records it changes, not with those it only reads:
+// over a table four times as long with the same ten changes it takes the same locks, reads and
+// writes.
+TEST_F(RunFaultTest, CostsTheSystemNothingPerUnchangedRecord) {
+  struct Calls {
+    std::uint32_t locks, reads, writes;
+  };
+  const auto runOver = [](std::uint32_t records) {
+    std::vector<std::string> paths(records, R"(E:\bleibt)");
+    for (std::uint32_t i = 0; i < 10; ++i) paths[i * records / 10] = R"(C:\A\x)";
+    RunTableFile file(dbf_test::PathTable(paths));
+    OpenTable table(file);
+    AceTestingClearFaults();
+    EXPECT_TRUE(table.Run(R"(C:\A)", R"(D:)").finished);
+    return Calls{AceTestingCallsMade(ACE_TESTING_LOCK), AceTestingCallsMade(ACE_TESTING_READ),
+                 AceTestingCallsMade(ACE_TESTING_WRITE)};
+  };
+  const Calls small = runOver(1000);
+  const Calls large = runOver(4000);
+  EXPECT_EQ(small.locks, 11u) << "the run's own lock and one for each changed record";
+  EXPECT_EQ(small.writes, 10u);
+  EXPECT_EQ(large.locks, small.locks);
+  EXPECT_EQ(large.writes, small.writes);
+  EXPECT_EQ(large.reads, small.reads);
+}
+
 TEST_F(RunFaultTest, WritesNoRecordWhosePathStaysAsItWas) {
   RunTableFile file(dbf_test::PathTable({"a", "b", "c"}));
   OpenTable table(file);

@@ -1,0 +1,168 @@
+// Every record a run changes is named by its log on stable storage before the record is written:
+// the log's disk filling at any byte, or the table refusing a write at any record, leaves no
+// changed record that the durable part of the log does not name, and the undo of that part puts
+// every record back.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ace_testing.h"
+#include "log_file.h"
+#include "path_run.h"
+#include "run_fixture.h"
+#include "undo_command.h"
+#include "unit1_components.h"
+
+namespace {
+
+constexpr std::uint32_t kRecords = 2000;
+
+// Every other record changes, each with its own path.
+dbf_test::TableDef HalfChangingTable() {
+  std::vector<std::string> paths;
+  for (std::uint32_t recno = 1; recno <= kRecords; ++recno) {
+    paths.push_back((recno % 2 ? R"(C:\Alt\)" : R"(E:\bleibt\)") + std::to_string(recno));
+  }
+  return dbf_test::PathTable(paths);
+}
+
+// The system's log files, with what a power cut would leave of them: the bytes appended up to
+// the last sync. Once `failAtByte` bytes have been appended, the disk is full: the append that
+// reaches it writes only what fits (a torn line) and fails with ENOSPC, as does every later one.
+class PowerCutLogFiles : public LogFiles {
+ public:
+  explicit PowerCutLogFiles(std::size_t failAtByte) : failAtByte_(failAtByte) {}
+
+  std::unique_ptr<LogFile> Open(const std::string& path, bool create, int* error) override {
+    std::unique_ptr<LogFile> file = SystemLogFiles().Open(path, create, error);
+    if (file == nullptr) return nullptr;
+    return std::make_unique<File>(std::move(file), *this);
+  }
+  int CreateDirectory(const std::string& path) override {
+    return SystemLogFiles().CreateDirectory(path);
+  }
+
+  const std::string& Durable() const { return durable_; }
+  int Syncs() const { return syncs_; }
+
+ private:
+  class File : public LogFile {
+   public:
+    File(std::unique_ptr<LogFile> base, PowerCutLogFiles& files)
+        : base_(std::move(base)), files_(files) {}
+    int Append(std::string_view bytes) override {
+      const std::size_t room = files_.failAtByte_ - std::min(files_.failAtByte_, files_.appended_.size());
+      const std::string_view written = bytes.substr(0, room);
+      if (const int error = base_->Append(written)) return error;
+      files_.appended_.append(written);
+      return written.size() < bytes.size() ? ENOSPC : 0;
+    }
+    int Sync() override {
+      if (const int error = base_->Sync()) return error;
+      files_.durable_ = files_.appended_;
+      ++files_.syncs_;
+      return 0;
+    }
+
+   private:
+    std::unique_ptr<LogFile> base_;
+    PowerCutLogFiles& files_;
+  };
+
+  const std::size_t failAtByte_;
+  std::string appended_;
+  std::string durable_;
+  int syncs_ = 0;
+};
+
+// At every record it saves, the record's line must already be durable.
+class DurabilityWatch : public RunListener {
+ public:
+  DurabilityWatch(const PowerCutLogFiles& files, std::string tableFile)
+      : files_(files), tableFile_(std::move(tableFile)) {}
+  void Saved(const SavedChange& change) override {
+    const PathChange decoded = change.Decoded();
+    const std::string line = tableFile_ + ";" + std::to_string(decoded.recno) + ";" +
+                             decoded.oldPath + ";" + decoded.newPath + "\r\n";
+    if (files_.Durable().find(line) == std::string::npos) notYetDurable.push_back(decoded.recno);
+  }
+  std::vector<std::uint32_t> notYetDurable;
+
+ private:
+  const PowerCutLogFiles& files_;
+  const std::string tableFile_;
+};
+
+// Runs over the table with the log on `files` and the table's writes failing after
+// `tableWrites` (none: -1); then, as after a power cut, leaves the log with its durable bytes
+// only, undoes it and expects every record as before the run.
+void RunCutShortThenUndo(PowerCutLogFiles& files, int tableWrites) {
+  const RunTableFile file(HalfChangingTable());
+  const StateHome home;
+  const dbf_test::TempDir logs;
+  const std::string log = logs.File("lauf.csv");
+  {
+    TForm1Components components;
+    components.OpenTable(file.Directory());
+    DurabilityWatch watch(files, std::filesystem::absolute(file.Path()).string());
+    if (tableWrites >= 0) {
+      AceTestingFailAfter(ACE_TESTING_WRITE, static_cast<std::uint32_t>(tableWrites), EIO);
+    }
+    try {
+      RunPathRewrite(*components.vellamor, RunTexts{R"(C:\Alt)", R"(D:\Neu)"},
+                     RunOptions{log, &files}, watch);
+    } catch (const Exception&) {
+      // Cut short: what it wrote is checked below.
+    }
+    AceTestingClearFaults();
+    EXPECT_THAT(watch.notYetDurable, testing::IsEmpty()) << "records saved before their line";
+  }
+  std::ofstream(log, std::ios::binary | std::ios::trunc) << files.Durable();
+  if (files.Durable().empty()) {
+    EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore()) << "changed, no log";
+    return;
+  }
+  std::ostringstream out;
+  EXPECT_EQ(UndoFromLog(log, out), 0) << out.str();
+  const dbf_test::ReadTable after = dbf_test::ReadWithIndependentReader(file.Path());
+  ASSERT_EQ(after.records.size(), file.Before().records.size());
+  for (std::size_t i = 0; i < after.records.size(); ++i) {
+    EXPECT_EQ(after.records[i].fields, file.Before().records[i].fields) << "record " << i + 1;
+  }
+}
+
+class RunDurabilityTest : public testing::Test {
+ protected:
+  void TearDown() override { AceTestingClearFaults(); }
+  std::mt19937 random_{std::random_device{}()};
+};
+
+TEST_F(RunDurabilityTest, TheLogsDiskFullAtAnyByteLeavesNothingTheUndoCannotPutBack) {
+  // The log of the whole plan: a header and a line of some 60 bytes for each changed record.
+  std::uniform_int_distribution<std::size_t> byte(0, 60 * kRecords / 2);
+  for (int trial = 0; trial < 10; ++trial) {
+    const std::size_t failAt = byte(random_);
+    SCOPED_TRACE("the disk full at byte " + std::to_string(failAt));
+    PowerCutLogFiles files(failAt);
+    RunCutShortThenUndo(files, -1);
+  }
+}
+
+TEST_F(RunDurabilityTest, ATableWriteRefusedAtAnyRecordLeavesNothingTheUndoCannotPutBack) {
+  std::uniform_int_distribution<int> write(0, kRecords / 2);
+  for (int trial = 0; trial < 10; ++trial) {
+    const int writes = write(random_);
+    SCOPED_TRACE("the table's writes refused after " + std::to_string(writes));
+    PowerCutLogFiles files(std::string::npos);
+    RunCutShortThenUndo(files, writes);
+    EXPECT_GE(files.Syncs(), 1);
+  }
+}
+
+}  // namespace

@@ -18,6 +18,7 @@ if(BUILD_TESTING)
   vellamor_test(cli_tests
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/tests/program_process.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/cli_kill_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/cli_start_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/cli_undo_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/cli_run_test.cpp

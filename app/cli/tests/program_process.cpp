@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "dbf_test_support.h"
 
@@ -41,12 +43,10 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
-}  // namespace
-
-ProgramResult RunProgram(const std::vector<std::string>& arguments,
-                         const std::vector<std::string>& environment) {
-  const dbf_test::TempDir outputs;
-  const std::string outFile = outputs.File("out"), errFile = outputs.File("err");
+// Starts the program with its standard output and error going to the two files.
+pid_t StartProgram(const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& environment, const std::string& outFile,
+                   const std::string& errFile) {
   std::vector<std::string> argv{ProgramFile()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> envp = ChildEnvironment(environment);
@@ -63,13 +63,36 @@ ProgramResult RunProgram(const std::vector<std::string>& arguments,
                                   envpPointers.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
+  return child;
+}
+
+ProgramResult WaitForProgram(pid_t child, const std::string& outFile, const std::string& errFile) {
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) throw std::runtime_error("waitpid failed for " + argv[0]);
+    if (errno != EINTR) throw std::runtime_error("waitpid failed for the program");
   }
   ProgramResult result;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.out = dbf_test::ReadFileBytes(outFile);
   result.err = dbf_test::ReadFileBytes(errFile);
   return result;
+}
+
+}  // namespace
+
+ProgramResult RunProgram(const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& environment) {
+  const dbf_test::TempDir outputs;
+  const std::string outFile = outputs.File("out"), errFile = outputs.File("err");
+  return WaitForProgram(StartProgram(arguments, environment, outFile, errFile), outFile, errFile);
+}
+
+ProgramResult RunProgramKilledAfter(const std::vector<std::string>& arguments,
+                                    std::chrono::microseconds delay) {
+  const dbf_test::TempDir outputs;
+  const std::string outFile = outputs.File("out"), errFile = outputs.File("err");
+  const pid_t child = StartProgram(arguments, {}, outFile, errFile);
+  std::this_thread::sleep_for(delay);
+  kill(child, SIGKILL);
+  return WaitForProgram(child, outFile, errFile);
 }

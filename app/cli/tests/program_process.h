@@ -3,6 +3,7 @@
 #ifndef VELLAMOR_APP_CLI_TESTS_PROGRAM_PROCESS_H
 #define VELLAMOR_APP_CLI_TESTS_PROGRAM_PROCESS_H
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,10 @@ struct ProgramResult {
 // waits for its end.
 ProgramResult RunProgram(const std::vector<std::string>& arguments,
                          const std::vector<std::string>& environment = {});
+
+// Starts the program with `arguments` as RunProgram does, kills it with SIGKILL after `delay`
+// (unless it has ended by then) and waits for its end.
+ProgramResult RunProgramKilledAfter(const std::vector<std::string>& arguments,
+                                    std::chrono::microseconds delay);
 
 #endif

@@ -75,14 +75,16 @@ void CheckComplete(const CommandLine& line, const std::vector<Option>& given) {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   if (arguments.empty()) return line;
-  std::vector<Option> given;
+  // A path or text that is not UTF-8 would match nothing, or name another file than meant.
   for (std::size_t at = 0; at < arguments.size(); ++at) {
-    const std::string& argument = arguments[at];
-    // A path or text that is not UTF-8 would match nothing, or name another file than meant.
-    if (!ansi_text::IsUtf8(argument)) {
+    if (!ansi_text::IsUtf8(arguments[at])) {
       Refuse("Das " + std::to_string(at + 1) +
              ". Argument ist kein UTF-8-Text; die Befehlszeile nimmt nur UTF-8 an");
     }
+  }
+  std::vector<Option> given;
+  for (std::size_t at = 0; at < arguments.size(); ++at) {
+    const std::string& argument = arguments[at];
     const auto known =
         std::find_if(std::begin(kOptions), std::end(kOptions),
                      [&argument](const OptionName& o) { return argument == o.name; });

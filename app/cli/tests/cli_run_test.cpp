@@ -2,8 +2,13 @@
 // codes, the file read by the independent reader; --probelauf leaves the file byte for byte as
 // it was, takes no lock and lists exactly what the run then changes; the log's lines against
 // the file; the undo after a run.
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <cstdint>
 #include <optional>
@@ -250,6 +255,72 @@ TEST(CliRunLogTest, NamesEachChangedRecordAsTheFileHoldsItAfterwards) {
     EXPECT_EQ(dbf_test::EncodeOem850(change.newPath),
               dbf_test::Trimmed(after.records[change.recno - 1].fields[1]));
   }
+}
+
+// --protokoll appends only to a whole log of this tool: the table itself, any other file and a log
+// whose last line is torn are refused before anything is written, and stay as they were.
+struct ForeignLogCase {
+  const char* name;
+  bool tableItself;
+  std::string content;  // of the file named, when not the table
+};
+void PrintTo(const ForeignLogCase& c, std::ostream* os) { *os << c.name; }
+
+class CliForeignLogTest : public testing::TestWithParam<ForeignLogCase> {};
+
+TEST_P(CliForeignLogTest, IsRefusedAndLeftAsItWas) {
+  const ForeignLogCase& c = GetParam();
+  const RunTableFile file(dbf_test::PathTable(kSevenPaths));
+  const dbf_test::TempDir dir;
+  const std::string target = c.tableItself ? file.Path() : dir.File("ziel.csv");
+  if (!c.tableItself) std::ofstream(target, std::ios::binary) << c.content;
+  const std::string before = dbf_test::ReadFileBytes(target);
+  const ProgramResult run = RunProgram(RunArguments(file, kOld, kNew, {"--protokoll", target}));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_THAT(run.err, testing::StartsWith("vellamor: "));
+  EXPECT_THAT(run.err, testing::HasSubstr(target));
+  EXPECT_EQ(dbf_test::ReadFileBytes(target), before);
+  EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliForeignLogTest,
+    testing::Values(ForeignLogCase{"TheTableItself", true, ""},
+                    ForeignLogCase{"AText", false, "Einkaufsliste\r\nBrot\r\n"},
+                    ForeignLogCase{"ALogWithATornLastLine", false,
+                                   "\xEF\xBB\xBFTabelle;Satz;Alt;Neu\r\n/t/vellamor.dbf;1;C:\\a;D:"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The log holds the paths of a user's documents: its folder and the log are the user's alone,
+// whatever the umask; a relative XDG_STATE_HOME is ignored, as the XDG rule says, rather than
+// taken relative to whatever the current directory is.
+TEST(CliRunLogTest, TheLogAndItsFolderAreTheUsersAlone) {
+  const RunTableFile file(dbf_test::PathTable(kSevenPaths));
+  const dbf_test::TempDir home;
+  const mode_t umaskBefore = umask(022);
+  const ProgramResult run = RunProgram(RunArguments(file, kOld, kNew),
+                                       {"HOME=" + home.Path(), "XDG_STATE_HOME=relativ/zustand"});
+  umask(umaskBefore);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_FALSE(std::filesystem::exists("relativ"));
+  const std::filesystem::path folder = home.Path() + "/.local/state/vellamor";
+  ASSERT_TRUE(std::filesystem::is_directory(folder)) << run.out;
+  const auto modeOf = [](const std::filesystem::path& path) {
+    struct stat status {};
+    stat(path.c_str(), &status);
+    return status.st_mode & 0777;
+  };
+  for (const std::filesystem::path& made :
+       {std::filesystem::path(home.Path() + "/.local"), folder.parent_path(), folder}) {
+    EXPECT_EQ(modeOf(made), 0700u) << made;
+  }
+  int logs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    EXPECT_EQ(modeOf(entry.path()), 0600u) << entry.path();
+    ++logs;
+  }
+  EXPECT_EQ(logs, 1);
 }
 
 // Runs one after the other into one log, then the undo of that log.

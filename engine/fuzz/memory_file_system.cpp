@@ -128,6 +128,8 @@ void MemoryFileSystem::Put(const std::string& path, std::string bytes) {
   files_[path] = std::move(node);
 }
 
+void MemoryFileSystem::Remove(const std::string& path) { files_.erase(path); }
+
 std::string MemoryFileSystem::Contents(const std::string& path) const {
   const auto found = files_.find(path);
   return found == files_.end() ? std::string() : found->second->bytes;

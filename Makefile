@@ -42,7 +42,8 @@ package: profile
 clean:
 	rm -rf $(BUILD) $(BUILD)-training $(CLANG_BUILD)
 
-# The engine's fuzz target for SECONDS seconds (clang, libFuzzer, ASan, UBSan): make fuzz SECONDS=600
+# The fuzz targets (scripts/fuzz.sh) for SECONDS seconds in all (clang, libFuzzer, ASan, UBSan):
+# make fuzz SECONDS=600
 SECONDS ?= 60
 .PHONY: fuzz
 fuzz: deps

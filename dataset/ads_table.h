@@ -162,9 +162,9 @@ class TAdsTable {
 
   // One run at a time per table: takes this table's run lock (a byte of the table file that
   // Clipper-compatible programs never lock; see engine/README.md) and checks that the file behind
-  // the table's path is still the open one. Raises "<Name>: Ein anderer Lauf bearbeitet diese
-  // Tabelle gerade." while another run holds it; the replaced-file error when the file was
-  // replaced.
+  // the table's path is still the open one. Raises the engine's error (AE_LOCK_FAILED) naming what
+  // holds the lock, another run or another program's lock on the whole table; the replaced-file
+  // error when the file was replaced.
   void BeginRun();
   void EndRun();  // releases it; nothing when not held; never raises
 

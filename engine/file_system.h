@@ -10,10 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine_error.h"
+#include "lock_table.h"
 
 namespace ace {
 
@@ -34,6 +36,10 @@ class File {
   // Exclusive, non-blocking lock of [offset, offset + length).
   virtual Status Lock(std::uint64_t offset, std::uint64_t length) = 0;
   virtual Status Unlock(std::uint64_t offset, std::uint64_t length) = 0;
+  // After a refused Lock, to name its holder: one lock that another holder has over [offset,
+  // offset + length), as the system reports it (length 0: to the end of the file); nothing when
+  // the range is free by now or the system cannot tell.
+  virtual std::optional<LockRange> HeldLock(std::uint64_t offset, std::uint64_t length) = 0;
   // Whether Path() still names this open file (symlinks followed, as the open did): Ok, or
   // AE_TABLE_CHANGED (FileReplaced) when another file or none is there now. A file replaced by
   // rename or deleted lives on unlinked (or under another name) while it is open, and what is

@@ -5,6 +5,7 @@
 #define VELLAMOR_ENGINE_LOCK_TABLE_H
 
 #include <cstdint>
+#include <optional>
 
 namespace ace {
 
@@ -31,6 +32,22 @@ constexpr LockRange LockRangeOf(LockKind kind, std::uint32_t recno = 0) {
       return {kRunLockOffset, 1};
   }
   return {kLockBase, 1};
+}
+
+// What holds a lock that was refused, told by the range the system reports for its holder
+// (File::HeldLock). The engine takes single bytes only, so a wider range is another program's
+// lock on the whole file: Clipper's file lock covers every record byte, and other programs lock
+// the file from 0 to its end (length 0).
+enum class LockHolder {
+  kSameLock,   // exactly the range asked for: that record's lock, or another run's
+  kWholeFile,  // a range beyond the one asked for
+  kUnknown,    // free again when asked: the holder let go meanwhile
+};
+
+constexpr LockHolder HolderOf(LockRange asked, const std::optional<LockRange>& held) {
+  if (!held) return LockHolder::kUnknown;
+  const bool same = held->offset == asked.offset && held->length == asked.length;
+  return same ? LockHolder::kSameLock : LockHolder::kWholeFile;
 }
 
 }  // namespace ace

@@ -104,6 +104,17 @@ class PosixFile final : public File {
     return SetLock(F_UNLCK, offset, length);
   }
 
+  std::optional<LockRange> HeldLock(std::uint64_t offset, std::uint64_t length) override {
+    struct flock request = Request(F_WRLCK, offset, length);
+    int rc;
+    do {
+      rc = ::fcntl(fd_, F_OFD_GETLK, &request);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0 || request.l_type == F_UNLCK) return std::nullopt;
+    return LockRange{static_cast<std::uint64_t>(request.l_start),
+                     static_cast<std::uint64_t>(request.l_len)};
+  }
+
   // stat follows symlinks as open did: a re-pointed link names another file. A second hard
   // link keeps the old file alive under another name, so the link count alone says nothing.
   Status CheckIdentity() override {
@@ -121,13 +132,18 @@ class PosixFile final : public File {
   }
 
  private:
-  Status SetLock(short type, std::uint64_t offset, std::uint64_t length) {
+  static struct flock Request(short type, std::uint64_t offset, std::uint64_t length) {
     struct flock request {};
     request.l_type = type;
     request.l_whence = SEEK_SET;
     request.l_start = static_cast<off_t>(offset);
     request.l_len = static_cast<off_t>(length);
-    request.l_pid = 0;  // required by F_OFD_SETLK
+    request.l_pid = 0;  // required by the F_OFD_ commands
+    return request;
+  }
+
+  Status SetLock(short type, std::uint64_t offset, std::uint64_t length) {
+    struct flock request = Request(type, offset, length);
     while (SetOpenFileLock(fd_, &request) != 0) {
       if (errno == EINTR) continue;
       return LockFailure(path_, errno, type == F_UNLCK);

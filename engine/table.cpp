@@ -340,11 +340,7 @@ Status Table::LockRecord(std::uint32_t recno) {
   if (!alreadyHeld) {
     const LockRange range = LockRangeOf(LockKind::kRecord, recno);
     Status locked = file_->Lock(range.offset, range.length);
-    if (locked.code() == AE_LOCK_FAILED) {
-      return Describe(AE_LOCK_FAILED, "Satz " + std::to_string(recno) + " der Tabelle " +
-                                          file_->Path() +
-                                          " ist von einem anderen Programm oder Zugriff gesperrt");
-    }
+    if (locked.code() == AE_LOCK_FAILED) return LockRefused(LockKind::kRecord, recno);
     ACE_RETURN_IF_ERROR(locked);
     locks_.push_back(recno);
   }
@@ -353,6 +349,29 @@ Status Table::LockRecord(std::uint32_t recno) {
   loaded_ = read.ok();
   if (!read.ok() && !alreadyHeld) (void)UnlockRecord(recno);
   return read;
+}
+
+// The holder is asked after the refusal; one that let go meanwhile is named without claiming
+// which kind it was.
+Error Table::LockRefused(LockKind kind, std::uint32_t recno) const {
+  const LockRange asked = LockRangeOf(kind, recno);
+  const LockHolder holder = HolderOf(asked, file_->HeldLock(asked.offset, asked.length));
+  const std::string& table = file_->Path();
+  const std::string record = "Satz " + std::to_string(recno);
+  const bool run = kind == LockKind::kRun;
+  std::string text;
+  if (holder == LockHolder::kWholeFile) {
+    text = "Ein anderes Programm hat die ganze Tabelle " + table + " gesperrt (Dateisperre)";
+    if (!run) text += "; " + record + " kann nicht gesperrt werden";
+  } else if (!run) {
+    text =
+        record + " der Tabelle " + table + " ist von einem anderen Programm oder Zugriff gesperrt";
+  } else if (holder == LockHolder::kSameLock) {
+    text = "Ein anderer Lauf bearbeitet die Tabelle " + table + " gerade";
+  } else {
+    text = "Die Tabelle " + table + " ist von einem anderen Lauf oder Programm gesperrt";
+  }
+  return Describe(AE_LOCK_FAILED, text);
 }
 
 Status Table::UnlockRecord(std::uint32_t recno) {
@@ -526,10 +545,7 @@ Status Table::LockRun() {
   if (!runLocked_) {
     const LockRange range = LockRangeOf(LockKind::kRun);
     Status locked = file_->Lock(range.offset, range.length);
-    if (locked.code() == AE_LOCK_FAILED) {
-      return Describe(AE_LOCK_FAILED,
-                      "Ein anderer Lauf bearbeitet die Tabelle " + file_->Path() + " gerade");
-    }
+    if (locked.code() == AE_LOCK_FAILED) return LockRefused(LockKind::kRun);
     ACE_RETURN_IF_ERROR(locked);
     runLocked_ = true;
   }

@@ -99,8 +99,8 @@ class Table {
   Status Flush();
 
   // One run at a time: this handle's exclusive lock on the run byte (lock_table.h), then the
-  // identity check. AE_LOCK_FAILED while another handle or program holds it. Nothing more when
-  // already held.
+  // identity check. AE_LOCK_FAILED while another run (handle or program) holds it, or another
+  // program the whole file. Nothing more when already held.
   Status LockRun();
   void UnlockRun();  // nothing when not held
 
@@ -125,6 +125,8 @@ class Table {
   Error NoCurrentRecord() const;
   Error ReadOnlyTable() const;
   Error WriteWithoutLock() const;
+  // A record or run lock that another holder has, named for what holds it (lock_table.h).
+  Error LockRefused(LockKind kind, std::uint32_t recno = 0) const;
   // Reads record recno into record_ and notes its bytes as the file holds them.
   Status ReadFromFile(std::uint32_t recno);
   Status LoadCurrent() { return loaded_ && recno_ != 0 ? Status::Ok() : LoadFromFile(); }

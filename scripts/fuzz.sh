@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (the fuzz/ project, with the engine's in engine/fuzz) and runs
-# them for SECONDS seconds in all, half each: fuzz_open_table (the engine's C API) and
-# fuzz_open_dataset (the data-set layer over it), each with WORKERS processes at once (libFuzzer
-# -jobs/-workers; FUZZ_WORKERS, default: every core). Every table file lives in memory, so no
-# execution touches the disk. The seed corpus is a temporary copy of FUZZ_FIXTURES (default: the
-# repository's engine/tests/fixtures; they stay untouched). Prints each target's executions
-# (summed over its workers) and the total. Exits non-zero when a fuzzer finds a crash, a hang, a
-# leak, runaway memory or a sanitizer report, or when a worker left such an input behind; the
-# input is kept in BUILD_DIR/artifacts for reproduction:
+# each of them in turn for an equal share of SECONDS seconds: fuzz_open_table (a table file through
+# the engine's C API), fuzz_open_dataset (the same through the data-set layer) and
+# fuzz_index_headers (the files beside a table, listed by the data set as its indexes), each with
+# WORKERS processes at once (libFuzzer -jobs/-workers; FUZZ_WORKERS, default: every core). Every
+# file lives in memory, so no execution touches the disk. The table targets are seeded with a
+# temporary copy of FUZZ_FIXTURES (default: the repository's engine/tests/fixtures; they stay
+# untouched), the index target with inputs made from the NTX files among them (seed_corpus
+# below). Prints each target's executions (summed over its workers) and the total. Exits non-zero
+# when a fuzzer finds a crash, a hang, a leak, runaway memory or a sanitizer report, or when a
+# worker left such an input behind; the input is kept in BUILD_DIR/artifacts for reproduction:
 #   BUILD_DIR/<target> BUILD_DIR/artifacts/<file>
 # Usage: scripts/fuzz.sh SECONDS [BUILD_DIR]   (BUILD_DIR defaults to build/fuzz)
+# A new target: its name in `targets` and its seeds in seed_corpus.
 set -euo pipefail
 
 seconds=${1:?"usage: $0 SECONDS [BUILD_DIR]"}
@@ -17,7 +20,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${2:-$root/build/fuzz}
 fixtures=${FUZZ_FIXTURES:-$root/engine/tests/fixtures}
 workers=${FUZZ_WORKERS:-$(nproc)}
-targets=(fuzz_open_table fuzz_open_dataset)
+targets=(fuzz_open_table fuzz_open_dataset fuzz_index_headers)
 
 [ -d "$fixtures" ] || { echo "fuzz: no seed corpus at $fixtures" >&2; exit 2; }
 command -v clang++ >/dev/null || { echo "fuzz: clang++ is missing (scripts/install-deps.sh)" >&2; exit 2; }
@@ -25,6 +28,37 @@ command -v clang++ >/dev/null || { echo "fuzz: clang++ is missing (scripts/insta
 cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" >/dev/null
 build=$(cd "$build" && pwd)  # the workers run in a directory of their own
+
+# An input of fuzz_index_headers: files "<name>\n<bytes>" joined by this line (its source's
+# kSeparator).
+index_separator=$'\n--\n'
+
+# Fills the new folder $2 with the seed corpus of target $1.
+seed_corpus() {
+  case "$1" in
+    fuzz_open_table | fuzz_open_dataset)
+      cp -r "$fixtures/." "$2"
+      chmod -R u+w "$2"
+      ;;
+    fuzz_index_headers)
+      # Each NTX file of the fixtures alone (its header: the first 1024 bytes), then all of them
+      # beside a file that is no index, a header too short for its key, one of another kind and
+      # one whose key fills all its 256 bytes.
+      local seeds=() index
+      while IFS= read -r -d '' index; do
+        seeds+=("$2/ntx-$((${#seeds[@]} + 1))")
+        { printf '%s\n' "${index##*/}"; head -c 1024 "$index"; } >"${seeds[-1]}"
+      done < <(find "$fixtures" -type f -iname '*.ntx' -print0 | sort -z)
+      {
+        for index in "${seeds[@]}"; do cat "$index"; printf '%s' "$index_separator"; done
+        printf 'vellamor.dbt\n\x06\x00UPPER(DATEI)%s' "$index_separator"
+        printf 'kurz.Ntx\n\x07\x00DATEI%s' "$index_separator"
+        printf 'fremd.ntx\n\x08\x00'; head -c 20 /dev/zero; printf 'DATEI\x00%s' "$index_separator"
+        printf 'lang.ntx\n\x06\x00'; head -c 20 /dev/zero; printf 'DATEI+%.0s' {1..50}
+      } >"$2/all"
+      ;;
+  esac
+}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -35,9 +69,8 @@ share=$(( seconds / ${#targets[@]} ))
 
 total=0
 for target in "${targets[@]}"; do
-  cp -r "$fixtures" "$work/$target"
-  chmod -R u+w "$work/$target"
-  mkdir "$work/$target-logs"
+  mkdir "$work/$target" "$work/$target-logs"
+  seed_corpus "$target" "$work/$target"
   # -timeout: one input taking longer is a hang; -rss_limit_mb: runaway memory is a finding too.
   # Each worker writes its log as fuzz-<n>.log into the current directory.
   status=0

@@ -20,8 +20,10 @@ TEST(ReliabilityOneRun, ASecondRunRefusesToStartWhileTheFirstGoesOn) {
   Window window;
   ASSERT_TRUE(window.Check(file.Directory()).empty());
 
-  EXPECT_EQ(OnlyBoxText(window.Start()),
-            "vellamor: Ein anderer Lauf bearbeitet diese Tabelle gerade.");
+  EXPECT_EQ(
+      OnlyBoxText(window.Start()),
+      QString::fromStdString("vellamor: Fehler 5035: Ein anderer Lauf bearbeitet die Tabelle " +
+                             file.Path() + " gerade."));
   EXPECT_EQ(CheckPaths(file).rewritten, 0u);
   EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
   EXPECT_EQ(FirstLockedRecord(file), 0u) << "a refused run holds no record";

@@ -92,6 +92,36 @@ TEST(Locking, ALockOfAnotherProcessRefusesEditUntilItIsReleased) {
   EXPECT_EQ(file.table().State(), TDataSetState::dsEdit);
 }
 
+// A run that cannot begin raises the engine's text, which names what holds the lock, with the
+// engine's code: another session's run, then another program's lock on the whole file (from 0 to
+// the end, as programs other than Clipper take it).
+TEST(Locking, ARefusedRunNamesWhatHoldsTheTable) {
+  TableFile file(PathTable(1));
+  const auto expectRefused = [&file](const std::string& text) {
+    try {
+      file.table().BeginRun();
+      ADD_FAILURE() << "BeginRun took a lock held elsewhere";
+    } catch (const EAdsDatabaseError& error) {
+      EXPECT_EQ(error.ACEErrorCode(), static_cast<std::uint32_t>(AE_LOCK_FAILED));
+      EXPECT_EQ(error.Message(), "vellamor: Fehler 5035: " + text);
+    }
+  };
+  {
+    TableSession other(file.dir.Path());
+    other.table.BeginRun();
+    expectRefused("Ein anderer Lauf bearbeitet die Tabelle " + file.path + " gerade");
+  }
+  const int foreign = open(file.path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(foreign, 0);
+  struct flock whole = dbf_test::LockRequest(F_WRLCK, {0, 0});
+  ASSERT_EQ(fcntl(foreign, F_OFD_SETLK, &whole), 0);
+  expectRefused("Ein anderes Programm hat die ganze Tabelle " + file.path +
+                " gesperrt (Dateisperre)");
+  close(foreign);
+  file.table().BeginRun();
+  file.table().EndRun();
+}
+
 // What another program does to the current record of its session: NAME changed and saved.
 void StoreName(TAdsTable& table, const std::string& name) {
   table.Edit();

@@ -44,11 +44,10 @@ class MemoryFile final : public File {
       --node_->sharedOpens;
     }
     auto& locks = node_->locks;
-    locks.erase(std::remove_if(locks.begin(), locks.end(),
-                               [this](const MemoryFileSystem::Node::Range& r) {
-                                 return r.owner == this;
-                               }),
-                locks.end());
+    locks.erase(
+        std::remove_if(locks.begin(), locks.end(),
+                       [this](const MemoryFileSystem::Node::Range& r) { return r.owner == this; }),
+        locks.end());
   }
   MemoryFile(const MemoryFile&) = delete;
   MemoryFile& operator=(const MemoryFile&) = delete;
@@ -80,13 +79,19 @@ class MemoryFile final : public File {
   Status Sync() override { return Status::Ok(); }
 
   Status Lock(std::uint64_t offset, std::uint64_t length) override {
-    for (const auto& held : node_->locks) {
-      if (held.owner != this && Overlap(offset, length, held.offset, held.length)) {
-        return LockFailure(path_, EAGAIN, false);
-      }
-    }
+    if (HeldLock(offset, length)) return LockFailure(path_, EAGAIN, false);
     node_->locks.push_back({this, offset, length});
     return Status::Ok();
+  }
+
+  // Only the engine locks here, and it takes no range to the end of the file (length 0).
+  std::optional<LockRange> HeldLock(std::uint64_t offset, std::uint64_t length) override {
+    for (const auto& held : node_->locks) {
+      if (held.owner != this && Overlap(offset, length, held.offset, held.length)) {
+        return LockRange{held.offset, held.length};
+      }
+    }
+    return std::nullopt;
   }
 
   // Drops this file's ranges inside [offset, offset + length); the engine unlocks what it locked.
@@ -115,15 +120,15 @@ class MemoryFile final : public File {
 
 }  // namespace
 
-void MemoryFileSystem::AddDirectory(const std::string& path) {
-  directories_.insert(path);
-}
+void MemoryFileSystem::AddDirectory(const std::string& path) { directories_.insert(path); }
 
 void MemoryFileSystem::Put(const std::string& path, std::string bytes) {
   auto node = std::make_shared<Node>();
   node->bytes = std::move(bytes);
   files_[path] = std::move(node);
 }
+
+void MemoryFileSystem::Remove(const std::string& path) { files_.erase(path); }
 
 std::string MemoryFileSystem::Contents(const std::string& path) const {
   const auto found = files_.find(path);

@@ -26,6 +26,8 @@ class MemoryFileSystem final : public FileSystem {
   void AddDirectory(const std::string& path);
   // The file at path becomes these bytes: a new file, so open files of the old one keep it.
   void Put(const std::string& path, std::string bytes);
+  // The file at path is gone from its directory; open files of it keep it.
+  void Remove(const std::string& path);
   // The bytes of the file at path ("" when there is none).
   std::string Contents(const std::string& path) const;
 

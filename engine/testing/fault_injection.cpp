@@ -65,6 +65,10 @@ class FaultInjectingFile final : public File {
   Status Unlock(std::uint64_t offset, std::uint64_t length) override {
     return base_->Unlock(offset, length);
   }
+  // An injected EAGAIN has no holder: the base finds the range free.
+  std::optional<LockRange> HeldLock(std::uint64_t offset, std::uint64_t length) override {
+    return base_->HeldLock(offset, length);
+  }
   Status CheckIdentity() override { return base_->CheckIdentity(); }
 
  private:

@@ -98,7 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"LockHeldElsewhere", ACE_TESTING_LOCK, 0, EAGAIN,
                   [](ADSHANDLE t) { return AdsLockRecord(t, 2); },
                   "5035 Fehler 5035: Satz 2 der Tabelle {path} ist von einem anderen Programm "
-                  "oder Zugriff gesperrt"}),
+                  "oder Zugriff gesperrt"},
+        // An injected refusal has no holder to ask, as when the holder let go meanwhile.
+        FaultCase{"RunLockHeldElsewhere", ACE_TESTING_LOCK, 0, EAGAIN,
+                  [](ADSHANDLE t) { return AdsLockRun(t); },
+                  "5035 Fehler 5035: Die Tabelle {path} ist von einem anderen Lauf oder Programm "
+                  "gesperrt"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FaultCountdownTest, TheWritesBeforeTheCountdownSucceed) {

@@ -84,6 +84,73 @@ INSTANTIATE_TEST_SUITE_P(
                           1, AE_SUCCESS}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Another program or run holds one kind of lock; our refused record lock (record 3) and run lock
+// name what holds it. The text of each, or "" where ours is granted; "{path}" is the table file.
+struct HolderCase {
+  const char* name;
+  std::vector<std::string> helper;
+  const char* recordText;
+  const char* runText;
+};
+
+class LockHolderTest : public LockTest, public ::testing::WithParamInterface<HolderCase> {};
+
+TEST_P(LockHolderTest, ARefusedLockNamesItsHolder) {
+  const HolderCase& c = GetParam();
+  const auto withPath = [this](std::string text) {
+    const std::size_t at = text.find("{path}");
+    if (at != std::string::npos) text.replace(at, 6, path_);
+    return text.empty() ? text : "5035 Fehler 5035: " + text;
+  };
+  OpenTable ours(path_);
+  ASSERT_ACE(ours.code());
+  std::vector<std::string> arguments = c.helper;
+  for (std::string& a : arguments) {
+    if (a == "{path}") a = path_;
+  }
+  HelperProcess other(arguments);
+  ASSERT_TRUE(other.Result() == "0" || other.Result() == "held") << other.Result();
+
+  const UNSIGNED32 record = AdsLockRecord(ours.handle(), 3);
+  EXPECT_EQ(withPath(c.recordText), record == AE_SUCCESS ? "" : LastErrorText());
+  const UNSIGNED32 run = AdsLockRun(ours.handle());
+  EXPECT_EQ(withPath(c.runText), run == AE_SUCCESS ? "" : LastErrorText());
+  if (record == AE_SUCCESS) {
+    ASSERT_ACE(AdsUnlockRecord(ours.handle(), 3));
+  }
+  if (run == AE_SUCCESS) {
+    ASSERT_ACE(AdsUnlockRun(ours.handle()));
+  }
+
+  other.Finish();
+  EXPECT_ACE(AdsLockRecord(ours.handle(), 3)) << "still refused after the holder ended";
+  EXPECT_ACE(AdsLockRun(ours.handle())) << "still refused after the holder ended";
+}
+
+constexpr const char* kRecordLocked =
+    "Satz 3 der Tabelle {path} ist von einem anderen Programm oder Zugriff gesperrt";
+constexpr const char* kWholeFileForTheRecord =
+    "Ein anderes Programm hat die ganze Tabelle {path} gesperrt (Dateisperre); Satz 3 kann nicht "
+    "gesperrt werden";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LockHolderTest,
+    ::testing::Values(
+        HolderCase{"RecordLockThroughTheApi", {"hold-record", "{path}", "3"}, kRecordLocked, ""},
+        HolderCase{"RecordByteOfAForeignProgram", HoldRange(dbf_test::ClipperRecordLock(3)),
+                   kRecordLocked, ""},
+        HolderCase{"ClipperFileLock", HoldRange(dbf_test::ClipperFileLock()),
+                   kWholeFileForTheRecord, ""},
+        HolderCase{"WholeFileFromZeroToTheEnd",
+                   {"hold-range", "{path}", "0", "0"},
+                   kWholeFileForTheRecord,
+                   "Ein anderes Programm hat die ganze Tabelle {path} gesperrt (Dateisperre)"},
+        HolderCase{"AnotherRun",
+                   {"hold-run", "{path}", "0"},
+                   "",
+                   "Ein anderer Lauf bearbeitet die Tabelle {path} gerade"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // We hold a record lock; what another program sees of it.
 TEST_F(LockTest, OurRecordLockIsExactlyTheRecordsByteForOthers) {
   OpenTable ours(path_);

@@ -55,7 +55,6 @@ std::vector<std::string> RunArguments(const RunTableFile& file, const std::strin
   return arguments;
 }
 
-
 const std::string kTooLong = R"(D:\Ablage\Büro\ein\sehr\langer\Pfad\xyz)";
 const std::string kTooLongReason =
     "Der Text für das Feld 'datei' ist 41 Zeichen lang, das Feld fasst 40 Zeichen";
@@ -414,7 +413,8 @@ TEST(CliRunLockTest, ARunAndAnUndoWaitForNoOtherRunAndWriteNothing) {
   TForm1Components other;
   other.OpenTable(file.Directory());
   other.vellamor->BeginRun();
-  const std::string refused = "vellamor: Ein anderer Lauf bearbeitet diese Tabelle gerade.\n";
+  const std::string refused = "vellamor: Fehler 5035: Ein anderer Lauf bearbeitet die Tabelle " +
+                              file.Path() + " gerade.\n";
   for (const std::vector<std::string>& arguments :
        {RunArguments(file, kOld, kNew), {"--rueckgaengig", log}}) {
     const ProgramResult result = RunProgram(arguments);

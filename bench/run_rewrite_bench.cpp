@@ -5,25 +5,30 @@
 //
 //   run_rewrite_bench [records [large records]]     (defaults 1,000,000 and 10,000,000)
 //
-// Two tables of `records` records: one where every path holds C:\Daten, one where every second
-// record's does (the others hold E:\Daten). Each pass replaces C:\Daten by D:\Akten on a fresh
-// copy of its table, copied and fsynced before the clock starts; each figure is the best of
-// three passes, the passes of a table taking turns.
+// Three tables of `records` records: one where every path holds C:\Daten, one where every second
+// record's does, one where every hundredth does (the others hold E:\Daten). Each pass replaces
+// C:\Daten by D:\Akten on a fresh copy of its table, copied and fsynced before the clock starts;
+// each figure is the best of three passes, the passes of a table taking turns.
 //   window:     "Prüfung", the two texts typed, "Starten" clicked, timed until "fertig" shows
-//               (every record locked, read again, replaced, saved; the reload; the flush);
+//               (the forecast, the plan and its log on stable storage, the planned records locked,
+//               read again, replaced, saved; the reload; the flush);
 //   unpainted:  the same run on the same window, its grid bound, without staying painted;
-//   bare:       per record fcntl lock, pread, the same text change, pwrite, fcntl unlock; then
-//               one fdatasync, since "fertig" promises what the run wrote is on stable storage;
-//   bare, only changed: the same, with pwrite only for a record whose text changed.
+//   per record: per record fcntl lock, pread, the same text change, pwrite (where the text
+//               changed), fcntl unlock; then one fdatasync, since "fertig" promises what the run
+//               wrote is on stable storage;
+//   planned:    the table read in blocks of a megabyte, then lock, pread, pwrite, unlock only for
+//               the records whose text holds the old one; then one fdatasync;
 //   forecast:   the check the run makes before its first write, alone, on the table opened as
-//               the window opens it (reads every record once, in blocks, without locks).
+//               the window opens it (reads every record once, in blocks, without locks);
+//   undo:       `vellamor --rueckgaengig` of the log of a window run where every record matched.
 // The painted passes also time their paints (each repaint request of the window, delivered on
 // the clock): the cost of staying painted measured within one run, which the two runs of the
 // ratio painted / unpainted, on a shared machine, resolve only to a few per cent.
 // Then one window run over a table of `large records`: its time, and the peak memory against
 // the run over `records` (it must not grow with the table).
-// Targets: every record matching, window / bare <= 1.25; half matching, window / bare writing
-// only changed records <= 1.25; painted / unpainted <= 1.02; forecast / window run <= 0.10.
+// Targets: every record matching, window / per record <= 1.25; half matching, window / planned
+// <= 1.25 and window / per record <= 0.75; 1% matching, window / planned <= 1.5; painted /
+// unpainted <= 1.02; forecast / window run <= 0.10; undo / window run <= 1.5.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -74,10 +79,10 @@ constexpr int kPasses = 3;
 
 // --- The tables -----------------------------------------------------------------------------
 
-// The demo table, every second record's path moved from C: to E: when `halfMatching`.
-void MakeTable(const std::string& directory, std::uint32_t records, bool halfMatching) {
+// The demo table, the path of all records but every `matchEvery`-th moved from C: to E:.
+void MakeTable(const std::string& directory, std::uint32_t records, std::uint32_t matchEvery) {
   WriteDemoTable(directory, records);
-  if (!halfMatching) return;
+  if (matchEvery == 1) return;
   const std::string path = directory + "/vellamor.dbf";
   const int fd = open(path.c_str(), O_RDWR);
   if (fd < 0) Fail("cannot open " + path);
@@ -89,7 +94,7 @@ void MakeTable(const std::string& directory, std::uint32_t records, bool halfMat
     const std::size_t bytes = count * kRecordLength;
     if (pread(fd, chunk.data(), bytes, at) != static_cast<ssize_t>(bytes)) Fail("read " + path);
     for (std::uint32_t i = 0; i < count; ++i) {
-      if ((first + i) % 2 == 0) chunk[i * kRecordLength + 1] = 'E';
+      if ((first + i) % matchEvery != 1) chunk[i * kRecordLength + 1] = 'E';
     }
     if (pwrite(fd, chunk.data(), bytes, at) != static_cast<ssize_t>(bytes)) Fail("write " + path);
   }
@@ -128,6 +133,42 @@ double BarePass(const std::string& path, std::uint32_t records, bool onlyChanged
     if (pread(fd, record, kRecordLength, at) != kRecordLength) Fail("pread");
     const bool changed = ReplaceInField(record + 1);
     if ((changed || !onlyChanged) && pwrite(fd, record, kRecordLength, at) != kRecordLength) {
+      Fail("pwrite");
+    }
+    if (!dbf_test::SetClipperRecordLock(fd, F_UNLCK, n)) Fail("unlock");
+  }
+  if (fdatasync(fd) != 0) Fail("fdatasync");
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  close(fd);
+  return seconds;
+}
+
+// Reads the table in blocks and rewrites, each under its lock, only the records whose text the
+// change touches: what a run planned from block reads cannot do with fewer system calls.
+double PlannedPass(const std::string& path, std::uint32_t records) {
+  const int fd = open(path.c_str(), O_RDWR);
+  if (fd < 0) Fail("cannot open " + path);
+  const auto start = std::chrono::steady_clock::now();
+  constexpr std::uint32_t kBlockRecords = (1u << 20) / kRecordLength;
+  std::string block(kBlockRecords * kRecordLength, '\0');
+  std::vector<std::uint32_t> planned;
+  for (std::uint32_t first = 1; first <= records; first += kBlockRecords) {
+    const std::uint32_t count = std::min(kBlockRecords, records - first + 1);
+    const off_t at = kHeaderLength + static_cast<off_t>(first - 1) * kRecordLength;
+    const std::size_t bytes = count * kRecordLength;
+    if (pread(fd, block.data(), bytes, at) != static_cast<ssize_t>(bytes)) Fail("pread");
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::string_view field(block.data() + i * kRecordLength + 1, kPathWidth);
+      if (field.find(kFrom) != std::string_view::npos) planned.push_back(first + i);
+    }
+  }
+  char record[kRecordLength];
+  for (const std::uint32_t n : planned) {
+    const off_t at = kHeaderLength + static_cast<off_t>(n - 1) * kRecordLength;
+    if (!dbf_test::SetClipperRecordLock(fd, F_WRLCK, n)) Fail("lock");
+    if (pread(fd, record, kRecordLength, at) != kRecordLength) Fail("pread");
+    if (ReplaceInField(record + 1) && pwrite(fd, record, kRecordLength, at) != kRecordLength) {
       Fail("pwrite");
     }
     if (!dbf_test::SetClipperRecordLock(fd, F_UNLCK, n)) Fail("unlock");
@@ -227,7 +268,12 @@ struct WindowFigures {
   double paintSeconds = 0;
 };
 
+// The logs of the window runs over the table in `directory`.
+std::string LogDirectory(const std::string& directory) { return directory + "/state/vellamor"; }
+
 WindowFigures WindowPass(const std::string& directory, bool painted) {
+  // Each run's log is its own; those of earlier passes would only fill the disk.
+  std::filesystem::remove_all(LogDirectory(directory));
   QProcess measure;
   measure.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   measure.start(QCoreApplication::applicationFilePath(),
@@ -236,6 +282,28 @@ WindowFigures WindowPass(const std::string& directory, bool painted) {
   const QStringList figures = QString(measure.readAllStandardOutput()).trimmed().split(' ');
   if (measure.exitCode() != 0 || figures.size() != 3) Fail("the window run failed");
   return {figures[0].toDouble(), figures[1].toDouble(), figures[2].toDouble()};
+}
+
+// The undo, by the program's command line, of the log of a window run over the table in
+// `directory`, made right before on a fresh copy.
+double UndoPass(const std::string& directory) {
+  (void)WindowPass(directory, true);
+  std::string log;
+  for (const auto& entry : std::filesystem::directory_iterator(LogDirectory(directory))) {
+    log = entry.path().string();
+  }
+  if (log.empty()) Fail("the window run left no log");
+  QProcess undo;
+  undo.setStandardOutputFile(QProcess::nullDevice());
+  undo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  const auto start = std::chrono::steady_clock::now();
+  undo.start(QCoreApplication::applicationDirPath() + "/vellamor",
+             {"--rueckgaengig", QString::fromStdString(log)});
+  undo.waitForFinished(-1);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (undo.exitStatus() != QProcess::NormalExit || undo.exitCode() != 0) Fail("the undo failed");
+  return seconds;
 }
 
 // The forecast over the table in `directory`, opened with the window's own settings.
@@ -295,14 +363,18 @@ int main(int argc, char** argv) {
   dbf_test::TempDir work;
   const std::string everyMaster = masters.Path() + "/every";
   const std::string halfMaster = masters.Path() + "/half";
-  std::filesystem::create_directory(everyMaster);
-  std::filesystem::create_directory(halfMaster);
+  const std::string fewMaster = masters.Path() + "/few";
+  for (const std::string& master : {everyMaster, halfMaster, fewMaster}) {
+    std::filesystem::create_directory(master);
+  }
   std::printf("making the tables of %u records in %s ...\n", records, masters.Path().c_str());
   std::fflush(stdout);
-  MakeTable(everyMaster, records, false);
-  MakeTable(halfMaster, records, true);
+  MakeTable(everyMaster, records, 1);
+  MakeTable(halfMaster, records, 2);
+  MakeTable(fewMaster, records, 100);
   const std::string every = everyMaster + "/vellamor.dbf";
   const std::string half = halfMaster + "/vellamor.dbf";
+  const std::string few = fewMaster + "/vellamor.dbf";
   const std::string copy = work.File("vellamor.dbf");
 
   double peakMegabytes = 0;
@@ -320,39 +392,57 @@ int main(int argc, char** argv) {
   const std::vector<double> everyBest = BestOf(
       every, work.Path(),
       {[&] { return BarePass(copy, records, false); }, paintedPass,
-       [&] { return windowPass(false).seconds; }, [&] { return ForecastPass(work.Path()); }});
+       [&] { return windowPass(false).seconds; }, [&] { return ForecastPass(work.Path()); },
+       [&] { return UndoPass(work.Path()); }});
   const double everyBare = everyBest[0];
   const double everyWindow = everyBest[1];
   const double everyUnpainted = everyBest[2];
   const double everyForecast = everyBest[3];
-  const std::vector<double> halfBest = BestOf(
-      half, work.Path(),
-      {[&] { return BarePass(copy, records, true); }, [&] { return windowPass(true).seconds; }});
+  const double everyUndo = everyBest[4];
+  const std::vector<double> halfBest =
+      BestOf(half, work.Path(),
+             {[&] { return BarePass(copy, records, true); }, [&] { return PlannedPass(copy, records); },
+              [&] { return windowPass(true).seconds; }});
   const double halfBare = halfBest[0];
-  const double halfWindow = halfBest[1];
+  const double halfPlanned = halfBest[1];
+  const double halfWindow = halfBest[2];
+  const std::vector<double> fewBest =
+      BestOf(few, work.Path(),
+             {[&] { return PlannedPass(copy, records); }, [&] { return windowPass(true).seconds; }});
+  const double fewPlanned = fewBest[0];
+  const double fewWindow = fewBest[1];
 
   std::printf("%u records, best of %d passes taking turns, each on a fresh synced copy; %u cores\n",
               records, kPasses, std::thread::hardware_concurrency());
   std::printf("every record matching:\n");
-  PrintLine("bare loop (lock, pread, pwrite, unlock; fdatasync)", everyBare, records);
+  PrintLine("per-record loop (lock, pread, pwrite, unlock; fdatasync)", everyBare, records);
   PrintLine("run through the window (until \"fertig\")", everyWindow, records);
   PrintLine("the same run without staying painted", everyUnpainted, records);
-  PrintRatio("window / bare", everyWindow / everyBare, 1.25);
+  PrintRatio("window / per-record loop", everyWindow / everyBare, 1.25);
   PrintRatio("painted / unpainted", everyWindow / everyUnpainted, 1.02);
   PrintRatio("time painting / fastest painted run (timed in it)",
              fastestPainted.paintSeconds / fastestPainted.seconds, 0.02);
   PrintLine("the forecast alone (before the first write)", everyForecast, records);
   PrintRatio("forecast / window run", everyForecast / everyWindow, 0.10);
+  PrintLine("undo of the window run's log (command line)", everyUndo, records);
+  PrintRatio("undo / window run", everyUndo / everyWindow, 1.5);
   std::printf("half of the records matching:\n");
-  PrintLine("bare loop writing only changed records", halfBare, records);
+  PrintLine("per-record loop (pwrite only where changed)", halfBare, records);
+  PrintLine("planned loop (block reads; lock..unlock where planned)", halfPlanned, records);
   PrintLine("run through the window (until \"fertig\")", halfWindow, records);
-  PrintRatio("window / bare writing only changed", halfWindow / halfBare, 1.25);
+  PrintRatio("window / planned loop", halfWindow / halfPlanned, 1.25);
+  PrintRatio("window / per-record loop", halfWindow / halfBare, 0.75);
+  std::printf("one record in a hundred matching:\n");
+  PrintLine("planned loop (block reads; lock..unlock where planned)", fewPlanned, records);
+  PrintLine("run through the window (until \"fertig\")", fewWindow, records);
+  PrintRatio("window / planned loop", fewWindow / fewPlanned, 1.5);
   std::fflush(stdout);
 
   if (large > 0) {
     std::filesystem::remove(every);
     std::filesystem::remove(half);
-    MakeTable(everyMaster, large, false);
+    std::filesystem::remove(few);
+    MakeTable(everyMaster, large, 1);
     FreshCopy(every, work.Path());
     const WindowFigures big = WindowPass(work.Path(), true);
     std::printf("%u records, every one matching, one run through the window:\n", large);

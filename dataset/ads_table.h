@@ -212,7 +212,7 @@ class TAdsTable {
   [[noreturn]] void RaiseError(const std::string& ownText) const;  // "<Name>: <ownText>"
 
  private:
-  struct Impl;  // the engine's handle and the record buffers; see ads_table_impl.h
+  struct Impl;  // the engine's handle and the record buffers; defined in ads_table.cpp
 
   // The transitions of the state machine, as the table in state_machine_test.cpp lists them;
   // they alone assign state_, eof_ and bof_.

@@ -31,11 +31,6 @@ void TAdsConnection::SetIsConnected(bool connected) {
 
 void TAdsConnection::Connect() {
   if (IsConnected()) return;
-  // There is no remote or Internet server: the local one is the only server to be had.
-  if (!AdsServerTypes.contains(TAdsServerType::stADS_LOCAL)) {
-    throw EDatabaseError(
-        "Kein Server erreichbar: nur der lokale Server (stADS_LOCAL) steht zur Verfügung");
-  }
   const ansi_text::Encoded path = ansi_text::FromUtf8(connectPath_, false);
   if (path.unstorable) {
     throw EDatabaseError("Der Verbindungspfad enthält das Zeichen " +
@@ -44,7 +39,7 @@ void TAdsConnection::Connect() {
   }
   // The whole path: the system opens any length the engine is given.
   ADSHANDLE handle = 0;
-  CheckEngine(AdsConnect60(path.bytes.c_str(), ADS_LOCAL_SERVER, "", "", 0, &handle), "");
+  CheckEngine(AdsConnect(path.bytes.c_str(), &handle), "");
   handle_ = handle;
 }
 

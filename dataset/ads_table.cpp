@@ -268,26 +268,10 @@ void TAdsTable::Open() {
   NotifySources(TDataEvent::deActiveChanged);
 }
 
-// Only what the engine implements is accepted; anything else is refused before the file is
-// touched, rather than opened with settings other than those asked for.
 void TAdsTable::OpenThroughEngine() {
   if (AdsConnection == nullptr) RaiseError("Keine Verbindung (AdsConnection) zugeordnet");
   if (!AdsConnection->IsConnected()) {
     RaiseError("Die Verbindung ist nicht hergestellt; die Tabelle kann nicht geöffnet werden");
-  }
-  if (TableType != TAdsTableType::ttAdsNTX) {
-    RaiseError("Tabellentyp nicht unterstützt: nur ttAdsNTX (DBF-Tabellen zu NTX-Indizes)");
-  }
-  if (AdsTableOptions.AdsLockType != TAdsLockType::Compatible) {
-    RaiseError(
-        "Sperrverfahren nicht unterstützt: nur Compatible (die Sperren Clipper-kompatibler "
-        "Programme)");
-  }
-  if (AdsTableOptions.AdsRecordLockingMode != TAdsRecordLockingMode::lmPessimistic) {
-    RaiseError("Sperrmodus nicht unterstützt: nur lmPessimistic (Sperre beim Bearbeiten)");
-  }
-  if (!IndexFiles.empty() || !IndexName.empty()) {
-    RaiseError("Indizes werden nicht unterstützt: IndexFiles und IndexName müssen leer sein");
   }
   const std::string path = TablePath();
   const ansi_text::Encoded ansiPath = ansi_text::FromUtf8(path, false);
@@ -302,8 +286,8 @@ void TAdsTable::OpenThroughEngine() {
   if (Exclusive) options |= ADS_EXCLUSIVE;
   if (ReadOnly || AdsConnection->ReadOnly) options |= ADS_READONLY;
   ADSHANDLE handle = 0;
-  CheckEngine(AdsOpenTable(AdsConnection->Handle(), ansiPath.bytes.c_str(), nullptr, ADS_NTX,
-                           charType, ADS_COMPATIBLE_LOCKING, rights, options, &handle));
+  CheckEngine(AdsOpenTable(AdsConnection->Handle(), ansiPath.bytes.c_str(), charType, rights,
+                           options, &handle));
   impl_->handle = handle;
 }
 

@@ -37,15 +37,12 @@ typedef int32_t SIGNED32;
 typedef uintptr_t ADSHANDLE; /* opaque; 0 is never a valid handle */
 
 /* Values of the arguments. */
-#define ADS_LOCAL_SERVER 1     /* AdsConnect60 serverTypes: the only server there is */
-#define ADS_NTX 1              /* AdsOpenTable tableType: DBF data file of the NTX kind */
-#define ADS_ANSI 1             /* charType: character fields stored in ANSI 1252 */
-#define ADS_OEM 2              /* charType: character fields stored in OEM 850 */
-#define ADS_COMPATIBLE_LOCKING 0 /* lockType: the locks that Clipper-compatible programs honour */
-#define ADS_CHECKRIGHTS 1      /* rightsCheck: refuse a file the user may not read and write */
-#define ADS_IGNORERIGHTS 2
-#define ADS_EXCLUSIVE 0x1u     /* AdsOpenTable options: open exclusively */
-#define ADS_READONLY 0x2u      /* AdsOpenTable options: open for reading only */
+#define ADS_ANSI 1         /* AdsOpenTable charType: character fields stored in ANSI 1252 */
+#define ADS_OEM 2          /* charType: character fields stored in OEM 850 */
+#define ADS_CHECKRIGHTS 1  /* rightsCheck: refuse a file the user may not read and write */
+#define ADS_IGNORERIGHTS 2 /* rightsCheck: open such a file read-only */
+#define ADS_EXCLUSIVE 0x1u /* AdsOpenTable options: open exclusively */
+#define ADS_READONLY 0x2u  /* AdsOpenTable options: open for reading only */
 
 /* Error codes. */
 #define AE_SUCCESS 0
@@ -71,15 +68,18 @@ typedef uintptr_t ADSHANDLE; /* opaque; 0 is never a valid handle */
 #define AE_CANNOT_OPEN 7008           /* no rights, open exclusively elsewhere, not a valid table */
 #define AE_FILE_NOT_FOUND 7041        /* no table file of that name */
 
-ACE_API UNSIGNED32 AdsConnect60(const char *serverPath, UNSIGNED16 serverTypes,
-                                const char *userName, const char *password, UNSIGNED32 options,
-                                ADSHANDLE *connection);
+/* A connection to tables of the local file system (there is no server and no login): path must
+ * name an existing directory. Tables are opened by their whole path; disconnecting closes those
+ * opened through the connection. */
+ACE_API UNSIGNED32 AdsConnect(const char *path, ADSHANDLE *connection);
 ACE_API UNSIGNED32 AdsDisconnect(ADSHANDLE connection);
 
-/* tablePath: directory, a separator ("\" or "/"), the table name; ".dbf" is added when the name
- * has no extension, and a name that differs only in letter case is found. Nothing is written. */
-ACE_API UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char *tablePath, const char *alias,
-                                UNSIGNED16 tableType, UNSIGNED16 charType, UNSIGNED16 lockType,
+/* Opens a DBF table of the NTX kind, under the locks of Clipper-compatible programs (the only
+ * kind and the only locks there are). tablePath: directory, a separator ("\" or "/"), the table
+ * name; ".dbf" is added when the name has no extension, and a name that differs only in letter
+ * case is found. charType ADS_ANSI or ADS_OEM, rightsCheck ADS_CHECKRIGHTS or ADS_IGNORERIGHTS,
+ * options 0 or ADS_EXCLUSIVE and ADS_READONLY or-ed. Nothing is written. */
+ACE_API UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char *tablePath, UNSIGNED16 charType,
                                 UNSIGNED16 rightsCheck, UNSIGNED32 options, ADSHANDLE *table);
 ACE_API UNSIGNED32 AdsCloseTable(ADSHANDLE table);
 

@@ -178,21 +178,11 @@ UNSIGNED32 FieldProperty(ADSHANDLE table, UNSIGNED16 field, Out* out, const char
 
 extern "C" {
 
-UNSIGNED32 AdsConnect60(const char* serverPath, UNSIGNED16 serverTypes, const char* userName,
-                        const char* password, UNSIGNED32 /*options*/, ADSHANDLE* connection) {
+UNSIGNED32 AdsConnect(const char* path, ADSHANDLE* connection) {
   return Guarded([&]() -> Status {
-    ACE_RETURN_IF_ERROR(NeedPointer(serverPath, "serverPath"));
+    ACE_RETURN_IF_ERROR(NeedPointer(path, "path"));
     ACE_RETURN_IF_ERROR(NeedPointer(connection, "connection"));
-    if ((serverTypes & ADS_LOCAL_SERVER) == 0) {
-      return BadValue("serverTypes", serverTypes, "1 (nur der lokale Server)");
-    }
-    if ((userName != nullptr && *userName != '\0') || (password != nullptr && *password != '\0')) {
-      return MakeError(AE_INVALID_ARGUMENT,
-                       "Der lokale Server kennt keine Anmeldung: Benutzername und Kennwort "
-                       "müssen leer sein");
-    }
-    ACE_RETURN_IF_ERROR(
-        ace::CheckConnectPath(ace::EngineFileSystem(), ace::AnsiToUtf8(serverPath)));
+    ACE_RETURN_IF_ERROR(ace::CheckConnectPath(ace::EngineFileSystem(), ace::AnsiToUtf8(path)));
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> guard(r.mutex);
     const ADSHANDLE handle = r.next++;
@@ -226,17 +216,14 @@ UNSIGNED32 AdsDisconnect(ADSHANDLE connection) {
   });
 }
 
-UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* tablePath, const char* /*alias*/,
-                        UNSIGNED16 tableType, UNSIGNED16 charType, UNSIGNED16 lockType,
+UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* tablePath, UNSIGNED16 charType,
                         UNSIGNED16 rightsCheck, UNSIGNED32 options, ADSHANDLE* table) {
   return Guarded([&]() -> Status {
     ACE_RETURN_IF_ERROR(NeedPointer(tablePath, "tablePath"));
     ACE_RETURN_IF_ERROR(NeedPointer(table, "table"));
-    if (tableType != ADS_NTX) return BadValue("tableType", tableType, "1 (NTX)");
     if (charType != ADS_ANSI && charType != ADS_OEM) {
       return BadValue("charType", charType, "1 (ANSI), 2 (OEM)");
     }
-    if (lockType != ADS_COMPATIBLE_LOCKING) return BadValue("lockType", lockType, "0 (kompatibel)");
     if (rightsCheck != ADS_CHECKRIGHTS && rightsCheck != ADS_IGNORERIGHTS) {
       return BadValue("rightsCheck", rightsCheck, "1, 2");
     }

@@ -1,6 +1,6 @@
 // The connection and the way a table is found and opened through it: the refusal to change the
-// path while connected, connect paths of any length, the table-path rule, and the
-// settings that Open refuses.
+// path while connected, connect paths of any length, the table-path rule, and Open without a
+// connected connection.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -36,7 +36,6 @@ TEST(Connection, ChangingThePathWhileConnectedIsRefusedWhateverTheText) {
 TEST(Connection, RefusedConnectCarriesTheEngineTextAloneAndStaysUnconnected) {
   dbf_test::TempDir dir;
   TAdsConnection connection;
-  connection.AdsServerTypes = {TAdsServerType::stADS_LOCAL};
   connection.SetConnectPath(dir.File("fehlt"));
   try {
     connection.Connect();
@@ -86,8 +85,8 @@ class ConnectPathWhole : public testing::TestWithParam<LongPathCase> {};
 // a path in it names the whole path.
 TEST_P(ConnectPathWhole, ADeepDirectoryWorksAndItsErrorsNameTheWholePath) {
   dbf_test::TempDir dir;
-  const std::string deep = MakeDirectoryOfAnsiLength(dir.Path(), GetParam().ansiBytes,
-                                                     GetParam().fill);
+  const std::string deep =
+      MakeDirectoryOfAnsiLength(dir.Path(), GetParam().ansiBytes, GetParam().fill);
   const std::string file = deep + "/vellamor.dbf";
   dbf_test::WriteFileBytes(file, dbf_test::BuildDbf(PathTable(2)));
   {
@@ -104,7 +103,6 @@ TEST_P(ConnectPathWhole, ADeepDirectoryWorksAndItsErrorsNameTheWholePath) {
   EXPECT_EQ(dbf_test::Trimmed(read.records[1].fields[0]), "neu");
 
   TAdsConnection missing;
-  missing.AdsServerTypes = {TAdsServerType::stADS_LOCAL};
   missing.SetConnectPath(deep + "/fehlt");
   try {
     missing.Connect();
@@ -114,11 +112,11 @@ TEST_P(ConnectPathWhole, ADeepDirectoryWorksAndItsErrorsNameTheWholePath) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ConnectPathWhole,
-    testing::Values(LongPathCase{"Ascii300", "d", 300}, LongPathCase{"Umlauts300", "ä", 300},
-                    LongPathCase{"Ascii2000", "d", 2000}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ConnectPathWhole,
+                         testing::Values(LongPathCase{"Ascii300", "d", 300},
+                                         LongPathCase{"Umlauts300", "ä", 300},
+                                         LongPathCase{"Ascii2000", "d", 2000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct PathRule {
   const char* name;
@@ -171,7 +169,7 @@ struct Refusal {
 
 class OpenRefuses : public testing::TestWithParam<Refusal> {};
 
-TEST_P(OpenRefuses, SettingsTheEngineDoesNotImplement) {
+TEST_P(OpenRefuses, ATableWithoutAConnectedConnection) {
   TableFile file(PathTable(1), /*open=*/false);
   GetParam().change(file.table());
   try {
@@ -186,16 +184,10 @@ TEST_P(OpenRefuses, SettingsTheEngineDoesNotImplement) {
 INSTANTIATE_TEST_SUITE_P(
     Table, OpenRefuses,
     testing::Values(
-        Refusal{"adt", [](TAdsTable& t) { t.TableType = TAdsTableType::ttAdsADT; },
-                "Tabellentyp nicht unterstützt: nur ttAdsNTX (DBF-Tabellen zu NTX-Indizes)"},
-        Refusal{"proprietary",
-                [](TAdsTable& t) { t.AdsTableOptions.AdsLockType = TAdsLockType::Proprietary; },
-                "Sperrverfahren nicht unterstützt: nur Compatible (die Sperren "
-                "Clipper-kompatibler Programme)"},
-        Refusal{"index", [](TAdsTable& t) { t.IndexName = "DATEI"; },
-                "Indizes werden nicht unterstützt: IndexFiles und IndexName müssen leer sein"},
         Refusal{"unconnected", [](TAdsTable& t) { t.AdsConnection->Disconnect(); },
-                "Die Verbindung ist nicht hergestellt; die Tabelle kann nicht geöffnet werden"}),
+                "Die Verbindung ist nicht hergestellt; die Tabelle kann nicht geöffnet werden"},
+        Refusal{"noConnection", [](TAdsTable& t) { t.AdsConnection = nullptr; },
+                "Keine Verbindung (AdsConnection) zugeordnet"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

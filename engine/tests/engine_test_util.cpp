@@ -27,10 +27,9 @@ std::string LastErrorText() {
 }
 
 OpenTable::OpenTable(const std::string& path, UNSIGNED32 options, UNSIGNED16 charType) {
-  code_ = AdsConnect60("/", ADS_LOCAL_SERVER, "", "", 0, &connection_);
+  code_ = AdsConnect("/", &connection_);
   if (code_ != AE_SUCCESS) return;
-  code_ = AdsOpenTable(connection_, path.c_str(), nullptr, ADS_NTX, charType,
-                       ADS_COMPATIBLE_LOCKING, ADS_CHECKRIGHTS, options, &table_);
+  code_ = AdsOpenTable(connection_, path.c_str(), charType, ADS_CHECKRIGHTS, options, &table_);
 }
 
 UNSIGNED32 OpenTable::Close() {

@@ -24,22 +24,20 @@ dbf_test::TableDef OneRecord() {
 struct ConnectCase {
   const char* name;
   std::string path;  // "{dir}" stands for a temporary directory
-  UNSIGNED16 serverTypes;
-  const char* user;
   UNSIGNED32 expected;
   const char* text;
 };
 
 class ConnectTest : public ::testing::TestWithParam<ConnectCase> {};
 
-TEST_P(ConnectTest, AcceptsOnlyAnExistingDirectoryOnTheLocalServer) {
+TEST_P(ConnectTest, AcceptsOnlyAnExistingDirectory) {
   const ConnectCase& c = GetParam();
   dbf_test::TempDir dir;
   dbf_test::WriteDbf(dir, "vellamor.dbf", OneRecord());
   std::string path = c.path;
   if (const auto at = path.find("{dir}"); at != std::string::npos) path.replace(at, 5, dir.Path());
   ADSHANDLE connection = 0;
-  EXPECT_EQ(c.expected, AdsConnect60(path.c_str(), c.serverTypes, c.user, "", 0, &connection));
+  EXPECT_EQ(c.expected, AdsConnect(path.c_str(), &connection));
   if (c.expected == AE_SUCCESS) {
     EXPECT_NE(0u, connection);
     EXPECT_ACE(AdsDisconnect(connection));
@@ -53,22 +51,19 @@ TEST_P(ConnectTest, AcceptsOnlyAnExistingDirectoryOnTheLocalServer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConnectTest,
-    ::testing::Values(
-        ConnectCase{"Directory", "{dir}", ADS_LOCAL_SERVER, "", AE_SUCCESS, ""},
-        ConnectCase{"DirectoryWithFinalSeparator", "{dir}\\", ADS_LOCAL_SERVER, "", AE_SUCCESS, ""},
-        ConnectCase{"MissingDirectory", "{dir}/nichtda", ADS_LOCAL_SERVER, "", AE_INVALID_PATH,
-                    "Fehler 5020: Der Verbindungspfad \"{dir}/nichtda\" ist kein vorhandenes "
-                    "Verzeichnis"},
-        ConnectCase{"AFileIsNoDirectory", "{dir}/vellamor.dbf", ADS_LOCAL_SERVER, "",
-                    AE_INVALID_PATH, "{dir}/vellamor.dbf"},
-        ConnectCase{"EmptyPath", "", ADS_LOCAL_SERVER, "", AE_INVALID_PATH, "Verbindungspfad"},
-        ConnectCase{"DataDictionary", "{dir}/daten.ADD", ADS_LOCAL_SERVER, "",
-                    AE_DICTIONARY_UNSUPPORTED, "Datenwörterbücher werden nicht unterstützt"},
-        ConnectCase{"DataDictionaryLowerCase", "{dir}/daten.add", ADS_LOCAL_SERVER, "",
-                    AE_DICTIONARY_UNSUPPORTED, "(.ADD)"},
-        ConnectCase{"RemoteServer", "{dir}", 2, "", AE_INVALID_ARGUMENT, "serverTypes"},
-        ConnectCase{"Login", "{dir}", ADS_LOCAL_SERVER, "admin", AE_INVALID_ARGUMENT,
-                    "keine Anmeldung"}),
+    ::testing::Values(ConnectCase{"Directory", "{dir}", AE_SUCCESS, ""},
+                      ConnectCase{"DirectoryWithFinalSeparator", "{dir}\\", AE_SUCCESS, ""},
+                      ConnectCase{
+                          "MissingDirectory", "{dir}/nichtda", AE_INVALID_PATH,
+                          "Fehler 5020: Der Verbindungspfad \"{dir}/nichtda\" ist kein vorhandenes "
+                          "Verzeichnis"},
+                      ConnectCase{"AFileIsNoDirectory", "{dir}/vellamor.dbf", AE_INVALID_PATH,
+                                  "{dir}/vellamor.dbf"},
+                      ConnectCase{"EmptyPath", "", AE_INVALID_PATH, "Verbindungspfad"},
+                      ConnectCase{"DataDictionary", "{dir}/daten.ADD", AE_DICTIONARY_UNSUPPORTED,
+                                  "Datenwörterbücher werden nicht unterstützt"},
+                      ConnectCase{"DataDictionaryLowerCase", "{dir}/daten.add",
+                                  AE_DICTIONARY_UNSUPPORTED, "(.ADD)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PathCase {

@@ -1,7 +1,6 @@
 // ads_connection.cpp - TAdsConnection: the local server's connection.
 #include "ads_connection.h"
 
-#include "ansi_text.h"
 #include "engine_failure.h"
 #include "exceptions.h"
 
@@ -31,15 +30,10 @@ void TAdsConnection::SetIsConnected(bool connected) {
 
 void TAdsConnection::Connect() {
   if (IsConnected()) return;
-  const ansi_text::Encoded path = ansi_text::FromUtf8(connectPath_, false);
-  if (path.unstorable) {
-    throw EDatabaseError("Der Verbindungspfad enthält das Zeichen " +
-                         ansi_text::DescribeCharacter(*path.unstorable) +
-                         ", das im ANSI-Zeichensatz nicht darstellbar ist: " + connectPath_);
-  }
-  // The whole path: the system opens any length the engine is given.
+  // The whole path, UTF-8 as the engine takes it: the system opens any length and any
+  // characters.
   ADSHANDLE handle = 0;
-  CheckEngine(AdsConnect(path.bytes.c_str(), &handle), "");
+  CheckEngine(AdsConnect(connectPath_.c_str(), &handle), "");
   handle_ = handle;
 }
 

@@ -23,9 +23,10 @@ class TAdsConnection {
   bool IsConnected() const { return handle_ != 0; }
   void SetIsConnected(bool connected);  // true: Connect, false: Disconnect
 
-  // Nothing when connected. Otherwise AdsConnect with the whole path in ANSI. The path is not
-  // cut at 254 bytes: on this platform any directory that the system opens works. A failure
-  // raises EAdsDatabaseError with the engine's text alone, and the connection stays unconnected.
+  // Nothing when connected. Otherwise AdsConnect with the whole path (UTF-8, whatever characters
+  // it holds). The path is not cut at 254 bytes: on this platform any directory that the system
+  // opens works. A failure raises EAdsDatabaseError with the engine's text alone, and the
+  // connection stays unconnected.
   void Connect();
   void Disconnect();  // nothing when not connected
 

@@ -273,21 +273,14 @@ void TAdsTable::OpenThroughEngine() {
   if (!AdsConnection->IsConnected()) {
     RaiseError("Die Verbindung ist nicht hergestellt; die Tabelle kann nicht geöffnet werden");
   }
-  const std::string path = TablePath();
-  const ansi_text::Encoded ansiPath = ansi_text::FromUtf8(path, false);
-  if (ansiPath.unstorable) {
-    RaiseError("Der Tabellenpfad enthält das Zeichen " +
-               ansi_text::DescribeCharacter(*ansiPath.unstorable) +
-               ", das im ANSI-Zeichensatz nicht darstellbar ist: " + path);
-  }
   const UNSIGNED16 charType = IsOemTable() ? ADS_OEM : ADS_ANSI;
   const UNSIGNED16 rights = AdsTableOptions.AdsRightsCheck ? ADS_CHECKRIGHTS : ADS_IGNORERIGHTS;
   UNSIGNED32 options = 0;
   if (Exclusive) options |= ADS_EXCLUSIVE;
   if (ReadOnly || AdsConnection->ReadOnly) options |= ADS_READONLY;
   ADSHANDLE handle = 0;
-  CheckEngine(AdsOpenTable(AdsConnection->Handle(), ansiPath.bytes.c_str(), charType, rights,
-                           options, &handle));
+  CheckEngine(AdsOpenTable(AdsConnection->Handle(), TablePath().c_str(), charType, rights, options,
+                           &handle));
   impl_->handle = handle;
 }
 
@@ -694,13 +687,12 @@ void TAdsTable::ScanRecords(
 
 std::string TAdsTable::TableFileName() const {
   CheckActive();
-  constexpr UNSIGNED16 kRoom = 4096;
+  constexpr UNSIGNED16 kRoom = 4096;  // the system opens no longer path (PATH_MAX)
   std::string name(kRoom + 1, '\0');
   UNSIGNED16 length = kRoom + 1;
   CheckEngine(AdsGetTableFilename(impl_->handle, name.data(), &length));
   name.resize(length);
-  // Engine paths are ANSI, never table data: no OEM pairing.
-  const std::filesystem::path path(ansi_text::ToUtf8(name, false));
+  const std::filesystem::path path(name);  // UTF-8 as the system spells it, like our paths
   std::error_code ignored;
   const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
   return (absolute.empty() ? path : absolute).string();
@@ -723,12 +715,13 @@ std::vector<TAdsTable::IndexFile> TAdsTable::IndexFilesBeside() const {
     const std::size_t end = rest.find('\0');
     const std::string_view text = rest.substr(0, end);
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    return ansi_text::ToUtf8(text, false);
+    return text;
   };
   for (UNSIGNED32 i = 0; i < count && !rest.empty(); ++i) {
     IndexFile index;
-    index.fileName = take();
-    index.keyExpression = take();
+    index.fileName = take();  // UTF-8 as on disk
+    // The header's bytes, read as ANSI: a key names fields, whose names are ASCII in practice.
+    index.keyExpression = ansi_text::ToUtf8(take(), false);
     found.push_back(std::move(index));
   }
   return found;

@@ -165,6 +165,24 @@ TEST(LastErrorTest, IsCutToTheRoomGivenAndTerminated) {
   EXPECT_EQ(AE_INVALID_ARGUMENT, AdsGetLastError(&code, nullptr, &length));
 }
 
+TEST(LastErrorTest, IsCutBeforeACharacterNeverInsideOne) {
+  ADSHANDLE connection = 0;
+  EXPECT_EQ(AE_INVALID_PATH, AdsConnect("/nichtda/日本語", &connection));
+  const std::string whole = LastErrorText().substr(5);  // without "5020 "
+  const std::size_t at = whole.find("日");
+  ASSERT_NE(std::string::npos, at) << whole;
+  for (const std::size_t cut : {at, at + 1, at + 2, at + 3}) {
+    SCOPED_TRACE(cut);
+    UNSIGNED32 code = 0;
+    char text[600];
+    auto length = static_cast<UNSIGNED16>(cut + 1);  // the room, NUL included
+    ASSERT_EQ(AE_SUCCESS, AdsGetLastError(&code, text, &length));
+    const std::size_t expected = cut == at + 3 ? at + 3 : at;
+    EXPECT_EQ(whole.substr(0, expected), std::string(text, length));
+    EXPECT_EQ('\0', text[length]);
+  }
+}
+
 TEST(LastErrorTest, ClosedHandlesAreInvalidAndDisconnectClosesTables) {
   dbf_test::TempDir dir;
   dbf_test::TableDef def;

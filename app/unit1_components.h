@@ -1,6 +1,7 @@
 // unit1_components.h - the non-visual components of the main window with their settings, in one
 // place: the connection `vella`, the table `vellamor` and the data source `dsmor`. The directory
-// dialog `pfad` keeps all of its component's defaults, so it needs no settings here.
+// dialog `pfad` keeps all of its component's defaults, so it needs no settings here. The old
+// platform's settings that have no knob here are listed once, in unit1_components.cpp.
 #ifndef VELLAMOR_APP_UNIT1_COMPONENTS_H
 #define VELLAMOR_APP_UNIT1_COMPONENTS_H
 

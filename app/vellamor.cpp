@@ -10,7 +10,6 @@ int main(int argc, char** argv) {
   if (const std::optional<int> exitCode = HandleCommandLine(argc, argv)) return *exitCode;
   return TApplication::Main(argc, argv, [] {
     Application->Initialize();
-    Application->MainFormOnTaskBar = true;
     Application->CreateForm(Form1);
     Application->Run();
   });

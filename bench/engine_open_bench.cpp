@@ -45,9 +45,9 @@ int main() {
   ADSHANDLE table = 0;
   UNSIGNED8 record[kRecordLength];
   UNSIGNED32 length = sizeof record;
-  if (AdsConnect60(dir.Path().c_str(), ADS_LOCAL_SERVER, "", "", 0, &connection) ||
-      AdsOpenTable(connection, (dir.Path() + "\\vellamor").c_str(), nullptr, ADS_NTX, ADS_OEM,
-                   ADS_COMPATIBLE_LOCKING, ADS_CHECKRIGHTS, 0, &table) ||
+  if (AdsConnect(dir.Path().c_str(), &connection) ||
+      AdsOpenTable(connection, (dir.Path() + "\\vellamor").c_str(), ADS_OEM, ADS_CHECKRIGHTS, 0,
+                   &table) ||
       AdsGotoTop(table) || AdsGetRecord(table, record, &length)) {
     std::fprintf(stderr, "opening the table failed\n");
     return 1;

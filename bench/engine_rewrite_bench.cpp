@@ -69,9 +69,8 @@ void Die(const char* what) {
 double EnginePass(const std::string& path) {
   ADSHANDLE connection = 0;
   ADSHANDLE table = 0;
-  if (AdsConnect60("/", ADS_LOCAL_SERVER, "", "", 0, &connection)) Die("connect");
-  if (AdsOpenTable(connection, path.c_str(), nullptr, ADS_NTX, ADS_OEM, ADS_COMPATIBLE_LOCKING,
-                   ADS_CHECKRIGHTS, 0, &table)) {
+  if (AdsConnect("/", &connection)) Die("connect");
+  if (AdsOpenTable(connection, path.c_str(), ADS_OEM, ADS_CHECKRIGHTS, 0, &table)) {
     Die("open");
   }
   const auto start = std::chrono::steady_clock::now();

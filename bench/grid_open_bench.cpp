@@ -120,12 +120,9 @@ int MeasureTable(int& argc, char** argv, const std::string& directory, const std
   const long baseKb = PeakKilobytes();
 
   TAdsConnection connection;
-  connection.AdsServerTypes = {TAdsServerType::stADS_LOCAL};
   TAdsTable table("vellamor");
   table.AdsConnection = &connection;
   table.TableName = name;
-  table.TableType = TAdsTableType::ttAdsNTX;
-  table.AdsTableOptions.AdsLockType = TAdsLockType::Compatible;
   table.AdsTableOptions.AdsCharType = TAdsCharType::OEM;
   TDataSource source;
   source.SetDataSet(&table);

@@ -1,7 +1,6 @@
 // ads_connection.cpp - TAdsConnection: the local server's connection.
 #include "ads_connection.h"
 
-#include "ansi_text.h"
 #include "engine_failure.h"
 #include "exceptions.h"
 
@@ -31,20 +30,10 @@ void TAdsConnection::SetIsConnected(bool connected) {
 
 void TAdsConnection::Connect() {
   if (IsConnected()) return;
-  // There is no remote or Internet server: the local one is the only server to be had.
-  if (!AdsServerTypes.contains(TAdsServerType::stADS_LOCAL)) {
-    throw EDatabaseError(
-        "Kein Server erreichbar: nur der lokale Server (stADS_LOCAL) steht zur Verfügung");
-  }
-  const ansi_text::Encoded path = ansi_text::FromUtf8(connectPath_, false);
-  if (path.unstorable) {
-    throw EDatabaseError("Der Verbindungspfad enthält das Zeichen " +
-                         ansi_text::DescribeCharacter(*path.unstorable) +
-                         ", das im ANSI-Zeichensatz nicht darstellbar ist: " + connectPath_);
-  }
-  // The whole path: the system opens any length the engine is given.
+  // The whole path, UTF-8 as the engine takes it: the system opens any length and any
+  // characters.
   ADSHANDLE handle = 0;
-  CheckEngine(AdsConnect60(path.bytes.c_str(), ADS_LOCAL_SERVER, "", "", 0, &handle), "");
+  CheckEngine(AdsConnect(connectPath_.c_str(), &handle), "");
   handle_ = handle;
 }
 

@@ -1,22 +1,12 @@
 // ads_connection.h - TAdsConnection, the connection to the table engine through which tables
-// are opened. It connects to the local server only and asks for no login.
+// are opened: a directory of the local file system (there is no server and no login).
 #ifndef VELLAMOR_DATASET_ADS_CONNECTION_H
 #define VELLAMOR_DATASET_ADS_CONNECTION_H
 
 #include <cstdint>
-#include <set>
 #include <string>
 
 class TAdsTable;
-
-enum class TAdsServerType { stADS_LOCAL, stADS_REMOTE, stADS_AIS };
-enum class TAdsCompressionType {
-  ccAdsCompressionNotSet,
-  ccAdsCompressInternet,
-  ccAdsCompress,
-  ccAdsNoCompress
-};
-enum class TAdsCommunicationType { ctAdsDefault, ctAdsUDPIP, ctAdsIPX, ctAdsTCPIP };
 
 class TAdsConnection {
  public:
@@ -33,20 +23,14 @@ class TAdsConnection {
   bool IsConnected() const { return handle_ != 0; }
   void SetIsConnected(bool connected);  // true: Connect, false: Disconnect
 
-  // Nothing when connected. Otherwise AdsConnect60 with the whole path in ANSI, the server types
-  // from AdsServerTypes, an empty user and password and options 0. The path is not cut at 254
-  // bytes: on this platform any directory that the system opens works. A failure raises
-  // EAdsDatabaseError with the engine's text alone, and the connection stays unconnected.
+  // Nothing when connected. Otherwise AdsConnect with the whole path (UTF-8, whatever characters
+  // it holds). The path is not cut at 254 bytes: on this platform any directory that the system
+  // opens works. A failure raises EAdsDatabaseError with the engine's text alone, and the
+  // connection stays unconnected.
   void Connect();
   void Disconnect();  // nothing when not connected
 
-  std::set<TAdsServerType> AdsServerTypes{TAdsServerType::stADS_REMOTE};
-  // Kept for the window's settings; no effect with the local server, the only one here: it
-  // asks for no login and has no network traffic to compress or route.
-  bool LoginPrompt = true;
-  TAdsCompressionType Compression = TAdsCompressionType::ccAdsCompressionNotSet;
-  TAdsCommunicationType CommunicationType = TAdsCommunicationType::ctAdsDefault;
-  bool ReadOnly = false;
+  bool ReadOnly = false;  // every table opened through it is opened read-only
 
  private:
   friend class TAdsTable;                            // opens its tables through the handle

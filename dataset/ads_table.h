@@ -41,17 +41,14 @@
 class TAdsConnection;
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
-enum class TAdsTableType { ttAdsNTX, ttAdsCDX, ttAdsADT };
-enum class TAdsLockType { Compatible, Proprietary };
 enum class TAdsCharType { ANSI, OEM };
-enum class TAdsRecordLockingMode { lmPessimistic, lmOptimistic };
 
 struct TAdsTableOptions {
-  TAdsLockType AdsLockType = TAdsLockType::Proprietary;
+  // The code page of the character fields in the file: OEM 850 or ANSI 1252 (ADS_OEM, ADS_ANSI).
   TAdsCharType AdsCharType = TAdsCharType::ANSI;
-  bool AdsFreshRecordCount = false;  // no effect: RecordCount() always asks the engine
+  // True: a file the user may not read and write is refused; false: it opens read-only
+  // (ADS_CHECKRIGHTS, ADS_IGNORERIGHTS).
   bool AdsRightsCheck = true;
-  TAdsRecordLockingMode AdsRecordLockingMode = TAdsRecordLockingMode::lmPessimistic;
 };
 
 class TAdsTable {
@@ -63,17 +60,14 @@ class TAdsTable {
 
   const std::string& Name() const { return name_; }
 
-  // Settings; they take effect at the next Open.
+  // Settings; they take effect at the next Open. The table is a DBF of the NTX kind, read in
+  // file order without an index, and locked as Clipper-compatible programs lock it, record by
+  // record while it is edited: the engine knows no other kind, index use or locking.
   TAdsConnection* AdsConnection = nullptr;
-  std::string DatabaseName;  // no effect: the table opens through AdsConnection
   std::string TableName;
-  TAdsTableType TableType = TAdsTableType::ttAdsADT;
   TAdsTableOptions AdsTableOptions;
   bool Exclusive = false;
   bool ReadOnly = false;
-  std::vector<std::string> IndexFiles;
-  std::string IndexName;
-  bool StoreActive = true;  // no effect: no form is stored here, Active is set in code
 
   // The path handed to AdsOpenTable: the connection's path with one final "\" or "/" removed
   // (unless it is the path's only character), then "\", then TableName.
@@ -83,9 +77,7 @@ class TAdsTable {
   void SetActive(bool active);  // Open or Close
   // Nothing when open. Opens the table through the connection (which must be connected),
   // creates the fields from the header and makes the first record current. Any failure closes
-  // the table again and raises. Settings the engine does not implement are refused with a
-  // message naming them: a table type other than ttAdsNTX, a lock type other than Compatible,
-  // lmOptimistic, any index. Exclusive and ReadOnly (of the table or the connection) become
+  // the table again and raises. Exclusive and ReadOnly (of the table or the connection) become
   // the engine's ADS_EXCLUSIVE and ADS_READONLY.
   void Open();
   void Close();  // nothing when closed; drops a pending edit or insert
@@ -213,7 +205,7 @@ class TAdsTable {
   [[noreturn]] void RaiseError(const std::string& ownText) const;  // "<Name>: <ownText>"
 
  private:
-  struct Impl;  // the engine's handle and the record buffers; see ads_table_impl.h
+  struct Impl;  // the engine's handle and the record buffers; defined in ads_table.cpp
 
   // The transitions of the state machine, as the table in state_machine_test.cpp lists them;
   // they alone assign state_, eof_ and bof_.

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "ansi_text.h"
-
 std::string LastEngineErrorText(UNSIGNED32 code) {
   // All the room the API can give: a text names paths, which may be thousands of bytes long.
   constexpr UNSIGNED16 kRoom = UINT16_MAX;
@@ -16,8 +14,8 @@ std::string LastEngineErrorText(UNSIGNED32 code) {
   if (AdsGetLastError(&lastCode, text.data(), &length) != AE_SUCCESS) length = 0;
   const std::size_t used = strnlen(text.data(), length);
   if (used == 0) return "Fehler " + std::to_string(code);
-  // Messages and paths reach us in ANSI; they are not table data, so no OEM pairing applies.
-  return ansi_text::ToUtf8(std::string_view(text.data(), used), false);
+  // UTF-8 already, paths in it whole (ace.h).
+  return text.substr(0, used);
 }
 
 EAdsDatabaseError EngineError(UNSIGNED32 code, const std::string& prefix) {

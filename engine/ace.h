@@ -7,9 +7,15 @@
  *    Nothing throws across this API, whatever the input.
  *  - Handles are opaque; 0 is never a valid handle. A connection handle owns nothing; a table
  *    handle owns its open file until AdsCloseTable. Closing a connection closes its tables.
- *  - Text (paths, field names, field contents) is passed in the ANSI code page (Windows 1252).
- *    A table of character type ADS_OEM stores its character fields in OEM code page 850; the
- *    engine converts each field when it is read or written.
+ *  - Paths are UTF-8, as the system spells them, whatever characters they hold (Łódź, Αρχείο,
+ *    日本語): the connect and table paths given, the table's file name and the index files' names
+ *    given back. The engine hands their bytes to the file system unchanged (a name that is not
+ *    well-formed UTF-8 passes byte for byte); a system whose names are UTF-16 gets them
+ *    converted in the engine's file system alone (engine/file_system.h).
+ *  - Error texts are UTF-8, and a path in them is given whole, as the system spells it.
+ *  - Field names and field contents are passed in the ANSI code page (Windows 1252). A table of
+ *    character type ADS_OEM stores its character fields in OEM code page 850; the engine
+ *    converts each field when it is read or written.
  *  - Field numbers count from 1 in header order; record numbers count from 1 in file order.
  *  - A (text, length) pair: on input *length is the room of the buffer in bytes, on output the
  *    bytes used. Names and error texts are NUL-terminated when room allows; field contents are not.
@@ -37,15 +43,12 @@ typedef int32_t SIGNED32;
 typedef uintptr_t ADSHANDLE; /* opaque; 0 is never a valid handle */
 
 /* Values of the arguments. */
-#define ADS_LOCAL_SERVER 1     /* AdsConnect60 serverTypes: the only server there is */
-#define ADS_NTX 1              /* AdsOpenTable tableType: DBF data file of the NTX kind */
-#define ADS_ANSI 1             /* charType: character fields stored in ANSI 1252 */
-#define ADS_OEM 2              /* charType: character fields stored in OEM 850 */
-#define ADS_COMPATIBLE_LOCKING 0 /* lockType: the locks that Clipper-compatible programs honour */
-#define ADS_CHECKRIGHTS 1      /* rightsCheck: refuse a file the user may not read and write */
-#define ADS_IGNORERIGHTS 2
-#define ADS_EXCLUSIVE 0x1u     /* AdsOpenTable options: open exclusively */
-#define ADS_READONLY 0x2u      /* AdsOpenTable options: open for reading only */
+#define ADS_ANSI 1         /* AdsOpenTable charType: character fields stored in ANSI 1252 */
+#define ADS_OEM 2          /* charType: character fields stored in OEM 850 */
+#define ADS_CHECKRIGHTS 1  /* rightsCheck: refuse a file the user may not read and write */
+#define ADS_IGNORERIGHTS 2 /* rightsCheck: open such a file read-only */
+#define ADS_EXCLUSIVE 0x1u /* AdsOpenTable options: open exclusively */
+#define ADS_READONLY 0x2u  /* AdsOpenTable options: open for reading only */
 
 /* Error codes. */
 #define AE_SUCCESS 0
@@ -71,19 +74,23 @@ typedef uintptr_t ADSHANDLE; /* opaque; 0 is never a valid handle */
 #define AE_CANNOT_OPEN 7008           /* no rights, open exclusively elsewhere, not a valid table */
 #define AE_FILE_NOT_FOUND 7041        /* no table file of that name */
 
-ACE_API UNSIGNED32 AdsConnect60(const char *serverPath, UNSIGNED16 serverTypes,
-                                const char *userName, const char *password, UNSIGNED32 options,
-                                ADSHANDLE *connection);
+/* A connection to tables of the local file system (there is no server and no login): path must
+ * name an existing directory. Tables are opened by their whole path; disconnecting closes those
+ * opened through the connection. */
+ACE_API UNSIGNED32 AdsConnect(const char *path, ADSHANDLE *connection);
 ACE_API UNSIGNED32 AdsDisconnect(ADSHANDLE connection);
 
-/* tablePath: directory, a separator ("\" or "/"), the table name; ".dbf" is added when the name
- * has no extension, and a name that differs only in letter case is found. Nothing is written. */
-ACE_API UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char *tablePath, const char *alias,
-                                UNSIGNED16 tableType, UNSIGNED16 charType, UNSIGNED16 lockType,
+/* Opens a DBF table of the NTX kind, under the locks of Clipper-compatible programs (the only
+ * kind and the only locks there are). tablePath: directory, a separator ("\" or "/"), the table
+ * name; ".dbf" is added when the name has no extension, and a name that differs only in letter
+ * case is found. charType ADS_ANSI or ADS_OEM, rightsCheck ADS_CHECKRIGHTS or ADS_IGNORERIGHTS,
+ * options 0 or ADS_EXCLUSIVE and ADS_READONLY or-ed. Nothing is written. */
+ACE_API UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char *tablePath, UNSIGNED16 charType,
                                 UNSIGNED16 rightsCheck, UNSIGNED32 options, ADSHANDLE *table);
 ACE_API UNSIGNED32 AdsCloseTable(ADSHANDLE table);
 
-/* The code and text of the last failure of the calling thread; *length in = room, out = used. */
+/* The code and text (UTF-8) of the last failure of the calling thread; *length in = room, out =
+ * used. A text cut to the room ends before a character, never inside one. */
 ACE_API UNSIGNED32 AdsGetLastError(UNSIGNED32 *code, char *text, UNSIGNED16 *length);
 
 /* Structure. */
@@ -129,16 +136,17 @@ ACE_API UNSIGNED32 AdsIsRecordDeleted(ADSHANDLE table, UNSIGNED16 *deleted);
 ACE_API UNSIGNED32 AdsGetRecords(ADSHANDLE table, UNSIGNED32 firstRecno, UNSIGNED32 count,
                                  UNSIGNED8 *buffer, UNSIGNED32 *length);
 
-/* The path of the open table file as the engine opened it (separators "/", the name as found on
- * disk), NUL-terminated; relative when the connect path was. */
+/* The path of the open table file as the engine opened it (UTF-8, separators "/", the name as
+ * found on disk), NUL-terminated; relative when the table path was. */
 ACE_API UNSIGNED32 AdsGetTableFilename(ADSHANDLE table, char *name, UNSIGNED16 *length);
 
 /* The Clipper index files beside the open table (names ending in ".ntx" in any letter case, in
- * the table file's directory), in the order of their names: for each, its file name and then
- * the key expression its header holds (NUL-terminated text at byte 22, at most 256 bytes), each
- * NUL-terminated, one after the other; *count the files. A file that cannot be read or whose
- * first two bytes are not an NTX signature (6 or 7, then 0) is left out. *length in = room, out =
- * the bytes used. Nothing is written, no index is opened for use. */
+ * the table file's directory), in the order of their names: for each, its file name (UTF-8, as
+ * on disk) and then the key expression as its header holds it (the bytes of the NUL-terminated
+ * text at byte 22, at most 256), each NUL-terminated, one after the other; *count the files. A
+ * file that cannot be read or whose first two bytes are not an NTX signature (6 or 7, then 0) is
+ * left out. *length in = room, out = the bytes used. Nothing is written, no index is opened for
+ * use. */
 ACE_API UNSIGNED32 AdsGetIndexFilesBeside(ADSHANDLE table, char *list, UNSIGNED32 *length,
                                           UNSIGNED32 *count);
 

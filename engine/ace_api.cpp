@@ -1,5 +1,6 @@
 // The C boundary: handles, argument checks, and the turn of error values into the thread's last
-// error text (ANSI). Nothing throws past this file.
+// error text (UTF-8). Paths pass unchanged in both directions (ace.h). Nothing throws past this
+// file.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -14,7 +15,6 @@
 #include "connection.h"
 #include "index_files.h"
 #include "table.h"
-#include "text_encoding.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ using ace::Table;
 
 struct LastError {
   UNSIGNED32 code = AE_SUCCESS;
-  std::string text;  // ANSI
+  std::string text;  // UTF-8
 };
 thread_local LastError lastError;
 
@@ -49,7 +49,7 @@ Registry& TheRegistry() {
 // for success.
 [[gnu::cold, gnu::noinline]] UNSIGNED32 Fail(const Status& status) {
   lastError.code = status.code();
-  lastError.text = ace::Utf8ToAnsiForDisplay(ace::Render(status.error()));
+  lastError.text = ace::Render(status.error());
   return status.code();
 }
 
@@ -178,21 +178,11 @@ UNSIGNED32 FieldProperty(ADSHANDLE table, UNSIGNED16 field, Out* out, const char
 
 extern "C" {
 
-UNSIGNED32 AdsConnect60(const char* serverPath, UNSIGNED16 serverTypes, const char* userName,
-                        const char* password, UNSIGNED32 /*options*/, ADSHANDLE* connection) {
+UNSIGNED32 AdsConnect(const char* path, ADSHANDLE* connection) {
   return Guarded([&]() -> Status {
-    ACE_RETURN_IF_ERROR(NeedPointer(serverPath, "serverPath"));
+    ACE_RETURN_IF_ERROR(NeedPointer(path, "path"));
     ACE_RETURN_IF_ERROR(NeedPointer(connection, "connection"));
-    if ((serverTypes & ADS_LOCAL_SERVER) == 0) {
-      return BadValue("serverTypes", serverTypes, "1 (nur der lokale Server)");
-    }
-    if ((userName != nullptr && *userName != '\0') || (password != nullptr && *password != '\0')) {
-      return MakeError(AE_INVALID_ARGUMENT,
-                       "Der lokale Server kennt keine Anmeldung: Benutzername und Kennwort "
-                       "müssen leer sein");
-    }
-    ACE_RETURN_IF_ERROR(
-        ace::CheckConnectPath(ace::EngineFileSystem(), ace::AnsiToUtf8(serverPath)));
+    ACE_RETURN_IF_ERROR(ace::CheckConnectPath(ace::EngineFileSystem(), path));
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> guard(r.mutex);
     const ADSHANDLE handle = r.next++;
@@ -226,17 +216,14 @@ UNSIGNED32 AdsDisconnect(ADSHANDLE connection) {
   });
 }
 
-UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* tablePath, const char* /*alias*/,
-                        UNSIGNED16 tableType, UNSIGNED16 charType, UNSIGNED16 lockType,
+UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* tablePath, UNSIGNED16 charType,
                         UNSIGNED16 rightsCheck, UNSIGNED32 options, ADSHANDLE* table) {
   return Guarded([&]() -> Status {
     ACE_RETURN_IF_ERROR(NeedPointer(tablePath, "tablePath"));
     ACE_RETURN_IF_ERROR(NeedPointer(table, "table"));
-    if (tableType != ADS_NTX) return BadValue("tableType", tableType, "1 (NTX)");
     if (charType != ADS_ANSI && charType != ADS_OEM) {
       return BadValue("charType", charType, "1 (ANSI), 2 (OEM)");
     }
-    if (lockType != ADS_COMPATIBLE_LOCKING) return BadValue("lockType", lockType, "0 (kompatibel)");
     if (rightsCheck != ADS_CHECKRIGHTS && rightsCheck != ADS_IGNORERIGHTS) {
       return BadValue("rightsCheck", rightsCheck, "1, 2");
     }
@@ -256,8 +243,7 @@ UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* tablePath, const char*
     open.readOnly = (options & ADS_READONLY) != 0;
     open.checkRights = rightsCheck == ADS_CHECKRIGHTS;
     std::unique_ptr<Table> opened;
-    ACE_RETURN_IF_ERROR(
-        Table::Open(ace::EngineFileSystem(), ace::AnsiToUtf8(tablePath), open, &opened));
+    ACE_RETURN_IF_ERROR(Table::Open(ace::EngineFileSystem(), tablePath, open, &opened));
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> guard(r.mutex);
     const auto owner = r.connections.find(connection);
@@ -293,7 +279,16 @@ UNSIGNED32 AdsGetLastError(UNSIGNED32* code, char* text, UNSIGNED16* length) {
     return AE_INVALID_ARGUMENT;
   }
   *code = lastError.code;
-  const std::size_t used = std::min<std::size_t>(lastError.text.size(), *length - 1u);
+  std::size_t used = std::min<std::size_t>(lastError.text.size(), *length - 1u);
+  // A text cut short ends before a character rather than inside one (at most 3 bytes back).
+  const auto continues = [](char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+  };
+  for (int back = 0;
+       used < lastError.text.size() && used > 0 && back < 3 && continues(lastError.text[used]);
+       ++back) {
+    --used;
+  }
   std::memcpy(text, lastError.text.data(), used);
   text[used] = '\0';
   *length = static_cast<UNSIGNED16>(used);
@@ -437,9 +432,7 @@ UNSIGNED32 AdsGetRecords(ADSHANDLE table, UNSIGNED32 firstRecno, UNSIGNED32 coun
 }
 
 UNSIGNED32 AdsGetTableFilename(ADSHANDLE table, char* name, UNSIGNED16* length) {
-  return WithTable(table, [&](Table& t) -> Status {
-    return CopyName(ace::Utf8ToAnsiForDisplay(t.FilePath()), name, length);
-  });
+  return WithTable(table, [&](Table& t) -> Status { return CopyName(t.FilePath(), name, length); });
 }
 
 UNSIGNED32 AdsGetIndexFilesBeside(ADSHANDLE table, char* list, UNSIGNED32* length,
@@ -452,7 +445,7 @@ UNSIGNED32 AdsGetIndexFilesBeside(ADSHANDLE table, char* list, UNSIGNED32* lengt
     ACE_RETURN_IF_ERROR(ace::FindIndexFiles(ace::EngineFileSystem(), t.FilePath(), &found));
     std::string packed;
     for (const ace::IndexFile& index : found) {
-      packed += ace::Utf8ToAnsiForDisplay(index.name);
+      packed += index.name;
       packed += '\0';
       packed += index.keyExpression;
       packed += '\0';

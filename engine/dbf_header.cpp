@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "text_encoding.h"
+
 namespace ace {
 namespace {
 
@@ -40,6 +42,10 @@ std::string Hex(std::uint32_t value) {
 }
 
 std::string Num(std::uint64_t value) { return std::to_string(value); }
+
+// Messages are UTF-8; the header check does not ask for the code page, so a name's bytes are
+// shown as ANSI characters (field names are ASCII in the tables of Clipper programs).
+std::string NameInMessage(const FieldInfo& field) { return StoredTextToUtf8(field.name, false); }
 
 }  // namespace
 
@@ -125,7 +131,8 @@ Status ParseHeader(const std::string& path, const std::vector<std::uint8_t>& hea
     const std::string which = "Feld " + Num(result.fields.size() + 1);
     if (field.name.empty()) return NotATable(path, which + " hat keinen Namen");
     if (d[11] < 0x21 || d[11] > 0x7E) {
-      return NotATable(path, which + " (" + field.name + ") hat den ungültigen Typ " + Hex(d[11]));
+      return NotATable(
+          path, which + " (" + NameInMessage(field) + ") hat den ungültigen Typ " + Hex(d[11]));
     }
     result.fields.push_back(field);
     at += kDescriptorSize;
@@ -157,7 +164,7 @@ Status ParseHeader(const std::string& path, const std::vector<std::uint8_t>& hea
       f.width += f.decimals * 256u;
       f.decimals = 0;
     }
-    if (f.width == 0) return NotATable(path, "das Feld " + f.name + " hat die Breite 0");
+    if (f.width == 0) return NotATable(path, "das Feld " + NameInMessage(f) + " hat die Breite 0");
     f.offset = offset;
     offset += f.width;
   }

@@ -4,6 +4,11 @@
 // open file (two opens in one process conflict like two programs). Failures are Status values:
 // AE_LOCK_FAILED for a range another holder has (contention, not an I/O error), AE_IO_ERROR /
 // AE_DISK_FULL with the errno for a refused system call.
+//
+// Paths are UTF-8, as the caller of the C API spells them (ace.h), and each implementation hands
+// them to its system in the system's own form: the POSIX one as they are (a name on Linux is
+// bytes), a Windows one would turn them into UTF-16 here and nowhere else. Names that
+// ListDirectory gives come back in the same form.
 #ifndef VELLAMOR_ENGINE_FILE_SYSTEM_H
 #define VELLAMOR_ENGINE_FILE_SYSTEM_H
 

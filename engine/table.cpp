@@ -10,6 +10,7 @@
 #include "code_pages.h"
 #include "lock_table.h"
 #include "table_path.h"
+#include "text_encoding.h"
 
 namespace ace {
 namespace {
@@ -152,6 +153,10 @@ Error Table::NoSuchField(std::uint16_t field) const {
   return Describe(AE_INVALID_FIELD, "Die Tabelle " + file_->Path() + " hat kein Feld Nummer " +
                                         std::to_string(field) + " (sie hat " +
                                         std::to_string(layout_.fields.size()) + " Felder)");
+}
+
+std::string Table::NameInMessage(const FieldInfo& info) const {
+  return StoredTextToUtf8(info.name, options_.oem);
 }
 
 std::string Table::FieldName(const FieldInfo& info) const {
@@ -387,7 +392,7 @@ Status Table::UnlockRecord(std::uint32_t recno) {
 }
 
 Error Table::NotWritable(const FieldInfo& info) const {
-  return Describe(AE_FIELD_NOT_WRITABLE, "Das Feld " + FieldName(info) + " der Tabelle " +
+  return Describe(AE_FIELD_NOT_WRITABLE, "Das Feld " + NameInMessage(info) + " der Tabelle " +
                                              file_->Path() + " hat den Typ " +
                                              std::string(1, info.type) +
                                              ", den die Engine nur anzeigt, nicht schreibt");
@@ -397,8 +402,8 @@ Status Table::SetField(std::uint16_t field, const std::uint8_t* bytes, std::uint
   const FieldInfo* info = nullptr;
   ACE_RETURN_IF_ERROR(WritableField(field, &info));
   if (length > info->width) {
-    return Describe(AE_VALUE_TOO_LONG, "Der Wert für das Feld " + FieldName(*info) + " ist mit " +
-                                           std::to_string(length) +
+    return Describe(AE_VALUE_TOO_LONG, "Der Wert für das Feld " + NameInMessage(*info) +
+                                           " ist mit " + std::to_string(length) +
                                            " Bytes länger als seine Breite " +
                                            std::to_string(info->width));
   }

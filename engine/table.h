@@ -137,6 +137,7 @@ class Table {
   }
   Error NoSuchField(std::uint16_t field) const;
   Error NotWritable(const FieldInfo& info) const;
+  std::string NameInMessage(const FieldInfo& info) const;  // UTF-8, from the table's code page
   Status LockHeaderWaiting();
   Status AppendUnderHeaderLock();
   // Converts a copy of record bytes [from, from + length) to ANSI, in place.

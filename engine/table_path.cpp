@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "text_encoding.h"
 #include "utf8.h"
 
 namespace ace {

@@ -1,16 +1,16 @@
-// text_encoding.h - text at the API is ANSI (1252); the engine's own strings (paths for the
-// system, messages) are UTF-8. These two conversions sit at the C boundary.
+// text_encoding.h - messages are UTF-8 (ace.h), while the names and data of a table are bytes of
+// its code page. This gives those bytes' characters for a message.
 #ifndef VELLAMOR_ENGINE_TEXT_ENCODING_H
 #define VELLAMOR_ENGINE_TEXT_ENCODING_H
 
 #include <string>
+#include <string_view>
 
 namespace ace {
 
-// Every 1252 byte has a character, so this never fails.
-std::string AnsiToUtf8(const std::string& ansi);
-// For messages only: a character without a 1252 byte (from a file name on disk) becomes '?'.
-std::string Utf8ToAnsiForDisplay(const std::string& utf8);
+// The UTF-8 text of bytes as a table stores them: OEM 850 when oemTable, else ANSI 1252. Every
+// byte has a character in both, so this never fails.
+std::string StoredTextToUtf8(std::string_view stored, bool oemTable);
 
 }  // namespace ace
 

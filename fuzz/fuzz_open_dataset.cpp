@@ -21,7 +21,7 @@
 
 namespace {
 
-// More rows than the data set's window of records holds (512, ads_table_impl.h).
+// More rows than the data set's window of records holds (512, TAdsTable::Impl in ads_table.cpp).
 constexpr std::uint32_t kScrollRows = 600;
 
 // The file and the window's own components (unit1_components.cpp), connected to its directory.

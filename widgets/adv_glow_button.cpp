@@ -31,8 +31,6 @@ void TAdvGlowButton::paintEvent(QPaintEvent*) {
     state = GlowState::Disabled;
   } else if (isDown()) {
     state = GlowState::Down;
-  } else if (isChecked()) {
-    state = GlowState::Checked;
   } else if (hot_) {
     state = GlowState::Hot;
   }

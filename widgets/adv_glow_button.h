@@ -9,16 +9,15 @@
 // The colours of each state of the face: the main part runs from Color to ColorTo, the mirror
 // part below it from ColorMirror to ColorMirrorTo, each in a vertical gradient (radial for the
 // disabled state), inside a border of BorderColor. "Hot" applies while the mouse is over the
-// button, "Down" while it is pressed, "Checked" to a toggle button that is down, "Disabled" to a
-// disabled button. The defaults are the one appearance all buttons of this program share.
+// button, "Down" while it is pressed, "Disabled" to a disabled button (a push button is never
+// checked, so there is no checked face). The defaults are the one appearance all buttons of this
+// program share.
 struct TGlowButtonAppearance {
   TColor BorderColor = 12631218;
   TColor BorderColorHot = 10079963;
   TColor BorderColorDown = 4548219;
   TColor Color = 14671574;
   TColor ColorTo = 15000283;
-  TColor ColorChecked = 7915518;
-  TColor ColorCheckedTo = 11918331;
   TColor ColorDisabled = 15921906;
   TColor ColorDisabledTo = 15921906;
   TColor ColorDown = 7778289;
@@ -31,8 +30,6 @@ struct TGlowButtonAppearance {
   TColor ColorMirrorHotTo = 10807807;
   TColor ColorMirrorDown = 946929;
   TColor ColorMirrorDownTo = 5021693;
-  TColor ColorMirrorChecked = 10480637;
-  TColor ColorMirrorCheckedTo = 5682430;
   TColor ColorMirrorDisabled = 11974326;
   TColor ColorMirrorDisabledTo = 15921906;
 };

@@ -37,10 +37,6 @@ class TApplication : public QApplication {
   // (fonts-wine) when the font database does not already know a Tahoma.
   void Initialize();
 
-  // Kept for the program file's start-up; on this platform every top-level window has its
-  // own taskbar entry anyway, so the setting changes nothing.
-  bool MainFormOnTaskBar = false;
-
   // Creates a T (a TForm) without a parent, invisible, owned by the application, and stores it
   // in `reference` before anything else can see it. The first form created becomes MainForm().
   template <class T>

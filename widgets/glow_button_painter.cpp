@@ -32,9 +32,6 @@ GlowFace FaceOf(const TGlowButtonAppearance& a, GlowState state) {
     case GlowState::Down:
       return {ToQColor(a.BorderColorDown), ToQColor(a.ColorDown), ToQColor(a.ColorDownTo),
               ToQColor(a.ColorMirrorDown), ToQColor(a.ColorMirrorDownTo)};
-    case GlowState::Checked:
-      return {ToQColor(a.BorderColorDown), ToQColor(a.ColorChecked), ToQColor(a.ColorCheckedTo),
-              ToQColor(a.ColorMirrorChecked), ToQColor(a.ColorMirrorCheckedTo)};
     case GlowState::Disabled:
       return {ToQColor(a.BorderColor),           ToQColor(a.ColorDisabled),
               ToQColor(a.ColorDisabledTo),       ToQColor(a.ColorMirrorDisabled),

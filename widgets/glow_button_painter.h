@@ -10,7 +10,7 @@
 
 class QPainter;
 
-enum class GlowState { Normal, Hot, Down, Checked, Disabled };
+enum class GlowState { Normal, Hot, Down, Disabled };
 
 struct GlowFace {
   QColor border;

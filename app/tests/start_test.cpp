@@ -59,7 +59,7 @@ TEST(ProgramStartTest, DoesNotStartWithoutLibace32) {
       << "loader's message";
 }
 
-// The program file's four statements, with "Beenden" clicked once the loop runs; the exit code
+// The program file's three statements, with "Beenden" clicked once the loop runs; the exit code
 // of the start-up, or 3 when the click did not end the loop or the window is not the main one.
 int StartUpAndClickBeenden() {
   bool clicked = false;
@@ -67,7 +67,6 @@ int StartUpAndClickBeenden() {
   QTimer::singleShot(30000, &guard, [] { Application->Terminate(); });
   const int exitCode = Application->StartUp([&clicked] {
     Application->Initialize();
-    Application->MainFormOnTaskBar = true;
     Application->CreateForm(Form1);
     QTimer::singleShot(0, [&clicked] {
       QTest::mouseClick(Form1->AdvGlowButton5, Qt::LeftButton);

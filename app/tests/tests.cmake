@@ -16,3 +16,16 @@ vellamor_test(app_tests GUI TEST_PREFIX "app."
 target_compile_definitions(app_tests PRIVATE MAIN_ICON_FILE="${main_icon_file}")
 # The start-up tests copy the program; it has to be built with them.
 add_dependencies(app_tests vellamor)
+
+# Paths in any characters through the whole program: the window in-process and the command line
+# as a child process, on a table in a directory named in Polish, Greek and Japanese letters.
+vellamor_test(path_characters_test GUI
+  SOURCES
+    ${app_test_dir}/path_characters_test.cpp
+    ${app_test_dir}/../cli/tests/program_process.cpp
+    ${app_test_dir}/../run/tests/run_fixture.cpp
+  LIBRARIES
+    unit1 dbf_test_support application_test_main modal_answerer Qt6::Test GTest::gtest)
+target_include_directories(path_characters_test PRIVATE
+  ${app_test_dir}/../cli/tests ${app_test_dir}/../run/tests)
+add_dependencies(path_characters_test vellamor)

@@ -1,6 +1,6 @@
 // The connection and the way a table is found and opened through it: the refusal to change the
-// path while connected, connect paths of any length, the table-path rule, and the
-// settings that Open refuses.
+// path while connected, connect paths of any length, the table-path rule, and Open without a
+// connected connection.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -36,7 +36,6 @@ TEST(Connection, ChangingThePathWhileConnectedIsRefusedWhateverTheText) {
 TEST(Connection, RefusedConnectCarriesTheEngineTextAloneAndStaysUnconnected) {
   dbf_test::TempDir dir;
   TAdsConnection connection;
-  connection.AdsServerTypes = {TAdsServerType::stADS_LOCAL};
   connection.SetConnectPath(dir.File("fehlt"));
   try {
     connection.Connect();
@@ -56,15 +55,16 @@ TEST(Connection, RefusedConnectCarriesTheEngineTextAloneAndStaysUnconnected) {
   EXPECT_TRUE(connection.IsConnected());
 }
 
-// A directory under `base` whose path is exactly `ansiBytes` long in ANSI, made of the
-// character `fill` (one ANSI byte, maybe more in UTF-8), in components of at most 100.
-std::string MakeDirectoryOfAnsiLength(const std::string& base, std::size_t ansiBytes,
-                                      const std::string& fill) {
+// A directory under `base` (ASCII) whose path is exactly `characters` long, made of the
+// character `fill` (up to 4 bytes in UTF-8), in components of at most 60 characters (240 bytes,
+// within the system's 255 for a name).
+std::string MakeDirectoryOfLength(const std::string& base, std::size_t characters,
+                                  const std::string& fill) {
   std::string path = base;
   std::size_t length = base.size();
-  while (length < ansiBytes) {
-    std::size_t component = std::min<std::size_t>(ansiBytes - length - 1, 100);
-    if (ansiBytes - length - 1 - component == 1) --component;  // no "/" left without a name
+  while (length < characters) {
+    std::size_t component = std::min<std::size_t>(characters - length - 1, 60);
+    if (characters - length - 1 - component == 1) --component;  // no "/" left without a name
     path += "/";
     for (std::size_t i = 0; i < component; ++i) path += fill;
     length += 1 + component;
@@ -76,23 +76,25 @@ std::string MakeDirectoryOfAnsiLength(const std::string& base, std::size_t ansiB
 struct LongPathCase {
   const char* name;
   std::string fill;
-  std::size_t ansiBytes;
+  std::size_t characters;
 };
 
 class ConnectPathWhole : public testing::TestWithParam<LongPathCase> {};
 
 // The whole connect path reaches the engine, however long (there is no 254-byte cut on this
-// platform): the table in a deep directory opens, is written and read back, and an error about
-// a path in it names the whole path.
+// platform) and whatever characters it holds (it is no ANSI text): the table in a deep directory
+// opens, is written and read back, its file name is the path as given, and an error about a path
+// in it names the whole path.
 TEST_P(ConnectPathWhole, ADeepDirectoryWorksAndItsErrorsNameTheWholePath) {
   dbf_test::TempDir dir;
-  const std::string deep = MakeDirectoryOfAnsiLength(dir.Path(), GetParam().ansiBytes,
-                                                     GetParam().fill);
+  const std::string deep =
+      MakeDirectoryOfLength(dir.Path(), GetParam().characters, GetParam().fill);
   const std::string file = deep + "/vellamor.dbf";
   dbf_test::WriteFileBytes(file, dbf_test::BuildDbf(PathTable(2)));
   {
     TableSession session(deep);
     ASSERT_TRUE(session.table.Active());
+    EXPECT_EQ(session.table.TableFileName(), file);
     EXPECT_EQ(session.table.RecordCount(), 2u);
     session.table.SetRecNo(2);
     session.table.Edit();
@@ -104,7 +106,6 @@ TEST_P(ConnectPathWhole, ADeepDirectoryWorksAndItsErrorsNameTheWholePath) {
   EXPECT_EQ(dbf_test::Trimmed(read.records[1].fields[0]), "neu");
 
   TAdsConnection missing;
-  missing.AdsServerTypes = {TAdsServerType::stADS_LOCAL};
   missing.SetConnectPath(deep + "/fehlt");
   try {
     missing.Connect();
@@ -117,7 +118,9 @@ TEST_P(ConnectPathWhole, ADeepDirectoryWorksAndItsErrorsNameTheWholePath) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ConnectPathWhole,
     testing::Values(LongPathCase{"Ascii300", "d", 300}, LongPathCase{"Umlauts300", "ä", 300},
-                    LongPathCase{"Ascii2000", "d", 2000}),
+                    LongPathCase{"Ascii2000", "d", 2000}, LongPathCase{"Polish300", "ł", 300},
+                    LongPathCase{"Greek300", "α", 300}, LongPathCase{"Japanese1000", "語", 1000},
+                    LongPathCase{"Emoji300", "📁", 300}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PathRule {
@@ -171,7 +174,7 @@ struct Refusal {
 
 class OpenRefuses : public testing::TestWithParam<Refusal> {};
 
-TEST_P(OpenRefuses, SettingsTheEngineDoesNotImplement) {
+TEST_P(OpenRefuses, ATableWithoutAConnectedConnection) {
   TableFile file(PathTable(1), /*open=*/false);
   GetParam().change(file.table());
   try {
@@ -186,16 +189,10 @@ TEST_P(OpenRefuses, SettingsTheEngineDoesNotImplement) {
 INSTANTIATE_TEST_SUITE_P(
     Table, OpenRefuses,
     testing::Values(
-        Refusal{"adt", [](TAdsTable& t) { t.TableType = TAdsTableType::ttAdsADT; },
-                "Tabellentyp nicht unterstützt: nur ttAdsNTX (DBF-Tabellen zu NTX-Indizes)"},
-        Refusal{"proprietary",
-                [](TAdsTable& t) { t.AdsTableOptions.AdsLockType = TAdsLockType::Proprietary; },
-                "Sperrverfahren nicht unterstützt: nur Compatible (die Sperren "
-                "Clipper-kompatibler Programme)"},
-        Refusal{"index", [](TAdsTable& t) { t.IndexName = "DATEI"; },
-                "Indizes werden nicht unterstützt: IndexFiles und IndexName müssen leer sein"},
         Refusal{"unconnected", [](TAdsTable& t) { t.AdsConnection->Disconnect(); },
-                "Die Verbindung ist nicht hergestellt; die Tabelle kann nicht geöffnet werden"}),
+                "Die Verbindung ist nicht hergestellt; die Tabelle kann nicht geöffnet werden"},
+        Refusal{"noConnection", [](TAdsTable& t) { t.AdsConnection = nullptr; },
+                "Keine Verbindung (AdsConnection) zugeordnet"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

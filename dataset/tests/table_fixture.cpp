@@ -17,15 +17,9 @@ dbf_test::TableDef PathTable(int records) {
 }
 
 void UseWindowSettings(TAdsTable& table, TAdsConnection& connection) {
-  connection.AdsServerTypes = {TAdsServerType::stADS_LOCAL};
-  connection.LoginPrompt = false;
   table.AdsConnection = &connection;
-  table.DatabaseName = "vella";
   table.TableName = "vellamor";
-  table.TableType = TAdsTableType::ttAdsNTX;
-  table.AdsTableOptions.AdsLockType = TAdsLockType::Compatible;
   table.AdsTableOptions.AdsCharType = TAdsCharType::OEM;
-  table.AdsTableOptions.AdsFreshRecordCount = true;
 }
 
 TableSession::TableSession(const std::string& directory, bool open) {

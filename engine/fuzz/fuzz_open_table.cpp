@@ -27,8 +27,7 @@ namespace {
 // The file and a connection to its directory, made once for the whole fuzzing.
 struct Setup {
   Setup() {
-    if (AdsConnect60(file.Directory().c_str(), ADS_LOCAL_SERVER, "", "", 0, &connection) !=
-        AE_SUCCESS) {
+    if (AdsConnect(file.Directory().c_str(), &connection) != AE_SUCCESS) {
       Broken("a connection to", file.Directory());
     }
   }
@@ -108,9 +107,9 @@ void ReadSampledRecords(ADSHANDLE table, UNSIGNED32 count, UNSIGNED32 recordLeng
     for (UNSIGNED32 expected = run.first; expected < run.first + run.length; ++expected) {
       UNSIGNED16 atEof = 0;
       if (!Ok(AdsAtEOF(table, &atEof)) || atEof) {
-        Broken("a walk meets every record up to the count",
-               "end of table at record " + std::to_string(expected) + " of " +
-                   std::to_string(count));
+        Broken(
+            "a walk meets every record up to the count",
+            "end of table at record " + std::to_string(expected) + " of " + std::to_string(count));
       }
       UNSIGNED32 recno = 0;
       if (Ok(AdsGetRecordNum(table, &recno)) && recno != expected) {
@@ -182,8 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const UNSIGNED16 charType = size % 2 == 0 ? ADS_OEM : ADS_ANSI;
   ADSHANDLE table = 0;
   const std::string before(reinterpret_cast<const char*>(data), size);
-  if (!Ok(AdsOpenTable(setup.connection, file.TablePath().c_str(), nullptr, ADS_NTX, charType,
-                       ADS_COMPATIBLE_LOCKING, ADS_CHECKRIGHTS, 0, &table))) {
+  if (!Ok(AdsOpenTable(setup.connection, file.TablePath().c_str(), charType, ADS_CHECKRIGHTS, 0,
+                       &table))) {
     if (file.Read() != before) Broken("a table that does not open is not written");
     return 0;
   }

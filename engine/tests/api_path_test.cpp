@@ -36,10 +36,9 @@ class ApiPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = dbf_test::WriteDbf(dir_, "vellamor.dbf", ThreeRecords());
-    ASSERT_ACE(AdsConnect60(dir_.Path().c_str(), ADS_LOCAL_SERVER, "", "", 0, &connection_));
+    ASSERT_ACE(AdsConnect(dir_.Path().c_str(), &connection_));
     const std::string tablePath = dir_.Path() + "\\vellamor";
-    ASSERT_ACE(AdsOpenTable(connection_, tablePath.c_str(), nullptr, ADS_NTX, ADS_OEM,
-                            ADS_COMPATIBLE_LOCKING, ADS_CHECKRIGHTS, 0, &table_));
+    ASSERT_ACE(AdsOpenTable(connection_, tablePath.c_str(), ADS_OEM, ADS_CHECKRIGHTS, 0, &table_));
   }
   void TearDown() override {
     if (table_ != 0) {
@@ -163,8 +162,7 @@ TEST_F(ApiPathTest, AHandleThatWroteSetsTheUpdateDateWhenItCloses) {
   bytes.replace(1, 3, "\x63\x01\x02");  // 1999-01-02
   dbf_test::WriteFileBytes(path_, bytes);
   const std::string tablePath = dir_.Path() + "/vellamor";
-  ASSERT_ACE(AdsOpenTable(connection_, tablePath.c_str(), nullptr, ADS_NTX, ADS_OEM,
-                          ADS_COMPATIBLE_LOCKING, ADS_CHECKRIGHTS, 0, &table_));
+  ASSERT_ACE(AdsOpenTable(connection_, tablePath.c_str(), ADS_OEM, ADS_CHECKRIGHTS, 0, &table_));
   ASSERT_ACE(AdsLockRecord(table_, 1));
   // Two real writes (a record written unchanged is not written): the path changed, then back.
   for (const std::string path : {"C:\\Daten\\B.PDF", "C:\\Daten\\A.PDF"}) {

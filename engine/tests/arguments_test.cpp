@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"ConnectionAsTable",
                      [](ADSHANDLE) {
                        ADSHANDLE c = 0;
-                       AdsConnect60("/", ADS_LOCAL_SERVER, "", "", 0, &c);
+                       AdsConnect("/", &c);
                        const UNSIGNED32 rc = AdsGotoTop(c);
                        AdsDisconnect(c);
                        return rc;
@@ -141,13 +141,12 @@ INSTANTIATE_TEST_SUITE_P(
                        return rc;
                      },
                      AE_NO_CURRENT_RECORD},
-        ArgumentCase{"WrongTableType",
+        ArgumentCase{"UnknownCharType",
                      [](ADSHANDLE) {
                        ADSHANDLE c = 0;
                        ADSHANDLE t = 0;
-                       AdsConnect60("/", ADS_LOCAL_SERVER, "", "", 0, &c);
-                       const UNSIGNED32 rc =
-                           AdsOpenTable(c, "/x", nullptr, 3, ADS_OEM, 0, 1, 0, &t);
+                       AdsConnect("/", &c);
+                       const UNSIGNED32 rc = AdsOpenTable(c, "/x", 3, ADS_CHECKRIGHTS, 0, &t);
                        AdsDisconnect(c);
                        return rc;
                      },
@@ -166,6 +165,24 @@ TEST(LastErrorTest, IsCutToTheRoomGivenAndTerminated) {
   EXPECT_EQ(AE_INVALID_ARGUMENT, AdsGetLastError(&code, nullptr, &length));
 }
 
+TEST(LastErrorTest, IsCutBeforeACharacterNeverInsideOne) {
+  ADSHANDLE connection = 0;
+  EXPECT_EQ(AE_INVALID_PATH, AdsConnect("/nichtda/日本語", &connection));
+  const std::string whole = LastErrorText().substr(5);  // without "5020 "
+  const std::size_t at = whole.find("日");
+  ASSERT_NE(std::string::npos, at) << whole;
+  for (const std::size_t cut : {at, at + 1, at + 2, at + 3}) {
+    SCOPED_TRACE(cut);
+    UNSIGNED32 code = 0;
+    char text[600];
+    auto length = static_cast<UNSIGNED16>(cut + 1);  // the room, NUL included
+    ASSERT_EQ(AE_SUCCESS, AdsGetLastError(&code, text, &length));
+    const std::size_t expected = cut == at + 3 ? at + 3 : at;
+    EXPECT_EQ(whole.substr(0, expected), std::string(text, length));
+    EXPECT_EQ('\0', text[length]);
+  }
+}
+
 TEST(LastErrorTest, ClosedHandlesAreInvalidAndDisconnectClosesTables) {
   dbf_test::TempDir dir;
   dbf_test::TableDef def;
@@ -173,8 +190,8 @@ TEST(LastErrorTest, ClosedHandlesAreInvalidAndDisconnectClosesTables) {
   const std::string path = dbf_test::WriteDbf(dir, "vellamor.dbf", def);
   ADSHANDLE connection = 0;
   ADSHANDLE table = 0;
-  ASSERT_ACE(AdsConnect60(dir.Path().c_str(), ADS_LOCAL_SERVER, "", "", 0, &connection));
-  ASSERT_ACE(AdsOpenTable(connection, path.c_str(), nullptr, ADS_NTX, ADS_OEM, 0, 1, 0, &table));
+  ASSERT_ACE(AdsConnect(dir.Path().c_str(), &connection));
+  ASSERT_ACE(AdsOpenTable(connection, path.c_str(), ADS_OEM, 1, 0, &table));
   ASSERT_ACE(AdsDisconnect(connection));
   EXPECT_EQ(AE_INVALID_HANDLE, AdsGotoTop(table));
   EXPECT_EQ(AE_INVALID_HANDLE, AdsCloseTable(table));

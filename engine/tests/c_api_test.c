@@ -75,9 +75,8 @@ int main(void) {
   snprintf(indexPath, sizeof indexPath, "%s/datei.ntx", directory);
   if (!WriteTable(path) || !WriteIndexHeader(indexPath, "DATEI")) return 2;
 
-  Check(AdsConnect60(directory, ADS_LOCAL_SERVER, "", "", 0, &connection) == AE_SUCCESS, "connect");
-  Check(AdsOpenTable(connection, tablePath, NULL, ADS_NTX, ADS_OEM, ADS_COMPATIBLE_LOCKING,
-                     ADS_CHECKRIGHTS, 0, &table) == AE_SUCCESS,
+  Check(AdsConnect(directory, &connection) == AE_SUCCESS, "connect");
+  Check(AdsOpenTable(connection, tablePath, ADS_OEM, ADS_CHECKRIGHTS, 0, &table) == AE_SUCCESS,
         "open");
   Check(AdsGetRecordCount(table, &count) == AE_SUCCESS && count == 2, "two records");
   Check(AdsGotoRecord(table, 2) == AE_SUCCESS, "go to record 2");
@@ -92,8 +91,7 @@ int main(void) {
   Check(AdsUnlockRecord(table, 3) == AE_SUCCESS, "unlock appended");
   Check(AdsCloseTable(table) == AE_SUCCESS, "close");
 
-  Check(AdsOpenTable(connection, tablePath, NULL, ADS_NTX, ADS_OEM, ADS_COMPATIBLE_LOCKING,
-                     ADS_CHECKRIGHTS, 0, &table) == AE_SUCCESS,
+  Check(AdsOpenTable(connection, tablePath, ADS_OEM, ADS_CHECKRIGHTS, 0, &table) == AE_SUCCESS,
         "open again");
   Check(AdsGotoRecord(table, 2) == AE_SUCCESS, "go to record 2 again");
   Check(AdsGetField(table, 1, field, &length) == AE_SUCCESS && length == 12 &&

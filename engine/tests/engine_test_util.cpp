@@ -1,36 +1,20 @@
 #include "engine_test_util.h"
 
+#include <cstdint>
 #include <vector>
-
-#include "code_pages.h"
 
 std::string LastErrorText() {
   UNSIGNED32 code = 0;
-  char text[600];
-  UNSIGNED16 length = sizeof text;
-  if (AdsGetLastError(&code, text, &length) != AE_SUCCESS) return "(no last error)";
-  std::string utf8;
-  for (UNSIGNED16 i = 0; i < length; ++i) {
-    const char16_t ch = code_pages::Cp1252ToUnicode(static_cast<std::uint8_t>(text[i]));
-    if (ch < 0x80) {
-      utf8 += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (ch >> 6));
-      utf8 += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xE0 | (ch >> 12));
-      utf8 += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-  }
-  return std::to_string(code) + " " + utf8;
+  std::vector<char> text(UINT16_MAX);
+  auto length = static_cast<UNSIGNED16>(text.size());
+  if (AdsGetLastError(&code, text.data(), &length) != AE_SUCCESS) return "(no last error)";
+  return std::to_string(code) + " " + std::string(text.data(), length);
 }
 
 OpenTable::OpenTable(const std::string& path, UNSIGNED32 options, UNSIGNED16 charType) {
-  code_ = AdsConnect60("/", ADS_LOCAL_SERVER, "", "", 0, &connection_);
+  code_ = AdsConnect("/", &connection_);
   if (code_ != AE_SUCCESS) return;
-  code_ = AdsOpenTable(connection_, path.c_str(), nullptr, ADS_NTX, charType,
-                       ADS_COMPATIBLE_LOCKING, ADS_CHECKRIGHTS, options, &table_);
+  code_ = AdsOpenTable(connection_, path.c_str(), charType, ADS_CHECKRIGHTS, options, &table_);
 }
 
 UNSIGNED32 OpenTable::Close() {

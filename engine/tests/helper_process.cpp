@@ -35,10 +35,9 @@ int Report(const std::string& line, bool hold) {
 
 UNSIGNED32 OpenThroughApi(const std::string& path, UNSIGNED32 options, ADSHANDLE* table) {
   ADSHANDLE connection = 0;
-  const UNSIGNED32 rc = AdsConnect60("/", ADS_LOCAL_SERVER, "", "", 0, &connection);
+  const UNSIGNED32 rc = AdsConnect("/", &connection);
   if (rc != AE_SUCCESS) return rc;
-  return AdsOpenTable(connection, path.c_str(), nullptr, ADS_NTX, ADS_OEM, ADS_COMPATIBLE_LOCKING,
-                      ADS_CHECKRIGHTS, options, table);
+  return AdsOpenTable(connection, path.c_str(), ADS_OEM, ADS_CHECKRIGHTS, options, table);
 }
 
 int RawRange(const std::string& path, off_t offset, off_t length, bool hold) {
@@ -85,10 +84,9 @@ int RunHelperCommand(int argc, char** argv) {
       return Report("setuid-failed", false);
     }
     ADSHANDLE connection = 0;
-    UNSIGNED32 rc = AdsConnect60("/", ADS_LOCAL_SERVER, "", "", 0, &connection);
+    UNSIGNED32 rc = AdsConnect("/", &connection);
     if (rc == AE_SUCCESS) {
-      rc = AdsOpenTable(connection, path.c_str(), nullptr, ADS_NTX, ADS_OEM, ADS_COMPATIBLE_LOCKING,
-                        static_cast<UNSIGNED16>(a), 0, &table);
+      rc = AdsOpenTable(connection, path.c_str(), ADS_OEM, static_cast<UNSIGNED16>(a), 0, &table);
     }
     const UNSIGNED32 locked = rc == AE_SUCCESS ? AdsLockRecord(table, 1) : rc;
     return Report(std::to_string(rc) + " " + std::to_string(locked), false);

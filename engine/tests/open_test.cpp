@@ -1,5 +1,5 @@
 // Connecting and opening: which paths name the table (separators, the extension, letter case,
-// ANSI names of directories) and how refusals read.
+// directories named in any characters) and how refusals read.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -24,22 +24,20 @@ dbf_test::TableDef OneRecord() {
 struct ConnectCase {
   const char* name;
   std::string path;  // "{dir}" stands for a temporary directory
-  UNSIGNED16 serverTypes;
-  const char* user;
   UNSIGNED32 expected;
   const char* text;
 };
 
 class ConnectTest : public ::testing::TestWithParam<ConnectCase> {};
 
-TEST_P(ConnectTest, AcceptsOnlyAnExistingDirectoryOnTheLocalServer) {
+TEST_P(ConnectTest, AcceptsOnlyAnExistingDirectory) {
   const ConnectCase& c = GetParam();
   dbf_test::TempDir dir;
   dbf_test::WriteDbf(dir, "vellamor.dbf", OneRecord());
   std::string path = c.path;
   if (const auto at = path.find("{dir}"); at != std::string::npos) path.replace(at, 5, dir.Path());
   ADSHANDLE connection = 0;
-  EXPECT_EQ(c.expected, AdsConnect60(path.c_str(), c.serverTypes, c.user, "", 0, &connection));
+  EXPECT_EQ(c.expected, AdsConnect(path.c_str(), &connection));
   if (c.expected == AE_SUCCESS) {
     EXPECT_NE(0u, connection);
     EXPECT_ACE(AdsDisconnect(connection));
@@ -53,22 +51,19 @@ TEST_P(ConnectTest, AcceptsOnlyAnExistingDirectoryOnTheLocalServer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConnectTest,
-    ::testing::Values(
-        ConnectCase{"Directory", "{dir}", ADS_LOCAL_SERVER, "", AE_SUCCESS, ""},
-        ConnectCase{"DirectoryWithFinalSeparator", "{dir}\\", ADS_LOCAL_SERVER, "", AE_SUCCESS, ""},
-        ConnectCase{"MissingDirectory", "{dir}/nichtda", ADS_LOCAL_SERVER, "", AE_INVALID_PATH,
-                    "Fehler 5020: Der Verbindungspfad \"{dir}/nichtda\" ist kein vorhandenes "
-                    "Verzeichnis"},
-        ConnectCase{"AFileIsNoDirectory", "{dir}/vellamor.dbf", ADS_LOCAL_SERVER, "",
-                    AE_INVALID_PATH, "{dir}/vellamor.dbf"},
-        ConnectCase{"EmptyPath", "", ADS_LOCAL_SERVER, "", AE_INVALID_PATH, "Verbindungspfad"},
-        ConnectCase{"DataDictionary", "{dir}/daten.ADD", ADS_LOCAL_SERVER, "",
-                    AE_DICTIONARY_UNSUPPORTED, "Datenwörterbücher werden nicht unterstützt"},
-        ConnectCase{"DataDictionaryLowerCase", "{dir}/daten.add", ADS_LOCAL_SERVER, "",
-                    AE_DICTIONARY_UNSUPPORTED, "(.ADD)"},
-        ConnectCase{"RemoteServer", "{dir}", 2, "", AE_INVALID_ARGUMENT, "serverTypes"},
-        ConnectCase{"Login", "{dir}", ADS_LOCAL_SERVER, "admin", AE_INVALID_ARGUMENT,
-                    "keine Anmeldung"}),
+    ::testing::Values(ConnectCase{"Directory", "{dir}", AE_SUCCESS, ""},
+                      ConnectCase{"DirectoryWithFinalSeparator", "{dir}\\", AE_SUCCESS, ""},
+                      ConnectCase{
+                          "MissingDirectory", "{dir}/nichtda", AE_INVALID_PATH,
+                          "Fehler 5020: Der Verbindungspfad \"{dir}/nichtda\" ist kein vorhandenes "
+                          "Verzeichnis"},
+                      ConnectCase{"AFileIsNoDirectory", "{dir}/vellamor.dbf", AE_INVALID_PATH,
+                                  "{dir}/vellamor.dbf"},
+                      ConnectCase{"EmptyPath", "", AE_INVALID_PATH, "Verbindungspfad"},
+                      ConnectCase{"DataDictionary", "{dir}/daten.ADD", AE_DICTIONARY_UNSUPPORTED,
+                                  "Datenwörterbücher werden nicht unterstützt"},
+                      ConnectCase{"DataDictionaryLowerCase", "{dir}/daten.add",
+                                  AE_DICTIONARY_UNSUPPORTED, "(.ADD)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PathCase {
@@ -104,13 +99,79 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"WithExtension", "vellamor.dbf", "{dir}\\vellamor.dbf", AE_SUCCESS},
         PathCase{"CopiedFromWindows", "VELLAMOR.DBF", "{dir}\\vellamor", AE_SUCCESS},
         PathCase{"MixedCase", "Vellamor.Dbf", "{dir}\\vellamor", AE_SUCCESS},
-        PathCase{"AnsiDirectoryName", "M\xC3\xBCller/vellamor.dbf", "{dir}\\M\xFCller\\vellamor",
-                 AE_SUCCESS},
+        PathCase{"Utf8DirectoryName", "M\xC3\xBCller/vellamor.dbf",
+                 "{dir}\\M\xC3\xBCller\\vellamor", AE_SUCCESS},
+        // The ANSI bytes of the same name are another name on a UTF-8 system.
+        PathCase{"AnsiBytesNameAnotherDirectory", "M\xC3\xBCller/vellamor.dbf",
+                 "{dir}\\M\xFCller\\vellamor", AE_FILE_NOT_FOUND},
         PathCase{"OtherExtensionIsKept", "vellamor.dbf", "{dir}\\vellamor.dat", AE_FILE_NOT_FOUND},
         PathCase{"OtherName", "vellamor.dbf", "{dir}\\vella", AE_FILE_NOT_FOUND},
         PathCase{"MissingDirectory", "vellamor.dbf", "{dir}\\weg\\vellamor", AE_FILE_NOT_FOUND},
         PathCase{"DirectoryOfThatName", "vellamor.dbf/x.dbf", "{dir}\\vellamor", AE_CANNOT_OPEN}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A directory named in characters beyond every code page, and one whose name is not UTF-8 at all:
+// the paths reach the file system whole, and the names the engine gives back and its errors
+// carry them byte for byte.
+struct DirectoryNameCase {
+  const char* name;
+  std::string directory;  // below a temporary directory
+};
+
+class DirectoryNameTest : public ::testing::TestWithParam<DirectoryNameCase> {};
+
+TEST_P(DirectoryNameTest, ConnectsOpensWritesAndNamesThePathWhole) {
+  dbf_test::TempDir base;
+  const std::string dir = base.File(GetParam().directory);
+  ASSERT_EQ(0, mkdir(dir.c_str(), 0755)) << dir;
+  const std::string file = dir + "/vellamor.dbf";
+  dbf_test::WriteFileBytes(file, dbf_test::BuildDbf(OneRecord()));
+  const std::string index = GetParam().directory + ".ntx";
+  dbf_test::WriteNtxHeader(dir + "/" + index, "DATEI");
+
+  ADSHANDLE connection = 0;
+  ADSHANDLE table = 0;
+  ASSERT_ACE(AdsConnect(dir.c_str(), &connection));
+  ASSERT_ACE(
+      AdsOpenTable(connection, (dir + "\\vellamor").c_str(), ADS_OEM, ADS_CHECKRIGHTS, 0, &table));
+  char name[4096];
+  UNSIGNED16 nameLength = sizeof name;
+  ASSERT_ACE(AdsGetTableFilename(table, name, &nameLength));
+  EXPECT_EQ(file, std::string(name, nameLength));
+  char list[4096];
+  UNSIGNED32 listLength = sizeof list;
+  UNSIGNED32 count = 0;
+  ASSERT_ACE(AdsGetIndexFilesBeside(table, list, &listLength, &count));
+  EXPECT_EQ(1u, count);
+  EXPECT_EQ(index + '\0' + "DATEI" + '\0', std::string(list, listLength));
+
+  ASSERT_ACE(AdsLockRecord(table, 1));
+  const UNSIGNED8 value[] = {'n', 'e', 'u'};
+  ASSERT_ACE(AdsSetField(table, 1, value, sizeof value));
+  ASSERT_ACE(AdsWriteRecord(table));
+  ASSERT_ACE(AdsCloseTable(table));
+  const dbf_test::ReadTable read = dbf_test::ReadWithIndependentReader(file);
+  ASSERT_EQ(1u, read.records.size());
+  EXPECT_EQ("neu", dbf_test::Trimmed(read.records[0].fields[0]));
+
+  EXPECT_EQ(AE_FILE_NOT_FOUND, AdsOpenTable(connection, (dir + "/fehlt").c_str(), ADS_OEM,
+                                            ADS_CHECKRIGHTS, 0, &table));
+  EXPECT_EQ("7041 Fehler 7041: Die Tabellendatei " + dir + "/fehlt.dbf wurde nicht gefunden",
+            LastErrorText());
+  ASSERT_ACE(AdsDisconnect(connection));
+  EXPECT_EQ(AE_INVALID_PATH, AdsConnect((dir + "/nichtda").c_str(), &connection));
+  EXPECT_EQ("5020 Fehler 5020: Der Verbindungspfad \"" + dir +
+                "/nichtda\" ist kein vorhandenes Verzeichnis",
+            LastErrorText());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DirectoryNameTest,
+                         ::testing::Values(DirectoryNameCase{"Polish", "Łódź"},
+                                           DirectoryNameCase{"Greek", "Αρχείο"},
+                                           DirectoryNameCase{"Japanese", "日本語"},
+                                           DirectoryNameCase{"Emoji", "Ablage 📁"},
+                                           DirectoryNameCase{"NotUtf8", "Ablage \xFF\xFE"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OpenTest, NotFoundNamesThePathLookedFor) {
   dbf_test::TempDir dir;

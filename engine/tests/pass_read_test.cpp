@@ -84,11 +84,10 @@ TEST(TableFilenameTest, NamesTheFileAsFoundOnDisk) {
   def.fields = {{"DATEI", 'C', 4}};
   dbf_test::WriteDbf(dir, "VELLAMOR.DBF", def);
   ADSHANDLE connection = 0;
-  ASSERT_ACE(AdsConnect60(dir.Path().c_str(), ADS_LOCAL_SERVER, nullptr, nullptr, 0, &connection));
+  ASSERT_ACE(AdsConnect(dir.Path().c_str(), &connection));
   ADSHANDLE table = 0;
   const std::string asked = dir.Path() + "\\vellamor";
-  ASSERT_ACE(AdsOpenTable(connection, asked.c_str(), nullptr, ADS_NTX, ADS_OEM,
-                          ADS_COMPATIBLE_LOCKING, ADS_CHECKRIGHTS, 0, &table));
+  ASSERT_ACE(AdsOpenTable(connection, asked.c_str(), ADS_OEM, ADS_CHECKRIGHTS, 0, &table));
   char name[512];
   UNSIGNED16 length = sizeof name;
   EXPECT_ACE(AdsGetTableFilename(table, name, &length));

@@ -23,9 +23,9 @@ constexpr int kInitialRecords = 2;
 int AppendRecords(const std::string& directory, int appender) {
   ADSHANDLE connection = 0;
   ADSHANDLE table = 0;
-  if (AdsConnect60(directory.c_str(), ADS_LOCAL_SERVER, "", "", 0, &connection) != AE_SUCCESS ||
-      AdsOpenTable(connection, (directory + "/vellamor").c_str(), nullptr, ADS_NTX, ADS_OEM,
-                   ADS_COMPATIBLE_LOCKING, ADS_CHECKRIGHTS, 0, &table) != AE_SUCCESS) {
+  if (AdsConnect(directory.c_str(), &connection) != AE_SUCCESS ||
+      AdsOpenTable(connection, (directory + "/vellamor").c_str(), ADS_OEM, ADS_CHECKRIGHTS, 0,
+                   &table) != AE_SUCCESS) {
     return 100;
   }
   int failures = 0;

@@ -55,9 +55,9 @@ TEST_P(ReliabilityFileChangeTest, WriteOrItsFlushFailsAsTableChanged) {
   const std::string path = dbf_test::WriteDbf(dir, "vellamor.dbf", Records(5));
   ADSHANDLE connection = 0;
   ADSHANDLE table = 0;
-  ASSERT_EQ(AdsConnect60(dir.Path().c_str(), ADS_LOCAL_SERVER, "", "", 0, &connection), AE_SUCCESS);
-  ASSERT_EQ(AdsOpenTable(connection, (dir.Path() + "/vellamor").c_str(), nullptr, ADS_NTX, ADS_OEM,
-                         ADS_COMPATIBLE_LOCKING, ADS_CHECKRIGHTS, 0, &table),
+  ASSERT_EQ(AdsConnect(dir.Path().c_str(), &connection), AE_SUCCESS);
+  ASSERT_EQ(AdsOpenTable(connection, (dir.Path() + "/vellamor").c_str(), ADS_OEM, ADS_CHECKRIGHTS,
+                         0, &table),
             AE_SUCCESS);
   ASSERT_EQ(AdsGotoRecord(table, 4), AE_SUCCESS);
   GetParam().apply(path);

@@ -96,10 +96,8 @@ std::string BytesIfAny(const std::string& path) {
 
 // Connects to the scene's directory and opens its table as the program does, on record 4.
 void OpenOnRecord4(const Scene& scene, ADSHANDLE* connection, ADSHANDLE* table) {
-  ASSERT_EQ(AdsConnect60(scene.dir.Path().c_str(), ADS_LOCAL_SERVER, "", "", 0, connection),
-            AE_SUCCESS);
-  ASSERT_EQ(AdsOpenTable(*connection, scene.Table().c_str(), nullptr, ADS_NTX, ADS_OEM,
-                         ADS_COMPATIBLE_LOCKING, ADS_CHECKRIGHTS, 0, table),
+  ASSERT_EQ(AdsConnect(scene.dir.Path().c_str(), connection), AE_SUCCESS);
+  ASSERT_EQ(AdsOpenTable(*connection, scene.Table().c_str(), ADS_OEM, ADS_CHECKRIGHTS, 0, table),
             AE_SUCCESS);
   ASSERT_EQ(AdsGotoRecord(*table, 4), AE_SUCCESS);
 }

@@ -1,0 +1,135 @@
+// Paths in any characters, through the program: the window (offscreen, under the program's
+// application object) and the command line (the program as a child process) open, run and undo
+// vellamor.dbf in a directory whose name holds characters that no code page of the table has.
+// The independent reader checks the file after the run and after the undo.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ads_table.h"
+#include "adv_glow_button.h"
+#include "dbf_test_support.h"
+#include "edit.h"
+#include "modal_answerer.h"
+#include "program_process.h"
+#include "run_fixture.h"
+#include "unit1.h"
+
+namespace {
+
+const std::vector<std::string> kPaths = {R"(C:\Daten\Büro\1.pdf)", R"(C:\Daten\2.pdf)",
+                                         R"(C:\Andere\3.pdf)"};
+const std::vector<std::string> kRewritten = {R"(D:\Ablage\Büro\1.pdf)", R"(D:\Ablage\2.pdf)",
+                                             R"(C:\Andere\3.pdf)"};
+const std::string kOld = R"(C:\Daten)";
+const std::string kNew = R"(D:\Ablage)";
+constexpr unsigned kPathWidth = 40;  // dbf_test::PathTable's default
+
+struct DirectoryCase {
+  const char* name;
+  std::string directory;  // the name of the table's directory
+};
+void PrintTo(const DirectoryCase& c, std::ostream* os) { *os << c.name; }
+
+// vellamor.dbf (dbf_test::PathTable of kPaths) in a directory of the given name below a
+// temporary one, as the independent reader saw it when written.
+class TableInNamedDirectory {
+ public:
+  explicit TableInNamedDirectory(const std::string& name) : directory_(base_.File(name)) {
+    EXPECT_EQ(mkdir(directory_.c_str(), 0755), 0) << directory_;
+    dbf_test::WriteFileBytes(File(), dbf_test::BuildDbf(dbf_test::PathTable(kPaths)));
+    before_ = dbf_test::ReadWithIndependentReader(File());
+  }
+  const std::string& Directory() const { return directory_; }
+  std::string File() const { return directory_ + "/vellamor.dbf"; }
+
+  // Every byte of every record as written, except `datei`, which holds `paths` (in OEM 850).
+  void ExpectPaths(const std::vector<std::string>& paths) const {
+    const dbf_test::ReadTable after = dbf_test::ReadWithIndependentReader(File());
+    ASSERT_EQ(after.records.size(), paths.size());
+    EXPECT_EQ(after.headerRecordCount, before_.headerRecordCount);
+    for (std::size_t r = 0; r < paths.size(); ++r) {
+      SCOPED_TRACE("record " + std::to_string(r + 1));
+      std::vector<std::string> expected = before_.records[r].fields;
+      expected[kPathField] = dbf_test::StoredOem850(paths[r], kPathWidth);
+      EXPECT_EQ(after.records[r].flag, before_.records[r].flag);
+      EXPECT_EQ(after.records[r].fields, expected);
+    }
+  }
+
+ private:
+  static constexpr std::size_t kPathField = 1;  // NAME, datei, NR
+
+  dbf_test::TempDir base_;
+  std::string directory_;
+  dbf_test::ReadTable before_;
+};
+
+class PathCharactersTest : public testing::TestWithParam<DirectoryCase> {};
+
+TEST_P(PathCharactersTest, TheCommandLineRunsAndUndoesTheTable) {
+  const TableInNamedDirectory table(GetParam().directory);
+  const std::string log = table.Directory() + "/Protokoll " + GetParam().directory + ".csv";
+  const ProgramResult run = RunProgram(
+      {"--verzeichnis", table.Directory(), "--alt", kOld, "--neu", kNew, "--protokoll", log});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  table.ExpectPaths(kRewritten);
+  ASSERT_TRUE(std::filesystem::is_regular_file(log)) << run.out;
+
+  const ProgramResult undo = RunProgram({"--rueckgaengig", log});
+  ASSERT_EQ(undo.exitCode, 0) << undo.err;
+  table.ExpectPaths(kPaths);
+}
+
+// The directory is pasted into Edit1, as a name that the keyboard seldom types is given; the
+// window writes its log into the state directory, and the command line undoes the run from it.
+TEST_P(PathCharactersTest, TheWindowRunsTheTableAndTheCommandLineUndoesIt) {
+  const TableInNamedDirectory table(GetParam().directory);
+  const StateHome home;
+  {
+    TForm1 form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QGuiApplication::clipboard()->setText(QString::fromStdString(table.Directory()));
+    QTest::keySequence(form.Edit1, QKeySequence::Paste);
+    ASSERT_EQ(form.Edit1->text().toStdString(), table.Directory());
+    {
+      ModalAnswerer answerer;
+      QTest::mouseClick(form.AdvGlowButton3, Qt::LeftButton);
+      ASSERT_TRUE(answerer.Seen().empty()) << answerer.Seen().front().text.toStdString();
+    }
+    ASSERT_TRUE(form.vellamor->Active());
+    EXPECT_EQ(form.vellamor->TableFileName(), table.File());
+
+    QTest::keyClicks(form.ealterpfad, QString::fromStdString(kOld));
+    QTest::keyClicks(form.eneuerpfad, QString::fromStdString(kNew));
+    ModalAnswerer answerer;
+    QTest::mouseClick(form.prok, Qt::LeftButton);
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_TRUE(answerer.Seen()[0].text.startsWith("fertig\n\n2 von 3 Datensätzen geändert.\n"))
+        << answerer.Seen()[0].text.toStdString();
+  }
+  table.ExpectPaths(kRewritten);
+  const std::vector<std::string> logs = home.Logs();
+  ASSERT_EQ(logs.size(), 1u);
+
+  const ProgramResult undo = RunProgram({"--rueckgaengig", logs[0]});
+  ASSERT_EQ(undo.exitCode, 0) << undo.err;
+  table.ExpectPaths(kPaths);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PathCharactersTest,
+                         testing::Values(DirectoryCase{"Polish", "Łódź"},
+                                         DirectoryCase{"Greek", "Αρχείο"},
+                                         DirectoryCase{"Japanese", "日本語"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -45,31 +45,35 @@ class ControlsAtRest {
 // One run's walk; its buffers keep their room, so that a record costs no allocation.
 class Walk {
  public:
+  // `stretch` holds the first stretch as the forecast planned it, and planFrom where the next
+  // begins (0: none).
   Walk(TAdsTable& table, const RunTexts& texts, RunListener& listener, RunLog& log,
-       RunSummary& summary)
+       RunSummary& summary, PlannedChanges& stretch)
       : table_(table),
         field_(*table.FieldByName(kPathField)),
         rule_(field_, texts),
         listener_(listener),
         log_(log),
-        summary_(summary) {
-    stretch_.Reserve(kStretchRoom);
-  }
+        summary_(summary),
+        stretch_(stretch) {}
 
-  void Go() {
-    std::uint32_t next = table_.RecNo();
+  void Go(std::uint32_t planFrom) {
     if (table_.Editing()) {
       const bool inserting = table_.State() == TDataSetState::dsInsert;
       SavePendingRecord();
       // The new row is the last record, and the walk ends with it.
       if (inserting) return;
-      next = table_.RecNo() + 1;
     }
-    while (next != 0) {
-      next = PlanStretch(table_, field_, rule_, next, stretch_, &summary_.visited);
+    // The forecast read up to the last record; records appended since count as visited too.
+    std::uint32_t lastRead = table_.RecordCount();
+    const std::uint32_t forecastLast = lastRead;
+    for (std::uint32_t next = planFrom;;) {
       log_.Record(stretch_);
       stretch_.ForEach([this](const PlannedChanges::Record& planned) { Apply(planned); });
+      if (next == 0) break;
+      next = PlanStretch(table_, field_, rule_, next, stretch_, &lastRead);
     }
+    if (lastRead > forecastLast) summary_.visited += lastRead - forecastLast;
   }
 
  private:
@@ -78,7 +82,6 @@ class Walk {
   void SavePendingRecord() {
     const std::uint32_t planned = table_.RecNo();
     const std::string_view stored = field_.StoredTextOf(table_.CurrentRecordBytes());
-    ++summary_.visited;
     const bool changes = rule_.Apply(stored, result_);
     std::string fieldBefore;  // to put back into the user's edit when the save fails
     if (changes) {
@@ -159,7 +162,7 @@ class Walk {
   RunListener& listener_;
   RunLog& log_;
   RunSummary& summary_;
-  PlannedChanges stretch_;
+  PlannedChanges& stretch_;
   PlannedChanges one_;  // a single line: a pending record's, or one the record changed since
   PathRule::Result result_;
   std::string before_;  // the path's stored bytes as read under the lock, when they changed
@@ -191,18 +194,21 @@ RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOpti
   // forecast and the rule must see the path the user typed, and the controls, disabled during
   // the walk, hear nothing until it ends.
   if (table.Editing()) table.UpdateRecord();
-  ForecastResult forecast = ForecastRun(table, texts);
+  PlannedChanges stretch;
+  stretch.Reserve(kStretchRoom);
+  ForecastResult forecast = ForecastRun(table, texts, {}, &stretch);
   if (forecast.refused > 0) throw ERunRefused(table, std::move(forecast));
   RunSummary summary;
   summary.pathField = forecast.pathField;
+  summary.visited = forecast.visited;
   summary.behindLast = table.Eof() && table.RecordCount() > 0;
   RunLog log(options.logFile, options.logFiles != nullptr ? *options.logFiles : SystemLogFiles(),
              table.TableFileName(), table.IsOemTable());
   try {
     if (!table.Eof()) {
-      Walk walk(table, texts, listener, log, summary);
+      Walk walk(table, texts, listener, log, summary, stretch);
       ControlsAtRest controlsAtRest(table);
-      walk.Go();
+      walk.Go(forecast.planFrom);
       controlsAtRest.Wake();
     }
     table.Refresh();

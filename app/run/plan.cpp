@@ -13,13 +13,16 @@ constexpr std::size_t kRefusalsListed = 10;
 }  // namespace
 
 ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
-                           const std::function<void(const PathChange&)>& eachChange) {
+                           const std::function<void(const PathChange&)>& eachChange,
+                           PlannedChanges* firstStretch) {
   ForecastResult forecast;
+  if (firstStretch != nullptr) firstStretch->Clear();
   if (table.Eof()) return forecast;
   const TField& field = *table.FieldByName(kPathField);
   forecast.pathField = field.FieldName();
   const PathRule rule(field, texts);
   PathRule::Result result;
+  bool planning = false;  // a pending record is the run's to save on its own
   const auto visit = [&](std::uint32_t recno, std::string_view recordBytes) {
     ++forecast.visited;
     const std::string_view stored = field.StoredTextOf(recordBytes);
@@ -30,11 +33,20 @@ ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
       if (forecast.firstRefusals.size() < kRefusalsListed) {
         forecast.firstRefusals.emplace_back(recno, *result.refusal);
       }
-    } else if (eachChange) {
+      return true;
+    }
+    if (eachChange) {
       PathChange change{recno, {}, {}};
       field.DecodeText(stored, change.oldPath);
       field.DecodeText(result.bytes, change.newPath);
       eachChange(change);
+    }
+    if (planning && forecast.planFrom == 0) {
+      if (firstStretch->HasRoomFor(stored, result.bytes)) {
+        firstStretch->Add(recno, stored, result.bytes);
+      } else {
+        forecast.planFrom = recno;
+      }
     }
     return true;
   };
@@ -47,9 +59,11 @@ ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
     case TDataSetState::dsEdit:
       // The run goes on with the pending edit: its buffer, not the file, holds what is saved.
       visit(current, table.CurrentRecordBytes());
+      planning = firstStretch != nullptr;
       table.ScanRecords(current + 1, visit);
       break;
     default:
+      planning = firstStretch != nullptr;
       table.ScanRecords(current, visit);
       break;
   }
@@ -58,7 +72,7 @@ ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
 }
 
 std::uint32_t PlanStretch(const TAdsTable& table, const TField& field, const PathRule& rule,
-                          std::uint32_t first, PlannedChanges& changes, std::uint32_t* visited) {
+                          std::uint32_t first, PlannedChanges& changes, std::uint32_t* lastRead) {
   changes.Clear();
   PathRule::Result result;
   std::uint32_t next = 0;
@@ -74,7 +88,7 @@ std::uint32_t PlanStretch(const TAdsTable& table, const TField& field, const Pat
       }
       changes.Add(recno, stored, result.bytes);
     }
-    ++*visited;
+    *lastRead = recno;
     return true;
   });
   return next;

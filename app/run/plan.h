@@ -28,22 +28,29 @@ struct ForecastResult {
   std::uint32_t refused = 0;   // of them, those whose result the field cannot store
   std::vector<std::pair<std::uint32_t, std::string>> firstRefusals;  // up to 10: recno, reason
   std::vector<std::string> staleIndexes;  // NTX files beside the table whose key names DATEI
+  // With a first stretch to plan: the record to plan from after it, 0 when it holds them all.
+  std::uint32_t planFrom = 0;
 };
 
 // Reads the table from the current record to the last and changes nothing. The current record
 // counts as it stands: a pending edit with its edit buffer, a pending new row as the last record
 // the run visits. At the end of the table (closed tables included) nothing is visited. A table
 // without the path field raises the field's error. eachChange (may be empty) is called, in
-// order, for every record that would change and whose result the field can store.
+// order, for every record that would change and whose result the field can store. A run passes
+// `firstStretch`: the forecast, which reads every record anyway, plans the first stretch of
+// changes into it as PlanStretch would (a pending record left out), so that a table with few
+// changes is read once.
 ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
-                           const std::function<void(const PathChange&)>& eachChange = {});
+                           const std::function<void(const PathChange&)>& eachChange = {},
+                           PlannedChanges* firstStretch = nullptr);
 
 // Plans the records from `first` on (none pending an edit) into `changes` (cleared first): each
 // record whose path `rule` changes, with its stored bytes before and after, until the changes'
 // room is full or the last record is read. Returns the record to plan from next, 0 after the
-// last; `*visited` grows by the records read. A result the field cannot store (a record another
-// program changed since the forecast) raises "Datensatz N: <reason>".
+// last; `*lastRead` is the last record it planned from (left as it is when it read none). A
+// result the field cannot store (a record another program changed since the forecast) raises
+// "Datensatz N: <reason>".
 std::uint32_t PlanStretch(const TAdsTable& table, const TField& field, const PathRule& rule,
-                          std::uint32_t first, PlannedChanges& changes, std::uint32_t* visited);
+                          std::uint32_t first, PlannedChanges& changes, std::uint32_t* lastRead);
 
 #endif

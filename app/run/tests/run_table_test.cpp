@@ -737,6 +737,36 @@ const LongLogCase kLongLogCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, RunLongLogTest, testing::ValuesIn(kLongLogCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Planned changes beyond what one stretch holds (some 20 megabytes of long paths): stretch after
+// stretch is logged before its records are written. A record lock held in the second stretch
+// stops the run there: the log then holds the first two stretches, not the third.
+TEST(RunStretchTest, LogsEachStretchBeforeItsRecords) {
+  constexpr std::uint32_t kRecords = 40000;
+  const std::string kLong = R"(C:\Alt\)" + std::string(230, 'x');
+  RunTableFile file(AlternatingPaths(kRecords, kLong, kLong, 254));
+  OpenTable table(file);
+  constexpr std::uint32_t kHeld = 20000;
+  RecordLockHolder other(file.Path(), kHeld);
+  const Outcome stopped = table.Run(R"(C:\Alt)", R"(D:\Neu)");
+  EXPECT_FALSE(stopped.finished);
+  ASSERT_EQ(table.Home().Logs().size(), 1u);
+  const std::string log = dbf_test::ReadFileBytes(table.Home().Logs()[0]);
+  const std::string newPath = R"(D:\Neu\)" + std::string(230, 'x');
+  EXPECT_NE(log.find(LogLine(file, kHeld, kLong, newPath)), std::string::npos);
+  EXPECT_EQ(log.find(LogLine(file, kRecords, kLong, newPath)), std::string::npos)
+      << "the third stretch was logged before the second was written";
+  other.Release();
+
+  table.Table().SetRecNo(kHeld);
+  const Outcome resumed = table.Run(R"(C:\Alt)", R"(D:\Neu)");
+  ASSERT_TRUE(resumed.finished) << resumed.error;
+  EXPECT_EQ(resumed.summary.changed, kRecords - kHeld + 1);
+  const dbf_test::ReadTable after = dbf_test::ReadWithIndependentReader(file.Path());
+  for (const std::uint32_t recno : {1u, kHeld - 1, kHeld, kRecords}) {
+    EXPECT_EQ(dbf_test::Trimmed(after.records[recno - 1].fields[1]), newPath) << recno;
+  }
+}
+
 // While it lives, files of this process cannot grow beyond `bytes`: a write there fails with
 // EFBIG, as on a full disk (SIGXFSZ, which would end the process, is ignored meanwhile).
 class FileSizeLimit {

@@ -56,6 +56,16 @@ class Walk {
         log_(log),
         summary_(summary),
         stretch_(stretch) {}
+  // A failed walk may leave a stretch being logged, whose changes this walk owns; that failure
+  // is not the one to report.
+  ~Walk() {
+    try {
+      log_.WaitForRecorded();
+    } catch (const Exception&) {
+    }
+  }
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
 
   void Go(std::uint32_t planFrom) {
     if (table_.Editing()) {
@@ -67,12 +77,20 @@ class Walk {
     // The forecast read up to the last record; records appended since count as visited too.
     std::uint32_t lastRead = table_.RecordCount();
     const std::uint32_t forecastLast = lastRead;
-    for (std::uint32_t next = planFrom;;) {
-      log_.Record(stretch_);
-      stretch_.ForEach([this](const PlannedChanges::Record& planned) { Apply(planned); });
-      if (next == 0) break;
-      next = PlanStretch(table_, field_, rule_, next, stretch_, &lastRead);
+    // While a stretch is applied, the next one's lines go to the disk on a thread of their own;
+    // its records are written only once they are there.
+    log_.Record(stretch_);
+    PlannedChanges* applying = &stretch_;
+    PlannedChanges* planned = &following_;
+    const auto apply = [this](const PlannedChanges::Record& record) { Apply(record); };
+    for (std::uint32_t next = planFrom; next != 0; std::swap(applying, planned)) {
+      planned->Reserve(kStretchRoom);
+      next = PlanStretch(table_, field_, rule_, next, *planned, &lastRead);
+      log_.BeginRecording(*planned);
+      applying->ForEach(apply);
+      log_.WaitForRecorded();
     }
+    applying->ForEach(apply);
     if (lastRead > forecastLast) summary_.visited += lastRead - forecastLast;
   }
 
@@ -163,6 +181,7 @@ class Walk {
   RunLog& log_;
   RunSummary& summary_;
   PlannedChanges& stretch_;
+  PlannedChanges following_;  // the stretch planned and logged while the one before is applied
   PlannedChanges one_;  // a single line: a pending record's, or one the record changed since
   PathRule::Result result_;
   std::string before_;  // the path's stored bytes as read under the lock, when they changed

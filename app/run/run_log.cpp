@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <system_error>
+#include <utility>
 
 #include "exceptions.h"
 #include "run_log_format.h"
@@ -63,7 +65,36 @@ RunLog::RunLog(std::string requestedFile, LogFiles& files, const std::string& ta
                bool oemTable)
     : requested_(std::move(requestedFile)), files_(files), lines_(tableFile, oemTable) {}
 
+RunLog::~RunLog() {
+  if (recording_.joinable()) recording_.join();
+}
+
 void RunLog::Record(const PlannedChanges& changes) {
+  WaitForRecorded();
+  RecordNow(changes);
+}
+
+void RunLog::BeginRecording(const PlannedChanges& changes) {
+  WaitForRecorded();
+  try {
+    recording_ = std::thread([this, &changes] {
+      try {
+        RecordNow(changes);
+      } catch (...) {
+        recordingFailure_ = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    RecordNow(changes);  // no thread to be had: the run waits for the disk instead
+  }
+}
+
+void RunLog::WaitForRecorded() {
+  if (recording_.joinable()) recording_.join();
+  if (recordingFailure_ != nullptr) std::rethrow_exception(std::exchange(recordingFailure_, {}));
+}
+
+void RunLog::RecordNow(const PlannedChanges& changes) {
   if (changes.Empty()) return;
   if (file_ == nullptr) Create();
   text_.clear();

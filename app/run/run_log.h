@@ -10,8 +10,10 @@
 #ifndef VELLAMOR_APP_RUN_RUN_LOG_H
 #define VELLAMOR_APP_RUN_RUN_LOG_H
 
+#include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "log_file.h"
 #include "planned_changes.h"
@@ -25,12 +27,24 @@ class RunLog {
 
   const std::string& FileName() const { return fileName_; }  // empty until created
 
-  // Appends a line for every change and puts them on stable storage before it returns, creating
-  // the log first. A failure raises an Exception naming the file (or directory) and the system's
-  // reason; nothing is written after it, so that a torn line stays the log's last.
+  // Waits for what BeginRecording started, then appends a line for every change and puts them
+  // on stable storage before it returns, creating the log first. A failure raises an Exception
+  // naming the file (or directory) and the system's reason; nothing is written after it, so that
+  // a torn line stays the log's last.
   void Record(const PlannedChanges& changes);
+  // Records `changes` as Record does, on a thread of its own, so that the run meanwhile applies
+  // the stretch before them; `changes` must stay as they are, and the lines count as durable
+  // only, when WaitForRecorded has returned.
+  void BeginRecording(const PlannedChanges& changes);
+  // Waits for what BeginRecording started (nothing when none), raising its failure.
+  void WaitForRecorded();
+
+  ~RunLog();
+  RunLog(const RunLog&) = delete;
+  RunLog& operator=(const RunLog&) = delete;
 
  private:
+  void RecordNow(const PlannedChanges& changes);
   void Create();
   void OpenRequested();
   void CreateInDefaultPlace();
@@ -44,6 +58,8 @@ class RunLog {
   std::unique_ptr<LogFile> file_;
   bool failed_ = false;
   std::string text_;  // the lines of the changes being recorded, its room kept
+  std::thread recording_;
+  std::exception_ptr recordingFailure_;
 };
 
 #endif

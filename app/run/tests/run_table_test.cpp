@@ -737,11 +737,12 @@ const LongLogCase kLongLogCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, RunLongLogTest, testing::ValuesIn(kLongLogCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Planned changes beyond what one stretch holds (some 20 megabytes of long paths): stretch after
-// stretch is logged before its records are written. A record lock held in the second stretch
-// stops the run there: the log then holds the first two stretches, not the third.
+// Planned changes beyond what one stretch holds (some 30 megabytes of long paths, four stretches):
+// each stretch is logged before its records are written, while the one before is applied. A
+// record lock held in the second stretch stops the run there: the log then holds the first three
+// stretches, not the fourth.
 TEST(RunStretchTest, LogsEachStretchBeforeItsRecords) {
-  constexpr std::uint32_t kRecords = 40000;
+  constexpr std::uint32_t kRecords = 60000;
   const std::string kLong = R"(C:\Alt\)" + std::string(230, 'x');
   RunTableFile file(AlternatingPaths(kRecords, kLong, kLong, 254));
   OpenTable table(file);
@@ -754,7 +755,7 @@ TEST(RunStretchTest, LogsEachStretchBeforeItsRecords) {
   const std::string newPath = R"(D:\Neu\)" + std::string(230, 'x');
   EXPECT_NE(log.find(LogLine(file, kHeld, kLong, newPath)), std::string::npos);
   EXPECT_EQ(log.find(LogLine(file, kRecords, kLong, newPath)), std::string::npos)
-      << "the third stretch was logged before the second was written";
+      << "the fourth stretch was logged before the second was written";
   other.Release();
 
   table.Table().SetRecNo(kHeld);

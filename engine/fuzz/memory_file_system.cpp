@@ -15,6 +15,7 @@ struct MemoryFileSystem::Node {
     const File* owner;
     std::uint64_t offset;
     std::uint64_t length;
+    bool shared;
   };
   std::vector<Range> locks;
 };
@@ -80,13 +81,11 @@ class MemoryFile final : public File {
   Status Sync() override { return Status::Ok(); }
 
   Status Lock(std::uint64_t offset, std::uint64_t length) override {
-    for (const auto& held : node_->locks) {
-      if (held.owner != this && Overlap(offset, length, held.offset, held.length)) {
-        return LockFailure(path_, EAGAIN, false);
-      }
-    }
-    node_->locks.push_back({this, offset, length});
-    return Status::Ok();
+    return Take(offset, length, false);
+  }
+
+  Status LockShared(std::uint64_t offset, std::uint64_t length) override {
+    return Take(offset, length, true);
   }
 
   // Drops this file's ranges inside [offset, offset + length); the engine unlocks what it locked.
@@ -106,6 +105,20 @@ class MemoryFile final : public File {
   }
 
  private:
+  // Another holder's overlapping range refuses an exclusive lock, and an exclusive one any lock;
+  // this file's own ranges there give way to the new one.
+  Status Take(std::uint64_t offset, std::uint64_t length, bool shared) {
+    for (const auto& held : node_->locks) {
+      if (held.owner != this && (!shared || !held.shared) &&
+          Overlap(offset, length, held.offset, held.length)) {
+        return LockFailure(path_, EAGAIN, false);
+      }
+    }
+    (void)Unlock(offset, length);
+    node_->locks.push_back({this, offset, length, shared});
+    return Status::Ok();
+  }
+
   MemoryFileSystem& fs_;
   std::string path_;
   std::shared_ptr<MemoryFileSystem::Node> node_;

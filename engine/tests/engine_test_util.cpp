@@ -4,14 +4,10 @@
 
 #include "code_pages.h"
 
-std::string LastErrorText() {
-  UNSIGNED32 code = 0;
-  char text[600];
-  UNSIGNED16 length = sizeof text;
-  if (AdsGetLastError(&code, text, &length) != AE_SUCCESS) return "(no last error)";
+std::string AnsiToUtf8(const std::string& ansi) {
   std::string utf8;
-  for (UNSIGNED16 i = 0; i < length; ++i) {
-    const char16_t ch = code_pages::Cp1252ToUnicode(static_cast<std::uint8_t>(text[i]));
+  for (unsigned char c : ansi) {
+    const char16_t ch = code_pages::Cp1252ToUnicode(c);
     if (ch < 0x80) {
       utf8 += static_cast<char>(ch);
     } else if (ch < 0x800) {
@@ -23,7 +19,15 @@ std::string LastErrorText() {
       utf8 += static_cast<char>(0x80 | (ch & 0x3F));
     }
   }
-  return std::to_string(code) + " " + utf8;
+  return utf8;
+}
+
+std::string LastErrorText() {
+  UNSIGNED32 code = 0;
+  char text[600];
+  UNSIGNED16 length = sizeof text;
+  if (AdsGetLastError(&code, text, &length) != AE_SUCCESS) return "(no last error)";
+  return std::to_string(code) + " " + AnsiToUtf8(std::string(text, length));
 }
 
 OpenTable::OpenTable(const std::string& path, UNSIGNED32 options, UNSIGNED16 charType) {

@@ -9,6 +9,9 @@
 
 #include "ace.h"
 
+// ANSI 1252 text as UTF-8.
+std::string AnsiToUtf8(const std::string& ansi);
+
 // "<code> <text>" of the calling thread's last failure; the text as UTF-8.
 std::string LastErrorText();
 

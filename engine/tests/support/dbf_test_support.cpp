@@ -177,17 +177,52 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-ReadTable ReadWithIndependentReader(const std::string& path) {
-  const std::string command = std::string(kPython) + " " +
-                              ShellQuote(DBF_INDEPENDENT_READER_SCRIPT) + " " + ShellQuote(path) +
-                              " 2>&1";
+namespace {
+
+// Runs a Python script of this folder with the given arguments: its exit code and what it
+// printed (stdout and stderr).
+int RunScript(const char* script, const std::vector<std::string>& arguments, std::string* output) {
+  std::string command = std::string(kPython) + " " + ShellQuote(script);
+  for (const std::string& a : arguments) command += " " + ShellQuote(a);
+  command += " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) throw std::runtime_error("cannot start " + command);
-  std::string output;
+  output->clear();
   char chunk[4096];
-  while (std::size_t n = fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, n);
+  while (std::size_t n = fread(chunk, 1, sizeof chunk, pipe)) output->append(chunk, n);
   const int status = pclose(pipe);
-  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (status == -1 || !WIFEXITED(status)) throw std::runtime_error(command + " did not end");
+  return WEXITSTATUS(status);
+}
+
+const char* OrderName(NtxOrder order) { return order == NtxOrder::kGerman ? "german" : "bytes"; }
+
+}  // namespace
+
+std::string CheckNtxIndependently(const std::string& index, const std::string& table,
+                                  NtxOrder order) {
+  std::string output;
+  const int code = RunScript(NTX_INDEPENDENT_CHECKER_SCRIPT, {"check", index, table, OrderName(order)},
+                             &output);
+  if ((code != 0 && code != 1) || output.empty()) {
+    throw std::runtime_error("independent NTX checker failed on " + index + ":\n" + output);
+  }
+  if (output.back() == '\n') output.pop_back();
+  return output;
+}
+
+void WriteNtxIndependently(const std::string& index, const std::string& table,
+                           const std::string& expression, NtxOrder order) {
+  std::string output;
+  if (RunScript(NTX_INDEPENDENT_CHECKER_SCRIPT, {"write", index, table, expression, OrderName(order)},
+                &output) != 0) {
+    throw std::runtime_error("independent NTX writer failed on " + index + ":\n" + output);
+  }
+}
+
+ReadTable ReadWithIndependentReader(const std::string& path) {
+  std::string output;
+  if (RunScript(DBF_INDEPENDENT_READER_SCRIPT, {path}, &output) != 0) {
     throw std::runtime_error("independent reader failed on " + path + ":\n" + output);
   }
   ReadTable table;

@@ -96,6 +96,18 @@ std::string ReadFileBytes(const std::string& path);
 void WriteNtxHeader(const std::string& path, const std::string& key, char signature = 6);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
+// NTX indexes seen by the tests' own checker and writer (ntx_checker.py, sharing nothing with
+// the engine), in either order of keys.
+enum class NtxOrder { kBytes, kGerman };
+// "ok <keys> <node pages> <free pages>" when the index is sound and fits the table (every page
+// reached once, pages at least half full, keys in order, each record's key from its fields),
+// else "fail <what>".
+std::string CheckNtxIndependently(const std::string& index, const std::string& table,
+                                  NtxOrder order);
+// A new index of the table for the key expression, laid out otherwise than the engine does.
+void WriteNtxIndependently(const std::string& index, const std::string& table,
+                           const std::string& expression, NtxOrder order);
+
 // Text conversions of the fixtures: UTF-8 to the stored bytes of either code page; throws for a
 // character the page cannot hold.
 std::string EncodeOem850(const std::string& utf8);

@@ -168,7 +168,7 @@ void IndexSet::CheckNewKey(std::uint32_t recno, const std::uint8_t* newRecord) {
            "Schlüssel von Satz " +
                std::to_string(recno) +
                " enthält ein Zeichen, das beide verschieden einordnen (Umlaut oder ß)",
-           false);
+           true);
     }
   }
 }

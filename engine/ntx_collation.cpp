@@ -18,6 +18,7 @@ CollationTables MakeBytes() {
     t.rank[b] = static_cast<std::uint8_t>(b);
     t.upper[b] = static_cast<std::uint8_t>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
   }
+  for (const Moved& m : kGermanMoves) t.moved[m.byte] = true;
   return t;
 }
 
@@ -25,7 +26,7 @@ CollationTables MakeGerman() {
   CollationTables t = MakeBytes();
   int next = 0;
   for (int b = 0; b < 256; ++b) {
-    if (IsMovedByte(static_cast<std::uint8_t>(b))) continue;
+    if (t.moved[b]) continue;
     t.rank[b] = static_cast<std::uint8_t>(next++);
     for (const Moved& m : kGermanMoves) {
       if (m.after == b) t.rank[m.byte] = static_cast<std::uint8_t>(next++);
@@ -37,16 +38,12 @@ CollationTables MakeGerman() {
 
 }  // namespace
 
-bool IsMovedByte(std::uint8_t byte) {
-  for (const Moved& m : kGermanMoves) {
-    if (m.byte == byte) return true;
-  }
-  return false;
-}
+bool IsMovedByte(std::uint8_t byte) { return TablesOf(Collation::kBytes).moved[byte]; }
 
 bool HoldsMovedByte(const std::uint8_t* key, std::size_t length) {
+  const bool* moved = TablesOf(Collation::kBytes).moved;
   for (std::size_t i = 0; i < length; ++i) {
-    if (IsMovedByte(key[i])) return true;
+    if (moved[key[i]]) return true;
   }
   return false;
 }

@@ -19,10 +19,12 @@ namespace ace::ntx {
 enum class Collation { kBytes, kGerman };
 constexpr int kCollationCount = 2;
 
-// The rank of every byte (a permutation of 0..255) and the UPPER() map of one order.
+// The rank of every byte (a permutation of 0..255) and the UPPER() map of one order; which bytes
+// the German order moves.
 struct CollationTables {
   std::uint8_t rank[256];
   std::uint8_t upper[256];
+  bool moved[256];
 };
 const CollationTables& TablesOf(Collation collation);
 

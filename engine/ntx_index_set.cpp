@@ -176,7 +176,7 @@ void IndexSet::CheckNewKey(std::uint32_t recno, const std::uint8_t* newRecord) {
 Status IndexSet::Lock() {
   for (auto& owned : indexes_) {
     Index& index = *owned;
-    if (index.state != IndexState::kKept || index.tree) continue;
+    if (index.state != IndexState::kKept || index.locked) continue;
     Status locked = LockOne(index, LockMode::kExclusive);
     std::uint64_t size = 0;
     if (locked.ok()) {
@@ -185,8 +185,8 @@ Status IndexSet::Lock() {
     }
     if (!locked.ok()) {
       for (auto& other : indexes_) {
-        if (other->tree && !other->tree->Changed()) {
-          other->tree.reset();
+        if (other->locked && !other->tree->Changed()) {
+          other->locked = false;
           UnlockOne(*other);
         }
       }
@@ -195,7 +195,10 @@ Status IndexSet::Lock() {
       }
       return locked;
     }
-    index.tree = std::make_unique<Tree>(*index.file, index.header, size, index.Order());
+    if (!index.tree || !index.tree->Serves(index.header)) {
+      index.tree = std::make_unique<Tree>(*index.file, index.header, size, index.Order());
+    }
+    index.locked = true;
   }
   return Status::Ok();
 }
@@ -207,7 +210,7 @@ Status IndexSet::Replace(std::uint32_t recno, const std::uint8_t* oldRecord,
   for (auto& owned : indexes_) {
     Index& index = *owned;
     if (index.state != IndexState::kKept) continue;
-    if (!index.tree) {
+    if (!index.locked) {
       return MakeError(AE_NOT_LOCKED, "Der Index " + index.file->Path() +
                                           " ist nicht zum Ändern gesperrt (AdsLockIndexes fehlt)",
                        index.file->Path());
@@ -230,9 +233,8 @@ Status IndexSet::Replace(std::uint32_t recno, const std::uint8_t* oldRecord,
     }
     if (changed.ok()) continue;
     if (changed.code() != AE_INDEX_NOT_KEPT) return changed;
-    Status written = index.tree->WriteChanged();
+    Status written = Release(index);
     index.tree.reset();
-    UnlockOne(index);
     Drop(index, changed.error().message + kRebuildAdvice, true);
     if (first.ok()) first = std::move(changed);
     if (!written.ok()) return written;
@@ -240,15 +242,21 @@ Status IndexSet::Replace(std::uint32_t recno, const std::uint8_t* oldRecord,
   return first;
 }
 
+Status IndexSet::Release(Index& index) {
+  if (index.tree->Changed()) index.unsynced = true;
+  Status written = index.tree->WriteChanged();
+  index.locked = false;
+  UnlockOne(index);
+  if (!written.ok() || index.tree->CachedPages() > kCacheLimit) index.tree.reset();
+  return written;
+}
+
 Status IndexSet::Write(bool sync) {
   Status first;
   for (auto& owned : indexes_) {
     Index& index = *owned;
-    if (index.tree) {
-      if (index.tree->Changed()) index.unsynced = true;
-      Status written = index.tree->WriteChanged();
-      index.tree.reset();
-      UnlockOne(index);
+    if (index.locked) {
+      Status written = Release(index);
       if (first.ok() && !written.ok()) first = std::move(written);
     }
     if (sync && index.unsynced && index.file) {
@@ -265,10 +273,8 @@ Status IndexSet::Rebuild() {
   for (auto& owned : indexes_) {
     Index& index = *owned;
     if (!index.rebuildable) continue;
-    if (index.tree) {
-      index.tree.reset();
-      UnlockOne(index);
-    }
+    if (index.locked) ACE_RETURN_IF_ERROR(Release(index));
+    index.tree.reset();
     ACE_RETURN_IF_ERROR(LockOne(index, LockMode::kExclusive));
     std::uint64_t size = 0;
     Status built = ReadHeaderAgain(index, &size);

@@ -46,7 +46,8 @@ struct Index {
   Header header;
   KeyExpression expression;
   bool fits[kCollationCount] = {true, true};  // the orders its keys fit
-  std::unique_ptr<Tree> tree;                 // while this set holds the exclusive lock
+  bool locked = false;                        // this set holds the exclusive lock
+  std::unique_ptr<Tree> tree;                 // the pages cached since the first lock
   bool unsynced = false;                      // written since the last flush
 
   // The order keys are compared in: the one the index fits, byte order while undetermined.
@@ -83,6 +84,10 @@ class IndexSet {
   Status LockOne(Index& index, LockMode mode);
   void UnlockOne(Index& index);
   void Drop(Index& index, const std::string& reason, bool rebuildable);
+  // Writes the changed pages of a locked index and releases its lock.
+  Status Release(Index& index);
+  // The most pages a set keeps cached between two locks, about 256 MiB.
+  static constexpr std::size_t kCacheLimit = 262144;
 
   std::shared_ptr<Table> table_;
   std::vector<std::unique_ptr<Index>> indexes_;

@@ -29,10 +29,20 @@ Error Tree::Damaged(std::uint32_t offset, const std::string& what) const {
                    file_.Path());
 }
 
+Page* Tree::Cache(std::uint32_t offset, std::unique_ptr<Page> page) {
+  const std::size_t number = offset / kPageSize;
+  if (number >= pages_.size()) {
+    pages_.resize(std::max<std::size_t>(number + 1, fileEnd_ / kPageSize));
+    isDirty_.resize(pages_.size(), false);
+  }
+  if (!pages_[number]) ++cached_;
+  pages_[number] = std::move(page);
+  return pages_[number].get();
+}
+
 Status Tree::Load(std::uint32_t offset, Page** page) {
-  const auto found = pages_.find(offset);
-  if (found != pages_.end()) {
-    *page = found->second.get();
+  if (Page* cached = Cached(offset)) {
+    *page = cached;
     return Status::Ok();
   }
   auto loaded = std::make_unique<Page>();
@@ -41,21 +51,24 @@ Status Tree::Load(std::uint32_t offset, Page** page) {
   if (got != kPageSize) return Damaged(offset, "sie liegt hinter dem Ende der Datei");
   const std::string wrong = CheckNode(loaded.get(), header_, fileEnd_);
   if (!wrong.empty()) return Damaged(offset, wrong);
-  *page = loaded.get();
-  pages_.emplace(offset, std::move(loaded));
+  *page = Cache(offset, std::move(loaded));
   return Status::Ok();
 }
 
 Page* Tree::MarkChanged(std::uint32_t offset) {
-  dirty_.insert(offset);
-  return pages_.at(offset).get();
+  const std::size_t number = offset / kPageSize;
+  if (!isDirty_[number]) {
+    isDirty_[number] = true;
+    dirty_.push_back(offset);
+  }
+  return pages_[number].get();
 }
 
 Status Tree::Allocate(std::uint32_t* offset, Page** page) {
   if (header_.firstFree != 0) {
     const std::uint32_t taken = header_.firstFree;
-    auto cached = pages_.find(taken);
-    if (cached == pages_.end()) {
+    Page* cached = Cached(taken);
+    if (cached == nullptr) {
       auto read = std::make_unique<Page>();
       std::size_t got = 0;
       ACE_RETURN_IF_ERROR(file_.ReadAt(taken, read->Bytes(), kPageSize, &got));
@@ -63,9 +76,9 @@ Status Tree::Allocate(std::uint32_t* offset, Page** page) {
       if (got != kPageSize || item < 2 || item > kPageSize - 4) {
         return Damaged(taken, "die freie Seite nennt keine nächste");
       }
-      cached = pages_.emplace(taken, std::move(read)).first;
+      cached = Cache(taken, std::move(read));
     }
-    const std::uint32_t next = cached->second->Child(0);
+    const std::uint32_t next = cached->Child(0);
     if (next != 0 && !IsPageReference(next, fileEnd_)) {
       return Damaged(taken, "die nächste freie Seite " + std::to_string(next) +
                                 " ist keine Seite der Datei");
@@ -80,7 +93,7 @@ Status Tree::Allocate(std::uint32_t* offset, Page** page) {
     }
     *offset = static_cast<std::uint32_t>(fileEnd_);
     fileEnd_ += kPageSize;
-    pages_[*offset] = std::make_unique<Page>();
+    Cache(*offset, std::make_unique<Page>());
   }
   *page = MarkChanged(*offset);
   (*page)->Clear(header_.maxItems, header_.itemSize);
@@ -364,12 +377,14 @@ Status Tree::WriteChanged() {
     return Status::Ok();
   };
   constexpr std::size_t kRunLimit = std::size_t{1} << 20;
+  std::sort(dirty_.begin(), dirty_.end());
   for (std::uint32_t offset : dirty_) {
     if (!run.empty() && (offset != runStart + run.size() || run.size() >= kRunLimit)) {
       ACE_RETURN_IF_ERROR(flush());
     }
     if (run.empty()) runStart = offset;
-    const std::uint8_t* bytes = pages_.at(offset)->Bytes();
+    const std::uint8_t* bytes = Cached(offset)->Bytes();
+    isDirty_[offset / kPageSize] = false;
     run.insert(run.end(), bytes, bytes + kPageSize);
   }
   ACE_RETURN_IF_ERROR(flush());

@@ -1,9 +1,10 @@
 // ntx_tree.h - changing the B-tree of an NTX index: a key in, a key out, with the splits and
 // merges of the format, on pages cached in memory until WriteChanged.
 //
-// A Tree lives for one hold of the index's exclusive lock: made after the lock and a fresh read
-// of the header, so that what it caches is what the file holds; written and dropped before the
-// lock is released. Keys that compare equal stand in any order among themselves; a new one goes
+// A Tree caches what the file holds while nobody else changes it: it is made after the exclusive
+// lock and a fresh read of the header, and written before the lock is released. At the next
+// lock it serves again when the header is still the one it wrote (Serves): another writer
+// would have raised the counter. Keys that compare equal stand in any order among themselves; a new one goes
 // after those equal to it. Pages that a merge empties go on the chain of free pages, which new
 // pages are taken from before the file grows.
 #ifndef VELLAMOR_ENGINE_NTX_TREE_H
@@ -11,8 +12,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -33,6 +32,13 @@ class Tree {
   Status Remove(const std::uint8_t* key, std::uint32_t recno);
 
   bool Changed() const { return !dirty_.empty(); }
+  // Whether the file's header (just read under the exclusive lock) is the one this tree wrote or
+  // read last, so that its cached pages are still the file's.
+  bool Serves(const Header& header) const {
+    return header.counter == header_.counter && header.root == header_.root &&
+           header.firstFree == header_.firstFree;
+  }
+  std::size_t CachedPages() const { return cached_; }
   // Writes the changed pages, then the header with the root, the first free page and the
   // counter raised by one. Nothing when nothing changed.
   Status WriteChanged();
@@ -66,8 +72,17 @@ class Tree {
   Header header_;
   std::uint64_t fileEnd_;
   Collation collation_;
-  std::unordered_map<std::uint32_t, std::unique_ptr<Page>> pages_;
-  std::set<std::uint32_t> dirty_;
+  // By page number (offset / 1024); the changed ones by page number too.
+  std::vector<std::unique_ptr<Page>> pages_;
+  std::size_t cached_ = 0;
+  std::vector<bool> isDirty_;
+  std::vector<std::uint32_t> dirty_;
+
+  Page* Cached(std::uint32_t offset) const {
+    const std::size_t page = offset / kPageSize;
+    return page < pages_.size() ? pages_[page].get() : nullptr;
+  }
+  Page* Cache(std::uint32_t offset, std::unique_ptr<Page> page);
 };
 
 // The deepest a tree may be; a deeper path means a loop in the page references.

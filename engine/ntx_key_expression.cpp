@@ -148,7 +148,7 @@ class Parser {
     if (name == "LEFT") return Left(value);
     if (name == "SUBSTR") return Substr(value);
     if (name == "STR") return Str(value);
-    return Fail("die Funktion " + name + "() wertet das Werkzeug nicht aus");
+    return Fail("es kennt die Funktion " + name + "() nicht");
   }
 
   template <typename Apply>

@@ -1,5 +1,5 @@
 # Reliability checks of the engine, included by the top level after the layers.
-#   reliability_fuzz          scripts/fuzz.sh for 30 s (both fuzz targets, 4 workers): fails on a
+#   reliability_fuzz          scripts/fuzz.sh for 30 s (the three fuzz targets, 4 workers): fails on a
 #                             crash, hang or sanitizer report
 #   reliability_engine_tests  concurrent appends; a table file changed, replaced or deleted under
 #                             an open handle

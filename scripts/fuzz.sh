@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (the fuzz/ project, with the engine's in engine/fuzz) and runs
-# them for SECONDS seconds in all, half each: fuzz_open_table (the engine's C API) and
-# fuzz_open_dataset (the data-set layer over it), each with WORKERS processes at once (libFuzzer
-# -jobs/-workers; FUZZ_WORKERS, default: every core). Every table file lives in memory, so no
+# them for SECONDS seconds in all, a third each: fuzz_open_table (the engine's C API on a table
+# file), fuzz_open_index (the same on an NTX index) and fuzz_open_dataset (the data-set layer over
+# it), each with WORKERS processes at once (libFuzzer -jobs/-workers; FUZZ_WORKERS, default:
+# every core). Every table file lives in memory, so no
 # execution touches the disk. The seed corpus is a temporary copy of FUZZ_FIXTURES (default: the
 # repository's engine/tests/fixtures; they stay untouched). Prints each target's executions
 # (summed over its workers) and the total. Exits non-zero when a fuzzer finds a crash, a hang, a
@@ -17,7 +18,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${2:-$root/build/fuzz}
 fixtures=${FUZZ_FIXTURES:-$root/engine/tests/fixtures}
 workers=${FUZZ_WORKERS:-$(nproc)}
-targets=(fuzz_open_table fuzz_open_dataset)
+targets=(fuzz_open_table fuzz_open_index fuzz_open_dataset)
 
 [ -d "$fixtures" ] || { echo "fuzz: no seed corpus at $fixtures" >&2; exit 2; }
 command -v clang++ >/dev/null || { echo "fuzz: clang++ is missing (scripts/install-deps.sh)" >&2; exit 2; }

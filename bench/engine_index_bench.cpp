@@ -44,51 +44,18 @@ void Must(UNSIGNED32 rc, const char* what) {
 }
 
 std::string MakeTable(const dbf_test::TempDir& dir, unsigned records) {
-  dbf_test::TableDef def;
-  def.fields = {{"DATEI", 'C', kWidth}};
-  std::string bytes = dbf_test::BuildDbf(def);  // header, no records, 0x1A
-  bytes.pop_back();
-  for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>((records >> (8 * i)) & 0xFF);
   const std::string path = dir.File("vellamor.dbf");
-  FILE* file = std::fopen(path.c_str(), "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::string record(kRecordLength, ' ');
   // The paths in an order other than the records', so that neighbouring keys lie far apart.
-  for (unsigned n = 1; n <= records; ++n) {
-    char text[kWidth + 1];
-    const unsigned scrambled = (n * 2654435761u) % 10000000u;
-    const int length = std::snprintf(text, sizeof text, n % 2 ? "C:\\Daten\\Akte %07u.pdf"
-                                                              : "C:\\Archiv\\Brief %07u.pdf",
-                                     scrambled);
-    std::fill(record.begin() + 1, record.end(), ' ');
-    std::memcpy(&record[1], text, static_cast<std::size_t>(length));
-    std::fwrite(record.data(), 1, record.size(), file);
-  }
-  std::fputc(0x1A, file);
-  std::fclose(file);
+  dbf_test::WriteLargeDbf(
+      path, {{"DATEI", 'C', kWidth}}, records, [](std::uint32_t n, std::string* record) {
+        char text[kWidth + 1];
+        const unsigned scrambled = (n * 2654435761u) % 10000000u;
+        const int length = std::snprintf(
+            text, sizeof text, n % 2 ? "C:\\Daten\\Akte %07u.pdf" : "C:\\Archiv\\Brief %07u.pdf",
+            scrambled);
+        record->replace(1, static_cast<std::size_t>(length), text);
+      });
   return path;
-}
-
-// A header for UPPER(DATEI) and an empty root page: what the rebuild starts from.
-void MakeIndex(const std::string& path) {
-  std::string bytes(2048, '\0');
-  auto put16 = [&](std::size_t at, unsigned v) {
-    bytes[at] = static_cast<char>(v & 0xFF);
-    bytes[at + 1] = static_cast<char>(v >> 8);
-  };
-  const unsigned maxItems = (1024 - 2) / (kWidth + 10) - 1;
-  put16(0, 6);
-  put16(4, 1024 & 0xFFFF);
-  put16(6, 0);
-  put16(12, kWidth + 8);
-  put16(14, kWidth);
-  put16(18, maxItems);
-  put16(20, maxItems / 2);
-  std::memcpy(&bytes[22], "UPPER(DATEI)", 12);
-  for (unsigned slot = 0; slot <= maxItems; ++slot) {
-    put16(1024 + 2 + 2 * slot, 2 + 2 * (maxItems + 1) + slot * (kWidth + 8));
-  }
-  dbf_test::WriteFileBytes(path, bytes);
 }
 
 double Seconds(const std::function<void()>& body) {
@@ -100,13 +67,13 @@ double Seconds(const std::function<void()>& body) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const unsigned records = argc > 1 ? static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10))
-                                    : 1000000u;
+  const unsigned records =
+      argc > 1 ? static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)) : 1000000u;
   dbf_test::TempDir dir;
   std::printf("making a table of %u records with a C(%u) field datei in %s ...\n", records, kWidth,
               dir.Path().c_str());
   const std::string table = MakeTable(dir, records);
-  MakeIndex(dir.File("datei.ntx"));
+  dbf_test::WriteFileBytes(dir.File("datei.ntx"), dbf_test::EmptyNtx("UPPER(DATEI)", kWidth));
 
   ADSHANDLE connection = 0;
   ADSHANDLE handle = 0;
@@ -141,7 +108,8 @@ int main(int argc, char** argv) {
   std::vector<UNSIGNED32> moving;
   for (unsigned n = 1; n <= records; n += 2) moving.push_back(n);
   std::vector<UNSIGNED8> moved = all;
-  for (UNSIGNED32 n : moving) std::memcpy(&moved[std::size_t{n - 1} * kRecordLength + 1], "D:\\Akten", 8);
+  for (UNSIGNED32 n : moving)
+    std::memcpy(&moved[std::size_t{n - 1} * kRecordLength + 1], "D:\\Akten", 8);
   auto replaceAll = [&](const std::vector<UNSIGNED8>& from, const std::vector<UNSIGNED8>& to) {
     std::size_t done = 0;
     for (UNSIGNED32 n : moving) {
@@ -157,8 +125,8 @@ int main(int argc, char** argv) {
     replace = std::min(replace, Seconds([&] { replaceAll(all, moved); }));
     replaceAll(moved, all);
   }
-  std::printf("replace %zu keys in an index of %u records: %.3f s (%.2f us a key)\n",
-              moving.size(), records, replace, replace * 1e6 / moving.size());
+  std::printf("replace %zu keys in an index of %u records: %.3f s (%.2f us a key)\n", moving.size(),
+              records, replace, replace * 1e6 / moving.size());
   Must(AdsCheckIndexes(indexes), "check after");
   reasonLength = sizeof reason;
   Must(AdsGetIndexState(indexes, 1, &state, &collation, reason, &reasonLength), "state after");

@@ -21,7 +21,8 @@ class PageWriter {
   }
   Status FlushIfFull() { return buffer_.size() >= (std::size_t{1} << 20) ? Flush() : Status::Ok(); }
   Status Flush() {
-    if (!buffer_.empty()) ACE_RETURN_IF_ERROR(file_.WriteAt(start_, buffer_.data(), buffer_.size()));
+    if (!buffer_.empty())
+      ACE_RETURN_IF_ERROR(file_.WriteAt(start_, buffer_.data(), buffer_.size()));
     buffer_.clear();
     start_ = next_;
     return Status::Ok();
@@ -44,8 +45,7 @@ Status SortedKeys(const KeyExpression& expression, Collation collation, Table& t
   const std::size_t keySize = expression.Length();
   keys->assign(std::size_t{records} * keySize, 0);
   const std::uint32_t length = table.Layout().recordLength;
-  const auto perBlock =
-      static_cast<std::uint32_t>(std::max<std::size_t>(1, kBlockBytes / length));
+  const auto perBlock = static_cast<std::uint32_t>(std::max<std::size_t>(1, kBlockBytes / length));
   std::vector<std::uint8_t> block(std::size_t{perBlock} * length);
   std::string reason;
   for (std::uint32_t first = 1; first <= records;) {
@@ -53,8 +53,8 @@ Status SortedKeys(const KeyExpression& expression, Collation collation, Table& t
     ACE_RETURN_IF_ERROR(table.ReadStoredRecords(first, std::min(perBlock, records - first + 1),
                                                 block.data(), &got));
     if (got == 0) {
-      return MakeError(AE_TABLE_CHANGED, "Die Tabelle " + table.FilePath() +
-                                             " wurde während des Aufbaus kürzer",
+      return MakeError(AE_TABLE_CHANGED,
+                       "Die Tabelle " + table.FilePath() + " wurde während des Aufbaus kürzer",
                        table.FilePath());
     }
     for (std::uint32_t i = 0; i < got; ++i) {
@@ -85,7 +85,8 @@ Status BuildIndex(File& file, const Header& header, std::uint64_t fileSize,
   const std::uint16_t keySize = header.keySize;
   const std::uint32_t perPage = header.maxItems;
   PageWriter writer(file, kPageSize);
-  std::vector<std::uint32_t> children;  // the level's children, one more than its keys; none in leaves
+  std::vector<std::uint32_t>
+      children;  // the level's children, one more than its keys; none in leaves
   std::uint32_t root = 0;
   while (true) {
     const std::size_t n = entries.size();
@@ -101,9 +102,8 @@ Status BuildIndex(File& file, const Header& header, std::uint64_t fileSize,
       page.Clear(header.maxItems, header.itemSize);
       for (std::size_t k = 0; k < count; ++k, ++at) {
         const std::uint32_t recno = entries[at];
-        page.InsertEntry(static_cast<std::uint16_t>(k),
-                         children.empty() ? 0 : children[childAt++], recno,
-                         keys.data() + std::size_t{recno - 1} * keySize, keySize);
+        page.InsertEntry(static_cast<std::uint16_t>(k), children.empty() ? 0 : children[childAt++],
+                         recno, keys.data() + std::size_t{recno - 1} * keySize, keySize);
       }
       if (!children.empty()) page.SetChild(static_cast<std::uint16_t>(count), children[childAt++]);
       upChildren.push_back(writer.Add(page));
@@ -122,7 +122,8 @@ Status BuildIndex(File& file, const Header& header, std::uint64_t fileSize,
   const std::uint32_t treeEnd = writer.Next();
   for (std::uint64_t offset = treeEnd; offset < fileSize; offset += kPageSize) {
     freePage.Clear(header.maxItems, header.itemSize);
-    freePage.SetChild(0, offset + kPageSize < fileSize ? static_cast<std::uint32_t>(offset + kPageSize) : 0);
+    freePage.SetChild(
+        0, offset + kPageSize < fileSize ? static_cast<std::uint32_t>(offset + kPageSize) : 0);
     writer.Add(freePage);
     ACE_RETURN_IF_ERROR(writer.FlushIfFull());
   }

@@ -31,10 +31,9 @@ constexpr std::size_t kBlockBytes = std::size_t{4} << 20;
 // Compares a record's key in each order still fitting with the digest of its entry, and drops
 // the orders whose key differs. The German key differs from the byte order's only where UPPER()
 // met ä, ö or ü, which then stand in the byte order's key. False when the key cannot be made.
-bool CompareRecord(const KeyExpression& expression, const std::uint8_t* record,
-                   std::uint32_t recno, std::uint64_t entry, std::uint8_t* key,
-                   bool fits[kCollationCount], std::uint32_t mismatchAt[kCollationCount],
-                   std::string* reason) {
+bool CompareRecord(const KeyExpression& expression, const std::uint8_t* record, std::uint32_t recno,
+                   std::uint64_t entry, std::uint8_t* key, bool fits[kCollationCount],
+                   std::uint32_t mismatchAt[kCollationCount], std::string* reason) {
   const std::size_t length = expression.Length();
   auto judge = [&](int c, bool same) {
     if (!same) {
@@ -102,7 +101,8 @@ Status CheckIndex(File& index, const Header& header, std::uint64_t fileSize,
   }
   if (!walk.fits[0] && !walk.fits[1]) {
     result->failure = "seine Schlüssel stehen weder in Bytefolge (zuerst bei Satz " +
-                      std::to_string(walk.outOfOrderAt[0]) + ") noch in deutscher Folge (bei Satz " +
+                      std::to_string(walk.outOfOrderAt[0]) +
+                      ") noch in deutscher Folge (bei Satz " +
                       std::to_string(walk.outOfOrderAt[1]) + ")";
     return Status::Ok();
   }
@@ -110,7 +110,8 @@ Status CheckIndex(File& index, const Header& header, std::uint64_t fileSize,
   bool fits[kCollationCount] = {walk.fits[0], walk.fits[1]};
   std::uint32_t mismatchAt[kCollationCount] = {0, 0};
   const std::uint32_t length = table.Layout().recordLength;
-  const std::uint32_t perBlock = static_cast<std::uint32_t>(std::max<std::size_t>(1, kBlockBytes / length));
+  const std::uint32_t perBlock =
+      static_cast<std::uint32_t>(std::max<std::size_t>(1, kBlockBytes / length));
   std::vector<std::uint8_t> block(std::size_t{perBlock} * length);
   std::vector<std::uint8_t> key(expression.Length());
   std::string reason;
@@ -125,8 +126,8 @@ Status CheckIndex(File& index, const Header& header, std::uint64_t fileSize,
     for (std::uint32_t i = 0; i < got; ++i) {
       const std::uint32_t recno = first + i;
       const std::uint8_t* record = block.data() + std::size_t{i} * length;
-      if (!CompareRecord(expression, record, recno, digests[recno], key.data(), fits,
-                         mismatchAt, &reason)) {
+      if (!CompareRecord(expression, record, recno, digests[recno], key.data(), fits, mismatchAt,
+                         &reason)) {
         result->failure = "Satz " + std::to_string(recno) + ": " + reason;
         return Status::Ok();
       }

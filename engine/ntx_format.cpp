@@ -28,8 +28,8 @@ std::string Hex16(std::uint16_t value) {
 }  // namespace
 
 Error NotAnIndex(const std::string& path, const std::string& check) {
-  return MakeError(AE_CANNOT_OPEN, "Die Datei " + path + " ist kein gültiger Clipper-Index: " + check,
-                   path);
+  return MakeError(AE_CANNOT_OPEN,
+                   "Die Datei " + path + " ist kein gültiger Clipper-Index: " + check, path);
 }
 
 Status ParseHeader(const std::string& path, const std::uint8_t* page, std::uint64_t fileSize,
@@ -45,8 +45,8 @@ Status ParseHeader(const std::string& path, const std::uint8_t* page, std::uint6
   }
   h.signature = Get16(page + kSignatureAt);
   if (h.signature != kSignaturePlain && h.signature != kSignatureWithFor) {
-    return NotAnIndex(path, "die Kennung " + Hex16(h.signature) +
-                                " ist weder 0x0006 noch 0x0007 (Clipper 5)");
+    return NotAnIndex(
+        path, "die Kennung " + Hex16(h.signature) + " ist weder 0x0006 noch 0x0007 (Clipper 5)");
   }
   h.counter = Get16(page + kCounterAt);
   h.root = Get32(page + kRootAt);
@@ -78,8 +78,8 @@ Status ParseHeader(const std::string& path, const std::uint8_t* page, std::uint6
                                 " Schlüsseln je Seite");
   }
   if (!IsPageReference(h.root, fileSize)) {
-    return NotAnIndex(path, "die Wurzelseite " + std::to_string(h.root) +
-                                " ist keine Seite der Datei");
+    return NotAnIndex(path,
+                      "die Wurzelseite " + std::to_string(h.root) + " ist keine Seite der Datei");
   }
   if (h.firstFree != 0 && !IsPageReference(h.firstFree, fileSize)) {
     return NotAnIndex(path, "die erste freie Seite " + std::to_string(h.firstFree) +

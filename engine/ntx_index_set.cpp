@@ -22,7 +22,8 @@ std::string DirectoryOf(const std::string& path) {
 // Why Open does not keep an index whose header and expression it read, or empty.
 std::string RefusalOf(const Header& header, const KeyExpression& expression) {
   if (header.unique) return "er ist eindeutig (UNIQUE); solche Indexe pflegt das Werkzeug nicht";
-  if (header.descending) return "er ist absteigend (DESCEND); solche Indexe pflegt das Werkzeug nicht";
+  if (header.descending)
+    return "er ist absteigend (DESCEND); solche Indexe pflegt das Werkzeug nicht";
   if (!header.forExpression.empty() || header.signature == kSignatureWithFor) {
     return "er hat die FOR-Bedingung „" + header.forExpression +
            "“; solche Indexe pflegt das Werkzeug nicht";
@@ -92,12 +93,12 @@ Status IndexSet::ReadHeaderAgain(Index& index, std::uint64_t* fileSize) {
   Header header;
   ACE_RETURN_IF_ERROR(ParseHeader(index.file->Path(), page, *fileSize, &header));
   const bool first = index.header.keySize == 0;
-  if (!first && (header.keySize != index.header.keySize ||
-                 header.keyExpression != index.header.keyExpression ||
-                 header.maxItems != index.header.maxItems ||
-                 header.halfItems != index.header.halfItems || header.unique != index.header.unique ||
-                 header.descending != index.header.descending ||
-                 header.forExpression != index.header.forExpression)) {
+  if (!first &&
+      (header.keySize != index.header.keySize ||
+       header.keyExpression != index.header.keyExpression ||
+       header.maxItems != index.header.maxItems || header.halfItems != index.header.halfItems ||
+       header.unique != index.header.unique || header.descending != index.header.descending ||
+       header.forExpression != index.header.forExpression)) {
     return MakeError(AE_INDEX_NOT_KEPT,
                      "Der Index " + index.name + " wurde seit dem Öffnen anders angelegt",
                      index.file->Path());
@@ -129,7 +130,8 @@ Status IndexSet::Check() {
     std::uint64_t size = 0;
     Status read = ReadHeaderAgain(index, &size);
     CheckResult result;
-    if (read.ok()) read = CheckIndex(*index.file, index.header, size, index.expression, *table_, &result);
+    if (read.ok())
+      read = CheckIndex(*index.file, index.header, size, index.expression, *table_, &result);
     UnlockOne(index);
     if (!read.ok()) {
       if (read.code() != AE_INDEX_NOT_KEPT && read.code() != AE_CANNOT_OPEN) return read;
@@ -137,8 +139,9 @@ Status IndexSet::Check() {
       continue;
     }
     if (!result.failure.empty()) {
-      Drop(index, "Der Index " + index.name + " passt nicht zur Tabelle: " + result.failure +
-                      kRebuildAdvice,
+      Drop(index,
+           "Der Index " + index.name + " passt nicht zur Tabelle: " + result.failure +
+               kRebuildAdvice,
            true);
       continue;
     }
@@ -211,8 +214,9 @@ Status IndexSet::Replace(std::uint32_t recno, const std::uint8_t* oldRecord,
     Index& index = *owned;
     if (index.state != IndexState::kKept) continue;
     if (!index.locked) {
-      return MakeError(AE_NOT_LOCKED, "Der Index " + index.file->Path() +
-                                          " ist nicht zum Ändern gesperrt (AdsLockIndexes fehlt)",
+      return MakeError(AE_NOT_LOCKED,
+                       "Der Index " + index.file->Path() +
+                           " ist nicht zum Ändern gesperrt (AdsLockIndexes fehlt)",
                        index.file->Path());
     }
     const std::size_t length = index.expression.Length();
@@ -222,9 +226,10 @@ Status IndexSet::Replace(std::uint32_t recno, const std::uint8_t* oldRecord,
     Status changed;
     if (!index.expression.Evaluate(oldRecord, index.Order(), oldKey, &reason) ||
         !index.expression.Evaluate(newRecord, index.Order(), newKey, &reason)) {
-      changed = MakeError(AE_INDEX_NOT_KEPT, "Der Index " + index.name + ", Satz " +
-                                                 std::to_string(recno) + ": " + reason,
-                          index.file->Path());
+      changed =
+          MakeError(AE_INDEX_NOT_KEPT,
+                    "Der Index " + index.name + ", Satz " + std::to_string(recno) + ": " + reason,
+                    index.file->Path());
     } else if (std::memcmp(oldKey, newKey, length) == 0) {
       continue;
     } else {
@@ -282,8 +287,8 @@ Status IndexSet::Rebuild() {
     // place alike are built in byte order and others refused.
     WalkResult walk;
     if (built.ok() && index.state != IndexState::kKept) {
-      built = WalkIndex(*index.file, index.header, size, [](const std::uint8_t*, std::uint32_t) {},
-                        &walk);
+      built = WalkIndex(
+          *index.file, index.header, size, [](const std::uint8_t*, std::uint32_t) {}, &walk);
       index.fits[0] = walk.damage.empty() && walk.fits[0];
       index.fits[1] = walk.damage.empty() && walk.fits[1];
       if (!index.fits[0] && !index.fits[1]) index.fits[0] = index.fits[1] = true;

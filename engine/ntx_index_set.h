@@ -40,7 +40,7 @@ enum class IndexState { kNotKept, kUnchecked, kKept };
 struct Index {
   std::string name;  // the file name, UTF-8
   IndexState state = IndexState::kUnchecked;
-  std::string reason;     // why not kept: a German sentence naming the file
+  std::string reason;        // why not kept: a German sentence naming the file
   bool rebuildable = false;  // Open accepted it; only a check failed, if any
   std::unique_ptr<File> file;
   Header header;

@@ -13,7 +13,7 @@ enum class ValueType { kCharacter, kNumeric, kDate };
 // A value while compiling: its type, and what it is made of.
 struct Value {
   ValueType type = ValueType::kCharacter;
-  std::vector<Segment> segments;  // character and date values
+  std::vector<Segment> segments;     // character and date values
   const FieldInfo* field = nullptr;  // numeric and date values: the field they read
 };
 
@@ -54,7 +54,8 @@ class Parser {
   bool ParseAll(Value* value, bool* usesUpper) {
     if (!ParseSum(value)) return false;
     SkipBlanks();
-    if (at_ != text_.size()) return Fail("nach dem Ausdruck folgt noch „" + text_.substr(at_) + "“");
+    if (at_ != text_.size())
+      return Fail("nach dem Ausdruck folgt noch „" + text_.substr(at_) + "“");
     *usesUpper = usesUpper_;
     return true;
   }
@@ -130,17 +131,19 @@ class Parser {
     }
     SkipBlanks();
     if (at_ + 1 < text_.size() && text_[at_] == '-' && text_[at_ + 1] == '>') {
-      return Fail("der Feldname „" + word + "“ trägt einen Alias (->)");
+      return Fail("vor dem Feldnamen steht der Alias „" + word + "->“");
     }
     if (!Take('(')) return FieldValue(word, value);
     const std::string name = Upper(word);
-    if (name == "UPPER") return Unary(value, [&](Value* v) {
+    if (name == "UPPER")
+      return Unary(value, [&](Value* v) {
         if (v->type != ValueType::kCharacter) return Fail("UPPER() erhält keine Zeichenkette");
         usesUpper_ = true;
         for (Segment& s : v->segments) s.upper = true;
         return true;
       });
-    if (name == "DTOS") return Unary(value, [&](Value* v) {
+    if (name == "DTOS")
+      return Unary(value, [&](Value* v) {
         if (v->type != ValueType::kDate) return Fail("DTOS() erhält kein Datumsfeld");
         v->type = ValueType::kCharacter;
         return true;
@@ -246,12 +249,13 @@ bool KeyExpression::Compile(const std::string& text, const TableLayout& layout,
   Value value;
   bool usesUpper = false;
   if (!parser.ParseAll(&value, &usesUpper)) {
-    *reason = "Den Schlüsselausdruck „" + text + "“ wertet das Werkzeug nicht aus: " +
-              parser.Reason();
+    *reason =
+        "Den Schlüsselausdruck „" + text + "“ wertet das Werkzeug nicht aus: " + parser.Reason();
     return false;
   }
   if (value.type == ValueType::kNumeric) {
-    *reason = "Der Schlüssel „" + text + "“ ist eine Zahl; solche Schlüssel pflegt das Werkzeug "
+    *reason = "Der Schlüssel „" + text +
+              "“ ist eine Zahl; solche Schlüssel pflegt das Werkzeug "
               "nicht";
     return false;
   }
@@ -296,7 +300,8 @@ bool FormatStr(const std::uint8_t* stored, std::size_t storedWidth, std::uint32_
   while (at < storedWidth && std::isdigit(stored[at])) whole += static_cast<char>(stored[at++]);
   if (at < storedWidth && stored[at] == '.') {
     ++at;
-    while (at < storedWidth && std::isdigit(stored[at])) fraction += static_cast<char>(stored[at++]);
+    while (at < storedWidth && std::isdigit(stored[at]))
+      fraction += static_cast<char>(stored[at++]);
   }
   while (at < storedWidth && stored[at] == ' ') ++at;
   if (at != storedWidth) return false;

@@ -80,8 +80,8 @@ Status Tree::Allocate(std::uint32_t* offset, Page** page) {
     }
     const std::uint32_t next = cached->Child(0);
     if (next != 0 && !IsPageReference(next, fileEnd_)) {
-      return Damaged(taken, "die nächste freie Seite " + std::to_string(next) +
-                                " ist keine Seite der Datei");
+      return Damaged(
+          taken, "die nächste freie Seite " + std::to_string(next) + " ist keine Seite der Datei");
     }
     header_.firstFree = next;
     *offset = taken;
@@ -113,27 +113,31 @@ Status Tree::Push(Path* path, std::uint32_t offset, std::uint16_t slot) {
   return Status::Ok();
 }
 
-Status Tree::Insert(const std::uint8_t* key, std::uint32_t recno) {
-  Path path;
+Status Tree::Descend(const std::uint8_t* key, bool afterEqual, Path* path) {
   std::uint32_t offset = header_.root;
   while (true) {
     Page* page = nullptr;
     ACE_RETURN_IF_ERROR(Load(offset, &page));
-    // After the keys equal to the new one.
     std::uint16_t low = 0;
     std::uint16_t high = page->Count();
     while (low < high) {
       const std::uint16_t mid = static_cast<std::uint16_t>((low + high) / 2);
-      if (Compare(key, page->Key(mid)) < 0) {
-        high = mid;
-      } else {
+      const int c = Compare(page->Key(mid), key);
+      if (c < 0 || (afterEqual && c == 0)) {
         low = static_cast<std::uint16_t>(mid + 1);
+      } else {
+        high = mid;
       }
     }
-    ACE_RETURN_IF_ERROR(Push(&path, offset, low));
-    if (page->IsLeaf()) break;
+    ACE_RETURN_IF_ERROR(Push(path, offset, low));
+    if (page->IsLeaf()) return Status::Ok();
     offset = page->Child(low);
   }
+}
+
+Status Tree::Insert(const std::uint8_t* key, std::uint32_t recno) {
+  Path path;
+  ACE_RETURN_IF_ERROR(Descend(key, true, &path));
   return InsertAt(&path, recno, std::vector<std::uint8_t>(key, key + header_.keySize), 0, 0);
 }
 
@@ -238,24 +242,7 @@ Status Tree::Advance(Path* path) {
 Status Tree::Remove(const std::uint8_t* key, std::uint32_t recno) {
   // Down to the first key not below it, then along the equal ones to the record's.
   Path path;
-  std::uint32_t offset = header_.root;
-  while (true) {
-    Page* page = nullptr;
-    ACE_RETURN_IF_ERROR(Load(offset, &page));
-    std::uint16_t low = 0;
-    std::uint16_t high = page->Count();
-    while (low < high) {
-      const std::uint16_t mid = static_cast<std::uint16_t>((low + high) / 2);
-      if (Compare(page->Key(mid), key) < 0) {
-        low = static_cast<std::uint16_t>(mid + 1);
-      } else {
-        high = mid;
-      }
-    }
-    ACE_RETURN_IF_ERROR(Push(&path, offset, low));
-    if (page->IsLeaf()) break;
-    offset = page->Child(low);
-  }
+  ACE_RETURN_IF_ERROR(Descend(key, false, &path));
   ACE_RETURN_IF_ERROR(Settle(&path));
   Page* page = nullptr;
   while (true) {
@@ -331,8 +318,8 @@ Status Tree::Rebalance(Path* path) {
       right = MarkChanged(parent->Child(j + 1));
       node = MarkChanged(nodeOffset);
       parent = MarkChanged(parentOffset);
-      node->InsertEntry(node->Count(), node->Child(node->Count()), parent->Recno(j),
-                        parent->Key(j), keySize);
+      node->InsertEntry(node->Count(), node->Child(node->Count()), parent->Recno(j), parent->Key(j),
+                        keySize);
       node->SetChild(node->Count(), right->Child(0));
       parent->SetEntry(j, right->Recno(0), right->Key(0), keySize);
       right->RemoveEntry(0);

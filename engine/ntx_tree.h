@@ -4,9 +4,9 @@
 // A Tree caches what the file holds while nobody else changes it: it is made after the exclusive
 // lock and a fresh read of the header, and written before the lock is released. At the next
 // lock it serves again when the header is still the one it wrote (Serves): another writer
-// would have raised the counter. Keys that compare equal stand in any order among themselves; a new one goes
-// after those equal to it. Pages that a merge empties go on the chain of free pages, which new
-// pages are taken from before the file grows.
+// would have raised the counter. Keys that compare equal stand in any order among themselves; a new
+// one goes after those equal to it. Pages that a merge empties go on the chain of free pages, which
+// new pages are taken from before the file grows.
 #ifndef VELLAMOR_ENGINE_NTX_TREE_H
 #define VELLAMOR_ENGINE_NTX_TREE_H
 
@@ -55,6 +55,9 @@ class Tree {
     return CompareKeys(collation_, a, b, header_.keySize);
   }
   Status Push(Path* path, std::uint32_t offset, std::uint16_t slot);
+  // Down from the root to a leaf, at each page to the first key above key (afterEqual) or not
+  // below it.
+  Status Descend(const std::uint8_t* key, bool afterEqual, Path* path);
 
   // Puts (recno, key) at slot of the page path.back() names, with the children around it; splits
   // full pages upwards.

@@ -16,7 +16,10 @@ struct Level {
 class Walker {
  public:
   Walker(File& file, const Header& header, std::uint64_t fileSize, WalkResult* result)
-      : file_(file), header_(header), fileSize_(fileSize), result_(result),
+      : file_(file),
+        header_(header),
+        fileSize_(fileSize),
+        result_(result),
         seen_(fileSize / kPageSize, false) {}
 
   Status Run(const std::function<void(const std::uint8_t*, std::uint32_t)>& visit) {
@@ -62,8 +65,8 @@ class Walker {
  private:
   bool Mark(std::uint32_t offset, const char* what) {
     if (!IsPageReference(offset, fileSize_)) {
-      result_->damage = std::string(what) + " " + std::to_string(offset) +
-                        " ist keine Seite der Datei";
+      result_->damage =
+          std::string(what) + " " + std::to_string(offset) + " ist keine Seite der Datei";
       return false;
     }
     if (seen_[offset / kPageSize]) {

@@ -16,6 +16,7 @@
 #include "ace.h"
 #include "fuzz_table_file.h"
 #include "memory_file_system.h"
+#include "ntx_format.h"
 
 namespace {
 
@@ -50,22 +51,19 @@ std::string TableBytes() {
 
 // A header for UPPER(DATEI) and an empty root: what the rebuild starts from.
 std::string EmptyIndex() {
-  std::string bytes(2048, '\0');
-  auto put16 = [&](std::size_t at, unsigned v) {
-    bytes[at] = static_cast<char>(v & 0xFF);
-    bytes[at + 1] = static_cast<char>(v >> 8);
-  };
-  const unsigned maxItems = (1024 - 2) / (kWidth + 10) - 1;
-  put16(0, 6);
-  put16(4, 1024);
-  put16(12, kWidth + 8);
-  put16(14, kWidth);
-  put16(18, maxItems);
-  put16(20, maxItems / 2);
-  bytes.replace(22, 12, "UPPER(DATEI)");
-  for (unsigned slot = 0; slot <= maxItems; ++slot) {
-    put16(1024 + 2 + 2 * slot, 2 + 2 * (maxItems + 1) + slot * (kWidth + 8));
-  }
+  ace::ntx::Header header;
+  header.root = ace::ntx::kPageSize;
+  header.keySize = kWidth;
+  header.itemSize = kWidth + 8;
+  header.maxItems = ace::ntx::MaxItemsFor(kWidth);
+  header.halfItems = header.maxItems / 2;
+  header.keyExpression = "UPPER(DATEI)";
+  std::string bytes(2 * ace::ntx::kPageSize, '\0');
+  ace::ntx::EncodeHeader(header, reinterpret_cast<std::uint8_t*>(bytes.data()));
+  ace::ntx::Page root;
+  root.Clear(header.maxItems, header.itemSize);
+  bytes.replace(ace::ntx::kPageSize, ace::ntx::kPageSize,
+                reinterpret_cast<const char*>(root.Bytes()), ace::ntx::kPageSize);
   return bytes;
 }
 
@@ -75,9 +73,8 @@ struct Opened {
   ADSHANDLE indexes = 0;
   Opened() {
     if (AdsConnect60(kDirectory, ADS_LOCAL_SERVER, "", "", 0, &connection) != AE_SUCCESS ||
-        AdsOpenTable(connection, (std::string(kDirectory) + "/vellamor").c_str(), nullptr,
-                     ADS_NTX, ADS_OEM, ADS_COMPATIBLE_LOCKING, ADS_CHECKRIGHTS, 0,
-                     &table) != AE_SUCCESS) {
+        AdsOpenTable(connection, (std::string(kDirectory) + "/vellamor").c_str(), nullptr, ADS_NTX,
+                     ADS_OEM, ADS_COMPATIBLE_LOCKING, ADS_CHECKRIGHTS, 0, &table) != AE_SUCCESS) {
       Broken("the fixed table opens");
     }
     if (AdsOpenIndexesBeside(table, &indexes) != AE_SUCCESS) Broken("the indexes open");

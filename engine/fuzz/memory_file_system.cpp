@@ -45,11 +45,10 @@ class MemoryFile final : public File {
       --node_->sharedOpens;
     }
     auto& locks = node_->locks;
-    locks.erase(std::remove_if(locks.begin(), locks.end(),
-                               [this](const MemoryFileSystem::Node::Range& r) {
-                                 return r.owner == this;
-                               }),
-                locks.end());
+    locks.erase(
+        std::remove_if(locks.begin(), locks.end(),
+                       [this](const MemoryFileSystem::Node::Range& r) { return r.owner == this; }),
+        locks.end());
   }
   MemoryFile(const MemoryFile&) = delete;
   MemoryFile& operator=(const MemoryFile&) = delete;
@@ -128,9 +127,7 @@ class MemoryFile final : public File {
 
 }  // namespace
 
-void MemoryFileSystem::AddDirectory(const std::string& path) {
-  directories_.insert(path);
-}
+void MemoryFileSystem::AddDirectory(const std::string& path) { directories_.insert(path); }
 
 void MemoryFileSystem::Put(const std::string& path, std::string bytes) {
   auto node = std::make_shared<Node>();

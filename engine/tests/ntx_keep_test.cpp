@@ -43,7 +43,9 @@ class KeepTest : public ::testing::TestWithParam<KeepCase> {
     }
   }
 
-  std::string Verdict() { return dbf_test::CheckNtxIndependently(index_, table_, GetParam().order); }
+  std::string Verdict() {
+    return dbf_test::CheckNtxIndependently(index_, table_, GetParam().order);
+  }
 
   dbf_test::TempDir dir_;
   std::string table_;
@@ -108,11 +110,10 @@ std::vector<KeepCase> KeepCases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, KeepTest, ::testing::ValuesIn(KeepCases()),
-                         [](const auto& info) {
-                           return std::string(info.param.name) +
-                                  (info.param.order == NtxOrder::kGerman ? "German" : "Bytes") +
-                                  (info.param.builtByEngine ? "Rebuilt" : "Written");
-                         });
+INSTANTIATE_TEST_SUITE_P(Forms, KeepTest, ::testing::ValuesIn(KeepCases()), [](const auto& info) {
+  return std::string(info.param.name) +
+         (info.param.order == NtxOrder::kGerman ? "German" : "Bytes") +
+         (info.param.builtByEngine ? "Rebuilt" : "Written");
+});
 
 }  // namespace

@@ -81,9 +81,10 @@ TEST_F(IndexLockTest, ReadersShareTheByteThatAChangeTakesAlone) {
   reader.Finish();
   ASSERT_ACE(AdsLockIndexes(open.indexes()));
   EXPECT_EQ("locked", RunHelper({"probe-range", index_, kIndexByte, "1"}));
-  EXPECT_EQ("free", RunHelper({"probe-range", index_, std::to_string(dbf_test::kClipperLockBase + 1),
-                               "1"}));
-  EXPECT_EQ("free", RunHelper({"probe-range", table_, kIndexByte, "1"})) << "the table's header lock";
+  EXPECT_EQ("free", RunHelper({"probe-range", index_,
+                               std::to_string(dbf_test::kClipperLockBase + 1), "1"}));
+  EXPECT_EQ("free", RunHelper({"probe-range", table_, kIndexByte, "1"}))
+      << "the table's header lock";
   ASSERT_ACE(AdsWriteIndexes(open.indexes()));
   EXPECT_EQ("free", RunHelper({"probe-range", index_, kIndexByte, "1"}));
 }

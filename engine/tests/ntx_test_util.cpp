@@ -40,7 +40,8 @@ std::vector<std::string> MixedPaths(int count) {
         std::snprintf(name, sizeof name, "c:\\daten\\übrig\\rest %05d.txt", n);
         break;
       default:
-        std::snprintf(name, sizeof name, n % 8 == 3 ? "Z:\\Ämter\\Brief %05d" : "Z:\\Bau\\Plan %05d", n);
+        std::snprintf(name, sizeof name,
+                      n % 8 == 3 ? "Z:\\Ämter\\Brief %05d" : "Z:\\Bau\\Plan %05d", n);
         break;
     }
     paths.emplace_back(name);
@@ -92,9 +93,8 @@ bool Replaced(ADSHANDLE table, const std::vector<UNSIGNED8>& record, const std::
 
 }  // namespace
 
-std::vector<UNSIGNED32> OpenIndexes::Rewrite(const std::string& fromUtf8,
-                                             const std::string& toUtf8, UNSIGNED32* failed,
-                                             int batch) {
+std::vector<UNSIGNED32> OpenIndexes::Rewrite(const std::string& fromUtf8, const std::string& toUtf8,
+                                             UNSIGNED32* failed, int batch) {
   std::vector<UNSIGNED32> changed;
   *failed = AE_SUCCESS;
   const std::string from = Utf8ToAnsi(fromUtf8);

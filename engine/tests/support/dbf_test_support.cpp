@@ -163,6 +163,48 @@ void WriteNtxHeader(const std::string& path, const std::string& key, char signat
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+void WriteLargeDbf(const std::string& path, const std::vector<FieldDef>& fields,
+                   std::uint32_t records,
+                   const std::function<void(std::uint32_t, std::string*)>& fill) {
+  TableDef def;
+  def.fields = fields;
+  std::string header = BuildDbf(def);  // header, no records, 0x1A
+  header.pop_back();
+  for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<char>((records >> (8 * i)) & 0xFF);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << header;
+  unsigned length = 1;
+  for (const FieldDef& f : fields) length += f.width;
+  std::string record;
+  for (std::uint32_t n = 1; n <= records; ++n) {
+    record.assign(length, ' ');
+    fill(n, &record);
+    out << record;
+  }
+  out << '\x1A';
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string EmptyNtx(const std::string& expression, unsigned keySize) {
+  std::string bytes(2048, '\0');
+  const auto put16 = [&](std::size_t at, unsigned value) {
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>(value >> 8);
+  };
+  const unsigned maxItems = (1024 - 2) / (keySize + 10) - 1;
+  put16(0, 6);
+  put16(4, 1024);  // the root
+  put16(12, keySize + 8);
+  put16(14, keySize);
+  put16(18, maxItems);
+  put16(20, maxItems / 2);
+  bytes.replace(22, expression.size(), expression);
+  for (unsigned slot = 0; slot <= maxItems; ++slot) {
+    put16(1024 + 2 + 2 * slot, 2 + 2 * (maxItems + 1) + slot * (keySize + 8));
+  }
+  return bytes;
+}
+
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
@@ -202,8 +244,8 @@ const char* OrderName(NtxOrder order) { return order == NtxOrder::kGerman ? "ger
 std::string CheckNtxIndependently(const std::string& index, const std::string& table,
                                   NtxOrder order) {
   std::string output;
-  const int code = RunScript(NTX_INDEPENDENT_CHECKER_SCRIPT, {"check", index, table, OrderName(order)},
-                             &output);
+  const int code =
+      RunScript(NTX_INDEPENDENT_CHECKER_SCRIPT, {"check", index, table, OrderName(order)}, &output);
   if ((code != 0 && code != 1) || output.empty()) {
     throw std::runtime_error("independent NTX checker failed on " + index + ":\n" + output);
   }
@@ -214,8 +256,8 @@ std::string CheckNtxIndependently(const std::string& index, const std::string& t
 void WriteNtxIndependently(const std::string& index, const std::string& table,
                            const std::string& expression, NtxOrder order) {
   std::string output;
-  if (RunScript(NTX_INDEPENDENT_CHECKER_SCRIPT, {"write", index, table, expression, OrderName(order)},
-                &output) != 0) {
+  if (RunScript(NTX_INDEPENDENT_CHECKER_SCRIPT,
+                {"write", index, table, expression, OrderName(order)}, &output) != 0) {
     throw std::runtime_error("independent NTX writer failed on " + index + ":\n" + output);
   }
 }

@@ -84,6 +84,13 @@ Status BuildIndex(File& file, const Header& header, std::uint64_t fileSize,
   std::vector<std::uint32_t> entries = std::move(order);  // record numbers of the level's keys
   const std::uint16_t keySize = header.keySize;
   const std::uint32_t perPage = header.maxItems;
+  // Each level has at most half the pages of the one below: twice the leaves bound the tree.
+  const std::uint64_t leaves = (entries.size() + 1 + perPage) / (perPage + 1);
+  if ((2 * leaves + 2) * kPageSize > UINT32_MAX) {
+    return MakeError(AE_INDEX_NOT_KEPT,
+                     "Der Index " + file.Path() + " würde größer als 4 GiB und wird nicht gebaut",
+                     file.Path());
+  }
   PageWriter writer(file, kPageSize);
   std::vector<std::uint32_t>
       children;  // the level's children, one more than its keys; none in leaves

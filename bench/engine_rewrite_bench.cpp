@@ -37,23 +37,13 @@ void Rewrite(char* field) {
 }
 
 std::string MakeTable(const dbf_test::TempDir& dir, unsigned records) {
-  dbf_test::TableDef def;
-  def.fields = {{"DATEI", 'C', kWidth}};
-  std::string bytes = dbf_test::BuildDbf(def);  // header, no records, 0x1A
-  bytes.pop_back();
-  for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>((records >> (8 * i)) & 0xFF);
-  std::string record(kRecordLength, ' ');
   const std::string path = dir.File("vellamor.dbf");
-  FILE* file = std::fopen(path.c_str(), "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  for (unsigned n = 1; n <= records; ++n) {
-    char text[kWidth + 1];
-    const int length = std::snprintf(text, sizeof text, "C:\\Daten\\Akte%07u.pdf", n);
-    std::memcpy(&record[1], text, static_cast<std::size_t>(length));
-    std::fwrite(record.data(), 1, record.size(), file);
-  }
-  std::fputc(0x1A, file);
-  std::fclose(file);
+  dbf_test::WriteLargeDbf(
+      path, {{"DATEI", 'C', kWidth}}, records, [](std::uint32_t n, std::string* record) {
+        char text[kWidth + 1];
+        const int length = std::snprintf(text, sizeof text, "C:\\Daten\\Akte%07u.pdf", n);
+        record->replace(1, static_cast<std::size_t>(length), text);
+      });
   return path;
 }
 

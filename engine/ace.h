@@ -62,13 +62,14 @@ typedef uintptr_t ADSHANDLE; /* opaque; 0 is never a valid handle */
 #define AE_INVALID_RECORD 5026        /* no record of that number */
 #define AE_VALUE_TOO_LONG 5030        /* more bytes than the field's width */
 #define AE_LOCK_FAILED 5035           /* the lock is held by another program or handle */
-#define AE_NOT_LOCKED 5036            /* unlock of a lock this handle does not hold */
+#define AE_NOT_LOCKED 5036            /* unlock of a lock not held; an index change unlocked */
 #define AE_FIELD_NOT_WRITABLE 5040    /* a field of a type the engine shows but does not write */
 #define AE_READ_ONLY 5044             /* a write through a handle opened read-only */
 #define AE_WRITE_WITHOUT_LOCK 5062    /* a record write without the record's lock */
 #define AE_NO_CURRENT_RECORD 5068     /* at end of table, or no record */
 #define AE_UNREPRESENTABLE 5072       /* a character the table's code page cannot hold */
 #define AE_TABLE_CHANGED 5080         /* the file shrank, was replaced or deleted while open */
+#define AE_INDEX_NOT_KEPT 5090        /* an index no longer fits its table, or cannot be kept */
 #define AE_IO_ERROR 6101              /* the system refused a read, write or flush */
 #define AE_DISK_FULL 6102             /* no room left on the device */
 #define AE_CANNOT_OPEN 7008           /* no rights, open exclusively elsewhere, not a valid table */
@@ -149,6 +150,69 @@ ACE_API UNSIGNED32 AdsGetTableFilename(ADSHANDLE table, char *name, UNSIGNED16 *
  * use. */
 ACE_API UNSIGNED32 AdsGetIndexFilesBeside(ADSHANDLE table, char *list, UNSIGNED32 *length,
                                           UNSIGNED32 *count);
+
+/* Clipper indexes (NTX) beside a table, kept valid while its records change (engine/README.md,
+ * "NTX index files"). A set of indexes belongs to the table it was opened on: AdsCloseTable
+ * closes it as AdsCloseIndexes does. Index numbers count from 1 in the order of the file names.
+ * Records pass as AdsGetRecord gives them (length = the record length).
+ *
+ * The order of the calls: AdsOpenIndexesBeside, AdsCheckIndexes (reads table and indexes, takes
+ * no record lock) and, in the plan, AdsCheckNewIndexKeys for each record to be written; then in
+ * batches AdsLockIndexes, AdsReplaceIndexKeys for each written record, AdsWriteIndexes (other
+ * programs read the index again, and may change it, only after it); AdsFlushIndexes at the end.
+ * An index that is not kept is never written. */
+#define ADS_INDEX_NOT_KEPT 0   /* AdsGetIndexState: not kept; the reason says why */
+#define ADS_INDEX_KEPT 1       /* checked against the table (or rebuilt), and kept */
+#define ADS_INDEX_UNCHECKED 2  /* keepable, AdsCheckIndexes not called yet */
+#define ADS_COLLATION_UNKNOWN 0 /* its keys fit both orders, or it is not checked */
+#define ADS_COLLATION_BYTES 1   /* plain byte order */
+#define ADS_COLLATION_GERMAN 2  /* the German order (umlauts after their letters) */
+
+/* Opens every index that AdsGetIndexFilesBeside lists; each is unchecked, or not kept with its
+ * reason (not writable, a damaged header, a key expression the engine does not evaluate, a
+ * unique or descending index, a FOR condition). Nothing is written. */
+ACE_API UNSIGNED32 AdsOpenIndexesBeside(ADSHANDLE table, ADSHANDLE *indexes);
+/* Writes what AdsReplaceIndexKeys changed (as AdsFlushIndexes), releases the locks, closes. */
+ACE_API UNSIGNED32 AdsCloseIndexes(ADSHANDLE indexes);
+ACE_API UNSIGNED32 AdsGetIndexCount(ADSHANDLE indexes, UNSIGNED32 *count);
+/* The file name, NUL-terminated. */
+ACE_API UNSIGNED32 AdsGetIndexName(ADSHANDLE indexes, UNSIGNED32 index, char *name,
+                                   UNSIGNED16 *length);
+/* *state (ADS_INDEX_*), *collation (ADS_COLLATION_*), and for an index not kept the reason, a
+ * German sentence naming the file ("" otherwise), NUL-terminated. */
+ACE_API UNSIGNED32 AdsGetIndexState(ADSHANDLE indexes, UNSIGNED32 index, UNSIGNED16 *state,
+                                    UNSIGNED16 *collation, char *reason, UNSIGNED16 *length);
+/* Compares every index not refused with the table, under the index's shared lock (waited for up
+ * to about 2 seconds, then AE_LOCK_FAILED): its structure, one key per record, the keys in byte
+ * or German order, and every record's key equal to the one its data give. One that fails is not
+ * kept, the reason naming the check and that its program must rebuild it; the others are kept. */
+ACE_API UNSIGNED32 AdsCheckIndexes(ADSHANDLE indexes);
+/* For the plan: a kept index whose order is unknown (its keys fit both) cannot take a new key
+ * holding a character the orders place differently (an umlaut or ß) and becomes not kept.
+ * Nothing is written; AdsGetIndexState tells the outcome. */
+ACE_API UNSIGNED32 AdsCheckNewIndexKeys(ADSHANDLE indexes, UNSIGNED32 recno,
+                                        const UNSIGNED8 *newRecord, UNSIGNED32 length);
+/* Takes the exclusive lock of every kept index (the lock Clipper-compatible programs take to
+ * change an index), each waited for up to about 2 seconds; AE_LOCK_FAILED, nothing held and
+ * nothing written, when another program keeps one. Then reads each header afresh. */
+ACE_API UNSIGNED32 AdsLockIndexes(ADSHANDLE indexes);
+/* Takes record recno's old key out of every kept index and puts its new key in (nothing where
+ * the key is the same), in memory; needs AdsLockIndexes (AE_NOT_LOCKED otherwise). An index
+ * that does not hold the old key is not kept from then on (its changes so far are written): the
+ * call goes on with the others and returns AE_INDEX_NOT_KEPT. */
+ACE_API UNSIGNED32 AdsReplaceIndexKeys(ADSHANDLE indexes, UNSIGNED32 recno,
+                                       const UNSIGNED8 *oldRecord, const UNSIGNED8 *newRecord,
+                                       UNSIGNED32 length);
+/* Writes the changed pages, then each changed index's header with its update counter raised,
+ * and releases the locks. */
+ACE_API UNSIGNED32 AdsWriteIndexes(ADSHANDLE indexes);
+/* AdsWriteIndexes, then puts every index written since the last flush on stable storage. */
+ACE_API UNSIGNED32 AdsFlushIndexes(ADSHANDLE indexes);
+/* Builds every index anew that AdsOpenIndexesBeside did not refuse, in place, from the table's
+ * records, under its exclusive lock, in the order its keys stood in (an index whose keys show
+ * no order is built only when no key holds an umlaut or ß); the counter is raised. Each index
+ * rebuilt is kept; one that cannot be is not kept, and the first failure is returned. */
+ACE_API UNSIGNED32 AdsRebuildIndexes(ADSHANDLE indexes);
 
 /* Locks. AdsLockRecord locks record recno for this handle (non-blocking: AE_LOCK_FAILED when
  * another program or handle holds it) and, when recno is the current record, reads it again. */

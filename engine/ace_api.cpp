@@ -14,6 +14,7 @@
 #include "ace.h"
 #include "connection.h"
 #include "index_files.h"
+#include "ntx_index_set.h"
 #include "table.h"
 
 namespace {
@@ -38,6 +39,25 @@ struct Registry {
     ADSHANDLE connection;
   };
   std::unordered_map<ADSHANDLE, OpenTable> tables;
+  struct OpenIndexes {
+    std::shared_ptr<ace::ntx::IndexSet> set;
+    ADSHANDLE table;
+  };
+  std::unordered_map<ADSHANDLE, OpenIndexes> indexSets;
+
+  // Takes the index sets of a table out (called with the mutex held), for closing.
+  std::vector<std::shared_ptr<ace::ntx::IndexSet>> TakeIndexSetsOf(ADSHANDLE table) {
+    std::vector<std::shared_ptr<ace::ntx::IndexSet>> taken;
+    for (auto it = indexSets.begin(); it != indexSets.end();) {
+      if (it->second.table == table) {
+        taken.push_back(std::move(it->second.set));
+        it = indexSets.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    return taken;
+  }
 };
 
 Registry& TheRegistry() {
@@ -161,6 +181,54 @@ inline Status NeedRoom(UNSIGNED32* length, UNSIGNED32 needed) {
 
 Status CloseTableEntry(Registry::OpenTable entry) { return entry.table->Close(); }
 
+// Closes index sets taken out of the registry; the first failure.
+Status CloseIndexSets(std::vector<std::shared_ptr<ace::ntx::IndexSet>>& sets) {
+  Status first;
+  for (auto& set : sets) {
+    Status closed = set->Close();
+    if (first.ok() && !closed.ok()) first = std::move(closed);
+  }
+  return first;
+}
+
+template <typename Body>
+UNSIGNED32 WithIndexes(ADSHANDLE handle, Body&& body) noexcept {
+  return Guarded([&]() -> Status {
+    std::shared_ptr<ace::ntx::IndexSet> set;
+    {
+      Registry& r = TheRegistry();
+      std::lock_guard<std::mutex> guard(r.mutex);
+      const auto found = r.indexSets.find(handle);
+      if (found == r.indexSets.end()) return InvalidHandle(handle, "Das Index-Handle");
+      set = found->second.set;
+    }
+    return body(*set);
+  });
+}
+
+// One index of a set by its number from 1.
+Status IndexAt(const ace::ntx::IndexSet& set, UNSIGNED32 index, const ace::ntx::Index** found) {
+  if (index == 0 || index > set.Count()) {
+    return MakeError(AE_INVALID_ARGUMENT, "Es gibt keinen Index Nummer " + std::to_string(index) +
+                                              " (es sind " + std::to_string(set.Count()) + ")");
+  }
+  *found = &set.At(index - 1);
+  return Status::Ok();
+}
+
+// A record as AdsGetRecord gives it, in the bytes the file stores.
+Status StoredRecord(const ace::ntx::IndexSet& set, const UNSIGNED8* record, UNSIGNED32 length,
+                    const char* argument, std::vector<std::uint8_t>* stored) {
+  ACE_RETURN_IF_ERROR(NeedPointer(record, argument));
+  const UNSIGNED32 expected = set.TableOf().Layout().recordLength;
+  if (length != expected) {
+    return BadValue("length", length, ("die Satzlänge " + std::to_string(expected)).c_str());
+  }
+  stored->assign(record, record + length);
+  set.TableOf().ToStored(stored->data());
+  return Status::Ok();
+}
+
 // One property of one field into *out.
 template <typename Out, typename Get>
 UNSIGNED32 FieldProperty(ADSHANDLE table, UNSIGNED16 field, Out* out, const char* argument,
@@ -195,19 +263,21 @@ UNSIGNED32 AdsConnect(const char* path, ADSHANDLE* connection) {
 UNSIGNED32 AdsDisconnect(ADSHANDLE connection) {
   return Guarded([&]() -> Status {
     std::vector<Registry::OpenTable> closing;
+    std::vector<std::shared_ptr<ace::ntx::IndexSet>> closingIndexes;
     {
       Registry& r = TheRegistry();
       std::lock_guard<std::mutex> guard(r.mutex);
       const auto found = r.connections.find(connection);
       if (found == r.connections.end()) return InvalidHandle(connection, "Das Verbindungs-Handle");
       for (ADSHANDLE t : found->second) {
+        for (auto& set : r.TakeIndexSetsOf(t)) closingIndexes.push_back(std::move(set));
         closing.push_back(r.tables.at(t));
         r.tables.erase(t);
       }
       r.connections.erase(found);
       ForgetTable();
     }
-    Status first;
+    Status first = CloseIndexSets(closingIndexes);
     for (auto& entry : closing) {
       Status closed = CloseTableEntry(entry);
       if (first.ok() && !closed.ok()) first = std::move(closed);
@@ -259,18 +329,22 @@ UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* tablePath, UNSIGNED16 
 UNSIGNED32 AdsCloseTable(ADSHANDLE table) {
   return Guarded([&]() -> Status {
     Registry::OpenTable entry;
+    std::vector<std::shared_ptr<ace::ntx::IndexSet>> indexes;
     {
       Registry& r = TheRegistry();
       std::lock_guard<std::mutex> guard(r.mutex);
       const auto found = r.tables.find(table);
       if (found == r.tables.end()) return InvalidHandle(table, "Das Tabellen-Handle");
       entry = found->second;
+      indexes = r.TakeIndexSetsOf(table);
       r.tables.erase(found);
       ForgetTable();
       auto& owned = r.connections[entry.connection];
       owned.erase(std::remove(owned.begin(), owned.end(), table), owned.end());
     }
-    return CloseTableEntry(entry);
+    Status indexesClosed = CloseIndexSets(indexes);
+    Status closed = CloseTableEntry(entry);
+    return indexesClosed.ok() ? std::move(closed) : std::move(indexesClosed);
   });
 }
 
@@ -511,6 +585,128 @@ UNSIGNED32 AdsUnlockRun(ADSHANDLE table) {
     t.UnlockRun();
     return Status::Ok();
   });
+}
+
+UNSIGNED32 AdsOpenIndexesBeside(ADSHANDLE table, ADSHANDLE* indexes) {
+  return Guarded([&]() -> Status {
+    ACE_RETURN_IF_ERROR(NeedPointer(indexes, "indexes"));
+    std::shared_ptr<Table> owner;
+    {
+      Registry& r = TheRegistry();
+      std::lock_guard<std::mutex> guard(r.mutex);
+      const auto found = r.tables.find(table);
+      if (found == r.tables.end()) return InvalidHandle(table, "Das Tabellen-Handle");
+      owner = found->second.table;
+    }
+    std::unique_ptr<ace::ntx::IndexSet> set;
+    ACE_RETURN_IF_ERROR(ace::ntx::IndexSet::Open(ace::EngineFileSystem(), owner, &set));
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    if (r.tables.count(table) == 0) return InvalidHandle(table, "Das Tabellen-Handle");
+    const ADSHANDLE handle = r.next++;
+    r.indexSets[handle] = Registry::OpenIndexes{std::move(set), table};
+    *indexes = handle;
+    return Status::Ok();
+  });
+}
+
+UNSIGNED32 AdsCloseIndexes(ADSHANDLE indexes) {
+  return Guarded([&]() -> Status {
+    std::vector<std::shared_ptr<ace::ntx::IndexSet>> closing;
+    {
+      Registry& r = TheRegistry();
+      std::lock_guard<std::mutex> guard(r.mutex);
+      const auto found = r.indexSets.find(indexes);
+      if (found == r.indexSets.end()) return InvalidHandle(indexes, "Das Index-Handle");
+      closing.push_back(std::move(found->second.set));
+      r.indexSets.erase(found);
+    }
+    return CloseIndexSets(closing);
+  });
+}
+
+UNSIGNED32 AdsGetIndexCount(ADSHANDLE indexes, UNSIGNED32* count) {
+  return WithIndexes(indexes, [&](ace::ntx::IndexSet& set) -> Status {
+    ACE_RETURN_IF_ERROR(NeedPointer(count, "count"));
+    *count = static_cast<UNSIGNED32>(set.Count());
+    return Status::Ok();
+  });
+}
+
+UNSIGNED32 AdsGetIndexName(ADSHANDLE indexes, UNSIGNED32 index, char* name, UNSIGNED16* length) {
+  return WithIndexes(indexes, [&](ace::ntx::IndexSet& set) -> Status {
+    const ace::ntx::Index* found = nullptr;
+    ACE_RETURN_IF_ERROR(IndexAt(set, index, &found));
+    return CopyName(found->name, name, length);
+  });
+}
+
+UNSIGNED32 AdsGetIndexState(ADSHANDLE indexes, UNSIGNED32 index, UNSIGNED16* state,
+                            UNSIGNED16* collation, char* reason, UNSIGNED16* length) {
+  return WithIndexes(indexes, [&](ace::ntx::IndexSet& set) -> Status {
+    ACE_RETURN_IF_ERROR(NeedPointer(state, "state"));
+    ACE_RETURN_IF_ERROR(NeedPointer(collation, "collation"));
+    const ace::ntx::Index* found = nullptr;
+    ACE_RETURN_IF_ERROR(IndexAt(set, index, &found));
+    ACE_RETURN_IF_ERROR(CopyName(found->reason, reason, length));
+    switch (found->state) {
+      case ace::ntx::IndexState::kNotKept:
+        *state = ADS_INDEX_NOT_KEPT;
+        break;
+      case ace::ntx::IndexState::kKept:
+        *state = ADS_INDEX_KEPT;
+        break;
+      case ace::ntx::IndexState::kUnchecked:
+        *state = ADS_INDEX_UNCHECKED;
+        break;
+    }
+    *collation = found->state != ace::ntx::IndexState::kKept || !found->OrderKnown()
+                     ? ADS_COLLATION_UNKNOWN
+                 : found->fits[0] ? ADS_COLLATION_BYTES
+                                  : ADS_COLLATION_GERMAN;
+    return Status::Ok();
+  });
+}
+
+UNSIGNED32 AdsCheckIndexes(ADSHANDLE indexes) {
+  return WithIndexes(indexes, [&](ace::ntx::IndexSet& set) { return set.Check(); });
+}
+
+UNSIGNED32 AdsCheckNewIndexKeys(ADSHANDLE indexes, UNSIGNED32 recno, const UNSIGNED8* newRecord,
+                                UNSIGNED32 length) {
+  return WithIndexes(indexes, [&](ace::ntx::IndexSet& set) -> Status {
+    std::vector<std::uint8_t> stored;
+    ACE_RETURN_IF_ERROR(StoredRecord(set, newRecord, length, "newRecord", &stored));
+    set.CheckNewKey(recno, stored.data());
+    return Status::Ok();
+  });
+}
+
+UNSIGNED32 AdsLockIndexes(ADSHANDLE indexes) {
+  return WithIndexes(indexes, [&](ace::ntx::IndexSet& set) { return set.Lock(); });
+}
+
+UNSIGNED32 AdsReplaceIndexKeys(ADSHANDLE indexes, UNSIGNED32 recno, const UNSIGNED8* oldRecord,
+                               const UNSIGNED8* newRecord, UNSIGNED32 length) {
+  return WithIndexes(indexes, [&](ace::ntx::IndexSet& set) -> Status {
+    std::vector<std::uint8_t> before;
+    std::vector<std::uint8_t> after;
+    ACE_RETURN_IF_ERROR(StoredRecord(set, oldRecord, length, "oldRecord", &before));
+    ACE_RETURN_IF_ERROR(StoredRecord(set, newRecord, length, "newRecord", &after));
+    return set.Replace(recno, before.data(), after.data());
+  });
+}
+
+UNSIGNED32 AdsWriteIndexes(ADSHANDLE indexes) {
+  return WithIndexes(indexes, [&](ace::ntx::IndexSet& set) { return set.Write(false); });
+}
+
+UNSIGNED32 AdsFlushIndexes(ADSHANDLE indexes) {
+  return WithIndexes(indexes, [&](ace::ntx::IndexSet& set) { return set.Write(true); });
+}
+
+UNSIGNED32 AdsRebuildIndexes(ADSHANDLE indexes) {
+  return WithIndexes(indexes, [&](ace::ntx::IndexSet& set) { return set.Rebuild(); });
 }
 
 }  // extern "C"

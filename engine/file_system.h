@@ -1,7 +1,8 @@
 // file_system.h - the one door through which the engine reaches the operating system.
 //
 // Every read and write carries its offset; locks are exclusive byte ranges that belong to the
-// open file (two opens in one process conflict like two programs). Failures are Status values:
+// open file (two opens in one process conflict like two programs); most are exclusive, readers of
+// an index share theirs. Failures are Status values:
 // AE_LOCK_FAILED for a range another holder has (contention, not an I/O error), AE_IO_ERROR /
 // AE_DISK_FULL with the errno for a refused system call.
 //
@@ -40,6 +41,10 @@ class File {
   virtual void StartWriteBack() {}
   // Exclusive, non-blocking lock of [offset, offset + length).
   virtual Status Lock(std::uint64_t offset, std::uint64_t length) = 0;
+  // Shared, non-blocking lock of the range: shared locks of several holders coexist, an exclusive
+  // one excludes them (the readers' lock of an index). A range this file holds exclusively
+  // becomes shared.
+  virtual Status LockShared(std::uint64_t offset, std::uint64_t length) = 0;
   virtual Status Unlock(std::uint64_t offset, std::uint64_t length) = 0;
   // After a refused Lock, to name its holder: one lock that another holder has over [offset,
   // offset + length), as the system reports it (length 0: to the end of the file); nothing when

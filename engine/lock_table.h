@@ -1,6 +1,6 @@
-// lock_table.h - the byte ranges that Clipper-compatible programs lock in a shared DBF file.
-// They are part of the file format: every program that shares the table must lock the same
-// bytes. README.md has them as a table under "Locks".
+// lock_table.h - the byte ranges that Clipper-compatible programs lock in a shared DBF file and
+// in its NTX indexes. They are part of the file format: every program that shares the table must
+// lock the same bytes. README.md has them as a table under "Locks".
 #ifndef VELLAMOR_ENGINE_LOCK_TABLE_H
 #define VELLAMOR_ENGINE_LOCK_TABLE_H
 
@@ -9,7 +9,8 @@
 
 namespace ace {
 
-enum class LockKind { kHeader, kRecord, kRun };
+// kIndex is taken in an .ntx file: exclusively to change the index, shared to read it.
+enum class LockKind { kHeader, kRecord, kRun, kIndex };
 
 struct LockRange {
   std::uint64_t offset;
@@ -30,6 +31,8 @@ constexpr LockRange LockRangeOf(LockKind kind, std::uint32_t recno = 0) {
       return {kLockBase + recno, 1};
     case LockKind::kRun:
       return {kRunLockOffset, 1};
+    case LockKind::kIndex:
+      return {kLockBase, 1};
   }
   return {kLockBase, 1};
 }

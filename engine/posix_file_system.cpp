@@ -100,6 +100,10 @@ class PosixFile final : public File {
     return SetLock(F_WRLCK, offset, length);
   }
 
+  Status LockShared(std::uint64_t offset, std::uint64_t length) override {
+    return SetLock(F_RDLCK, offset, length);
+  }
+
   Status Unlock(std::uint64_t offset, std::uint64_t length) override {
     return SetLock(F_UNLCK, offset, length);
   }

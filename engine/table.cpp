@@ -5,18 +5,15 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
-#include <thread>
 
 #include "code_pages.h"
 #include "lock_table.h"
+#include "lock_waiting.h"
 #include "table_path.h"
 #include "text_encoding.h"
 
 namespace ace {
 namespace {
-
-constexpr auto kHeaderLockPatience = std::chrono::seconds(2);
-constexpr auto kHeaderLockRetryPause = std::chrono::milliseconds(10);
 
 bool IsRightAligned(char type) { return type == 'N' || type == 'F' || type == 'M'; }
 
@@ -292,8 +289,8 @@ Status Table::ReadRecord(std::uint8_t* buffer, std::uint32_t* length) {
   return Status::Ok();
 }
 
-Status Table::ReadRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
-                          std::uint32_t* records) {
+Status Table::ReadStoredRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
+                                std::uint32_t* records) {
   *records = 0;
   if (first == 0) return CheckRecordNumber(first);
   if (count == 0) return Status::Ok();
@@ -309,11 +306,24 @@ Status Table::ReadRecords(std::uint32_t first, std::uint32_t count, std::uint8_t
     return Describe(AE_TABLE_CHANGED, "Die Tabellendatei " + file_->Path() +
                                           " ist kürzer geworden, während sie geöffnet war");
   }
-  for (std::uint32_t i = 0; i < reading; ++i) {
-    ToAnsi(buffer + std::size_t{i} * layout_.recordLength, 0, layout_.recordLength);
-  }
   *records = reading;
   return Status::Ok();
+}
+
+Status Table::ReadRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
+                          std::uint32_t* records) {
+  ACE_RETURN_IF_ERROR(ReadStoredRecords(first, count, buffer, records));
+  for (std::uint32_t i = 0; i < *records; ++i) {
+    ToAnsi(buffer + std::size_t{i} * layout_.recordLength, 0, layout_.recordLength);
+  }
+  return Status::Ok();
+}
+
+void Table::ToStored(std::uint8_t* record) const {
+  if (!options_.oem) return;
+  for (const FieldInfo* f : characterFields_) {
+    code_pages::MapAboveAscii(record + f->offset, f->width, toStored_);
+  }
 }
 
 Status Table::ReadField(std::uint16_t field, std::uint8_t* buffer, std::uint32_t* length) {
@@ -475,18 +485,10 @@ Status Table::RefreshRecord() {
 }
 
 Status Table::LockHeaderWaiting() {
-  const LockRange range = LockRangeOf(LockKind::kHeader);
-  const auto giveUp = std::chrono::steady_clock::now() + kHeaderLockPatience;
-  while (true) {
-    Status locked = file_->Lock(range.offset, range.length);
-    if (locked.code() != AE_LOCK_FAILED) return locked;
-    if (std::chrono::steady_clock::now() >= giveUp) {
-      return Describe(AE_LOCK_FAILED, "Der Kopf der Tabelle " + file_->Path() +
-                                          " ist von einem anderen Programm gesperrt; es kann "
-                                          "kein Satz angefügt werden");
-    }
-    std::this_thread::sleep_for(kHeaderLockRetryPause);
-  }
+  return LockWaiting(*file_, LockRangeOf(LockKind::kHeader), LockMode::kExclusive,
+                     Describe(AE_LOCK_FAILED, "Der Kopf der Tabelle " + file_->Path() +
+                                                  " ist von einem anderen Programm gesperrt; es "
+                                                  "kann kein Satz angefügt werden"));
 }
 
 Status Table::AppendRecord() {

@@ -85,6 +85,11 @@ class Table {
   // many were read (0 when first lies past the last record).
   Status ReadRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
                      std::uint32_t* records);
+  // The same records as the file stores them (character fields not converted).
+  Status ReadStoredRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
+                           std::uint32_t* records);
+  // Turns a whole record as ReadRecord gives it back into the bytes the file stores, in place.
+  void ToStored(std::uint8_t* record) const;
   const std::string& FilePath() const { return file_->Path(); }
 
   Status LockRecord(std::uint32_t recno);

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (the fuzz/ project, with the engine's in engine/fuzz) and runs
 # each of them in turn for an equal share of SECONDS seconds: fuzz_open_table (a table file through
-# the engine's C API), fuzz_open_dataset (the same through the data-set layer) and
-# fuzz_index_headers (the files beside a table, listed by the data set as its indexes), each with
+# the engine's C API), fuzz_open_dataset (the same through the data-set layer),
+# fuzz_index_headers (the files beside a table, listed by the data set as its indexes) and
+# fuzz_open_index (an NTX index beside a table, checked, kept through a run, rebuilt), each with
 # WORKERS processes at once (libFuzzer -jobs/-workers; FUZZ_WORKERS, default: every core). Every
 # file lives in memory, so no execution touches the disk. The table targets are seeded with a
 # temporary copy of FUZZ_FIXTURES (default: the repository's engine/tests/fixtures; they stay
-# untouched), the index target with inputs made from the NTX files among them (seed_corpus
+# untouched), the index targets with inputs made from the NTX files among them (seed_corpus
 # below). Prints each target's executions (summed over its workers) and the total. Exits non-zero
 # when a fuzzer finds a crash, a hang, a leak, runaway memory or a sanitizer report, or when a
 # worker left such an input behind; the input is kept in BUILD_DIR/artifacts for reproduction:
@@ -20,7 +21,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${2:-$root/build/fuzz}
 fixtures=${FUZZ_FIXTURES:-$root/engine/tests/fixtures}
 workers=${FUZZ_WORKERS:-$(nproc)}
-targets=(fuzz_open_table fuzz_open_dataset fuzz_index_headers)
+targets=(fuzz_open_table fuzz_open_dataset fuzz_index_headers fuzz_open_index)
 
 [ -d "$fixtures" ] || { echo "fuzz: no seed corpus at $fixtures" >&2; exit 2; }
 command -v clang++ >/dev/null || { echo "fuzz: clang++ is missing (scripts/install-deps.sh)" >&2; exit 2; }
@@ -56,6 +57,18 @@ seed_corpus() {
         printf 'fremd.ntx\n\x08\x00'; head -c 20 /dev/zero; printf 'DATEI\x00%s' "$index_separator"
         printf 'lang.ntx\n\x06\x00'; head -c 20 /dev/zero; printf 'DATEI+%.0s' {1..50}
       } >"$2/all"
+      ;;
+    fuzz_open_index)
+      # An odd first byte makes the rest the whole index: each NTX file of the fixtures. An even
+      # one makes the rest patches (offset low, high, value) to a sound index: none, and one
+      # that breaks the root page's count.
+      local n=0 index
+      while IFS= read -r -d '' index; do
+        n=$((n + 1))
+        { printf '\x01'; cat "$index"; } >"$2/ntx-$n"
+      done < <(find "$fixtures" -type f -iname '*.ntx' -print0 | sort -z)
+      printf '\x00' >"$2/sound"
+      printf '\x00\x00\x04\xff' >"$2/root-count"
       ;;
   esac
 }

@@ -15,6 +15,7 @@ struct MemoryFileSystem::Node {
     const File* owner;
     std::uint64_t offset;
     std::uint64_t length;
+    bool shared;
   };
   std::vector<Range> locks;
 };
@@ -79,9 +80,11 @@ class MemoryFile final : public File {
   Status Sync() override { return Status::Ok(); }
 
   Status Lock(std::uint64_t offset, std::uint64_t length) override {
-    if (HeldLock(offset, length)) return LockFailure(path_, EAGAIN, false);
-    node_->locks.push_back({this, offset, length});
-    return Status::Ok();
+    return Take(offset, length, false);
+  }
+
+  Status LockShared(std::uint64_t offset, std::uint64_t length) override {
+    return Take(offset, length, true);
   }
 
   // Only the engine locks here, and it takes no range to the end of the file (length 0).
@@ -111,6 +114,20 @@ class MemoryFile final : public File {
   }
 
  private:
+  // Another holder's overlapping range refuses an exclusive lock, and an exclusive one any lock;
+  // this file's own ranges there give way to the new one.
+  Status Take(std::uint64_t offset, std::uint64_t length, bool shared) {
+    for (const auto& held : node_->locks) {
+      if (held.owner != this && (!shared || !held.shared) &&
+          Overlap(offset, length, held.offset, held.length)) {
+        return LockFailure(path_, EAGAIN, false);
+      }
+    }
+    (void)Unlock(offset, length);
+    node_->locks.push_back({this, offset, length, shared});
+    return Status::Ok();
+  }
+
   MemoryFileSystem& fs_;
   std::string path_;
   std::shared_ptr<MemoryFileSystem::Node> node_;

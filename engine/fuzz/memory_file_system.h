@@ -3,7 +3,7 @@
 //
 // It keeps the file interface's promises that the engine relies on: files live in named
 // directories; opens take the share lock (shared opens coexist, an exclusive one excludes every
-// other); byte-range locks are exclusive and belong to the open file, as OFD locks do; a file
+// other); byte-range locks, exclusive or shared, belong to the open file, as OFD locks do; a file
 // replaced under its path (Put) is no longer the one its earlier opens hold (CheckIdentity).
 // It serves one thread, as each fuzz target has.
 #ifndef VELLAMOR_ENGINE_FUZZ_MEMORY_FILE_SYSTEM_H

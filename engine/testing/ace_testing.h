@@ -29,7 +29,7 @@ extern "C" {
 #define ACE_TESTING_READ 2  /* a positioned read, or asking a file's size */
 #define ACE_TESTING_WRITE 3 /* a positioned write */
 #define ACE_TESTING_SYNC 4  /* putting a file on stable storage (AdsFlushFileBuffers) */
-#define ACE_TESTING_LOCK 5  /* taking a record, file or header lock */
+#define ACE_TESTING_LOCK 5  /* taking a record, file, header or index lock */
 
 /* AE_INVALID_ARGUMENT for an unknown operation or an errnoValue <= 0. */
 ACE_API UNSIGNED32 AceTestingFailAfter(UNSIGNED32 operation, UNSIGNED32 countdown,

@@ -62,6 +62,10 @@ class FaultInjectingFile final : public File {
     if (int err = InjectedErrno(FaultOperation::kLock)) return LockFailure(Path(), err, false);
     return base_->Lock(offset, length);
   }
+  Status LockShared(std::uint64_t offset, std::uint64_t length) override {
+    if (int err = InjectedErrno(FaultOperation::kLock)) return LockFailure(Path(), err, false);
+    return base_->LockShared(offset, length);
+  }
   Status Unlock(std::uint64_t offset, std::uint64_t length) override {
     return base_->Unlock(offset, length);
   }

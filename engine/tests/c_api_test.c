@@ -1,7 +1,8 @@
 /*
  * c_api_test.c - the C API used from plain C, as any C program would: it includes ace.h alone,
  * writes a small Clipper table and an index header itself, edits, appends and reads the table
- * back through the engine, record by record and as a block, and asks for its file and indexes.
+ * back through the engine, record by record and as a block, asks for its file and indexes, and
+ * opens the indexes for keeping.
  * Exit code 0 when every check holds; each failed check is printed with the engine's text.
  */
 #define _GNU_SOURCE
@@ -117,6 +118,33 @@ int main(void) {
             indexCount == 1 && listLength == sizeof "datei.ntx" + sizeof "DATEI" &&
             memcmp(indexList, "datei.ntx\0DATEI", listLength) == 0,
         "the index beside the table with its key");
+  {
+    /* A header alone is no index the engine keeps: named, with its reason, and never written. */
+    ADSHANDLE indexes = 0;
+    UNSIGNED32 count = 0;
+    UNSIGNED16 state = 9;
+    UNSIGNED16 collation = 9;
+    char reason[400];
+    UNSIGNED16 reasonLength = sizeof reason;
+    Check(AdsOpenIndexesBeside(table, &indexes) == AE_SUCCESS, "open the indexes beside");
+    Check(AdsGetIndexCount(indexes, &count) == AE_SUCCESS && count == 1, "one index");
+    nameLength = sizeof name;
+    Check(AdsGetIndexName(indexes, 1, name, &nameLength) == AE_SUCCESS &&
+              strcmp(name, "datei.ntx") == 0,
+          "its name");
+    Check(AdsCheckIndexes(indexes) == AE_SUCCESS, "check the indexes");
+    Check(AdsGetIndexState(indexes, 1, &state, &collation, reason, &reasonLength) == AE_SUCCESS &&
+              state == ADS_INDEX_NOT_KEPT && collation == ADS_COLLATION_UNKNOWN &&
+              strstr(reason, "datei.ntx") != NULL,
+          "not kept, with the reason");
+    Check(AdsCheckNewIndexKeys(indexes, 1, records, 13) == AE_SUCCESS &&
+              AdsLockIndexes(indexes) == AE_SUCCESS &&
+              AdsReplaceIndexKeys(indexes, 1, records, records + 13, 13) == AE_SUCCESS &&
+              AdsWriteIndexes(indexes) == AE_SUCCESS && AdsFlushIndexes(indexes) == AE_SUCCESS &&
+              AdsRebuildIndexes(indexes) == AE_SUCCESS,
+          "a run over no kept index");
+    Check(AdsCloseIndexes(indexes) == AE_SUCCESS, "close the indexes");
+  }
   Check(AdsDisconnect(connection) == AE_SUCCESS, "disconnect");
 
   unlink(indexPath);

@@ -40,11 +40,11 @@ UNSIGNED32 OpenThroughApi(const std::string& path, UNSIGNED32 options, ADSHANDLE
   return AdsOpenTable(connection, path.c_str(), ADS_OEM, ADS_CHECKRIGHTS, options, table);
 }
 
-int RawRange(const std::string& path, off_t offset, off_t length, bool hold) {
+int RawRange(const std::string& path, off_t offset, off_t length, bool hold, short type) {
   const int fd = open(path.c_str(), O_RDWR);
   if (fd < 0) return Report("open-failed", false);
   struct flock request {};
-  request.l_type = F_WRLCK;
+  request.l_type = type;
   request.l_whence = SEEK_SET;
   request.l_start = offset;
   request.l_len = length;
@@ -91,8 +91,9 @@ int RunHelperCommand(int argc, char** argv) {
     const UNSIGNED32 locked = rc == AE_SUCCESS ? AdsLockRecord(table, 1) : rc;
     return Report(std::to_string(rc) + " " + std::to_string(locked), false);
   }
-  if (command == "hold-range" || command == "probe-range") {
-    return RawRange(path, static_cast<off_t>(a), static_cast<off_t>(b), hold);
+  if (command == "hold-range" || command == "probe-range" || command == "hold-shared-range") {
+    return RawRange(path, static_cast<off_t>(a), static_cast<off_t>(b), hold,
+                    command == "hold-shared-range" ? F_RDLCK : F_WRLCK);
   }
   return 2;
 }

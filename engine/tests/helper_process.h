@@ -6,6 +6,7 @@
 //   hold-record <path> <recno>     open shared through the C API, AdsLockRecord; prints the code
 //   hold-open <path> <options>     AdsOpenTable with these options (1 = exclusive); prints the code
 //   hold-range <path> <off> <len>  a foreign program: raw exclusive lock of that byte range
+//   hold-shared-range <path> <off> <len>  the same, a shared (reader's) lock
 //   try-record <path> <recno>      like hold-record, then exits at once
 //   try-open <path> <options>      like hold-open, then exits at once
 //   hold-run <path> <options>      hold-open, then AdsLockRun; prints the code

@@ -13,6 +13,10 @@ vellamor_test(engine_tests
     ${engine_test_dir}/header_check_test.cpp
     ${engine_test_dir}/helper_process.cpp
     ${engine_test_dir}/lock_test.cpp
+    ${engine_test_dir}/ntx_keep_test.cpp
+    ${engine_test_dir}/ntx_lock_test.cpp
+    ${engine_test_dir}/ntx_refusal_test.cpp
+    ${engine_test_dir}/ntx_test_util.cpp
     ${engine_test_dir}/open_test.cpp
     ${engine_test_dir}/pass_read_test.cpp
     ${engine_test_dir}/record_buffer_test.cpp

@@ -163,6 +163,48 @@ void WriteNtxHeader(const std::string& path, const std::string& key, char signat
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+void WriteLargeDbf(const std::string& path, const std::vector<FieldDef>& fields,
+                   std::uint32_t records,
+                   const std::function<void(std::uint32_t, std::string*)>& fill) {
+  TableDef def;
+  def.fields = fields;
+  std::string header = BuildDbf(def);  // header, no records, 0x1A
+  header.pop_back();
+  for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<char>((records >> (8 * i)) & 0xFF);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << header;
+  unsigned length = 1;
+  for (const FieldDef& f : fields) length += f.width;
+  std::string record;
+  for (std::uint32_t n = 1; n <= records; ++n) {
+    record.assign(length, ' ');
+    fill(n, &record);
+    out << record;
+  }
+  out << '\x1A';
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string EmptyNtx(const std::string& expression, unsigned keySize) {
+  std::string bytes(2048, '\0');
+  const auto put16 = [&](std::size_t at, unsigned value) {
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>(value >> 8);
+  };
+  const unsigned maxItems = (1024 - 2) / (keySize + 10) - 1;
+  put16(0, 6);
+  put16(4, 1024);  // the root
+  put16(12, keySize + 8);
+  put16(14, keySize);
+  put16(18, maxItems);
+  put16(20, maxItems / 2);
+  bytes.replace(22, expression.size(), expression);
+  for (unsigned slot = 0; slot <= maxItems; ++slot) {
+    put16(1024 + 2 + 2 * slot, 2 + 2 * (maxItems + 1) + slot * (keySize + 8));
+  }
+  return bytes;
+}
+
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
@@ -177,17 +219,52 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-ReadTable ReadWithIndependentReader(const std::string& path) {
-  const std::string command = std::string(kPython) + " " +
-                              ShellQuote(DBF_INDEPENDENT_READER_SCRIPT) + " " + ShellQuote(path) +
-                              " 2>&1";
+namespace {
+
+// Runs a Python script of this folder with the given arguments: its exit code and what it
+// printed (stdout and stderr).
+int RunScript(const char* script, const std::vector<std::string>& arguments, std::string* output) {
+  std::string command = std::string(kPython) + " " + ShellQuote(script);
+  for (const std::string& a : arguments) command += " " + ShellQuote(a);
+  command += " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) throw std::runtime_error("cannot start " + command);
-  std::string output;
+  output->clear();
   char chunk[4096];
-  while (std::size_t n = fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, n);
+  while (std::size_t n = fread(chunk, 1, sizeof chunk, pipe)) output->append(chunk, n);
   const int status = pclose(pipe);
-  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (status == -1 || !WIFEXITED(status)) throw std::runtime_error(command + " did not end");
+  return WEXITSTATUS(status);
+}
+
+const char* OrderName(NtxOrder order) { return order == NtxOrder::kGerman ? "german" : "bytes"; }
+
+}  // namespace
+
+std::string CheckNtxIndependently(const std::string& index, const std::string& table,
+                                  NtxOrder order) {
+  std::string output;
+  const int code =
+      RunScript(NTX_INDEPENDENT_CHECKER_SCRIPT, {"check", index, table, OrderName(order)}, &output);
+  if ((code != 0 && code != 1) || output.empty()) {
+    throw std::runtime_error("independent NTX checker failed on " + index + ":\n" + output);
+  }
+  if (output.back() == '\n') output.pop_back();
+  return output;
+}
+
+void WriteNtxIndependently(const std::string& index, const std::string& table,
+                           const std::string& expression, NtxOrder order) {
+  std::string output;
+  if (RunScript(NTX_INDEPENDENT_CHECKER_SCRIPT,
+                {"write", index, table, expression, OrderName(order)}, &output) != 0) {
+    throw std::runtime_error("independent NTX writer failed on " + index + ":\n" + output);
+  }
+}
+
+ReadTable ReadWithIndependentReader(const std::string& path) {
+  std::string output;
+  if (RunScript(DBF_INDEPENDENT_READER_SCRIPT, {path}, &output) != 0) {
     throw std::runtime_error("independent reader failed on " + path + ":\n" + output);
   }
   ReadTable table;

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,13 @@ TableDef PathTable(const std::vector<std::string>& paths, const PathTableLayout&
 TableDef PathTable(const std::vector<std::string>& paths, unsigned width = 40,
                    const std::string& pathField = "datei");
 
+// Writes a table too large to hold as a TableDef: the header for `records` records of these
+// fields, then each record's bytes (deletion flag first, blanks when given) as fill(n, record)
+// leaves them, then 0x1A.
+void WriteLargeDbf(const std::string& path, const std::vector<FieldDef>& fields,
+                   std::uint32_t records,
+                   const std::function<void(std::uint32_t, std::string*)>& fill);
+
 // Writes BuildDbf(table) to dir/fileName and returns the full path.
 std::string WriteDbf(const TempDir& dir, const std::string& fileName, const TableDef& table);
 
@@ -95,6 +103,21 @@ std::string ReadFileBytes(const std::string& path);
 // without its NUL when longer).
 void WriteNtxHeader(const std::string& path, const std::string& key, char signature = 6);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// NTX indexes seen by the tests' own checker and writer (ntx_checker.py, sharing nothing with
+// the engine), in either order of keys.
+enum class NtxOrder { kBytes, kGerman };
+// "ok <keys> <node pages> <free pages>" when the index is sound and fits the table (every page
+// reached once, pages at least half full, keys in order, each record's key from its fields),
+// else "fail <what>".
+std::string CheckNtxIndependently(const std::string& index, const std::string& table,
+                                  NtxOrder order);
+// The bytes of an NTX index for the key expression with keys of keySize bytes and no key yet (a
+// header and an empty root page): what a rebuild starts from.
+std::string EmptyNtx(const std::string& expression, unsigned keySize);
+// A new index of the table for the key expression, laid out otherwise than the engine does.
+void WriteNtxIndependently(const std::string& index, const std::string& table,
+                           const std::string& expression, NtxOrder order);
 
 // Text conversions of the fixtures: UTF-8 to the stored bytes of either code page; throws for a
 // character the page cannot hold.

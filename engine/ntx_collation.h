@@ -1,0 +1,52 @@
+// ntx_collation.h - the orders in which NTX keys stand (code page 850), and the UPPER() of each.
+//
+//  - kBytes: plain byte order, the default of Clipper-compatible programs. UPPER maps a-z only.
+//  - kGerman: the order of the German sort module. Every byte keeps its place except Ä (0x8E)
+//    right after A, Ö (0x99) after O, Ü (0x9A) after U, ä (0x84) after a, ö (0x94) after o,
+//    ü (0x81) after u and ß (0xE1) after s; the other bytes from 0x80 up follow in byte order.
+//    UPPER maps a-z and also ä ö ü to Ä Ö Ü.
+// Both orders rank the bytes that neither moves alike, so keys without a moved byte stand in
+// the same order under both.
+#ifndef VELLAMOR_ENGINE_NTX_COLLATION_H
+#define VELLAMOR_ENGINE_NTX_COLLATION_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace ace::ntx {
+
+enum class Collation { kBytes, kGerman };
+constexpr int kCollationCount = 2;
+
+// The rank of every byte (a permutation of 0..255) and the UPPER() map of one order; which bytes
+// the German order moves.
+struct CollationTables {
+  std::uint8_t rank[256];
+  std::uint8_t upper[256];
+  bool moved[256];
+};
+const CollationTables& TablesOf(Collation collation);
+
+// <0, 0, >0 as a sorts before, with or after b (both `length` bytes).
+inline int CompareKeys(Collation collation, const std::uint8_t* a, const std::uint8_t* b,
+                       std::size_t length) {
+  if (collation == Collation::kBytes) return std::memcmp(a, b, length);
+  const std::uint8_t* rank = TablesOf(collation).rank;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (a[i] != b[i]) return int{rank[a[i]]} - int{rank[b[i]]};
+  }
+  return 0;
+}
+
+// Whether the byte is one the German order moves: keys holding one may stand in another order
+// under each collation.
+bool IsMovedByte(std::uint8_t byte);
+bool HoldsMovedByte(const std::uint8_t* key, std::size_t length);
+
+// "Bytefolge" / "deutsche Folge", for messages.
+const char* CollationName(Collation collation);
+
+}  // namespace ace::ntx
+
+#endif

@@ -1,0 +1,332 @@
+#include "ntx_key_expression.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace ace::ntx {
+namespace {
+
+using Segment = KeyExpression::Segment;
+
+enum class ValueType { kCharacter, kNumeric, kDate };
+
+// A value while compiling: its type, and what it is made of.
+struct Value {
+  ValueType type = ValueType::kCharacter;
+  std::vector<Segment> segments;     // character and date values
+  const FieldInfo* field = nullptr;  // numeric and date values: the field they read
+};
+
+std::size_t LengthOf(const std::vector<Segment>& segments) {
+  std::size_t length = 0;
+  for (const Segment& s : segments) length += s.length;
+  return length;
+}
+
+// The part [from, from + count) of a list of segments.
+std::vector<Segment> Slice(const std::vector<Segment>& segments, std::size_t from,
+                           std::size_t count) {
+  std::vector<Segment> out;
+  std::size_t at = 0;
+  for (const Segment& s : segments) {
+    const std::size_t begin = std::max(at, from);
+    const std::size_t end = std::min(at + s.length, from + count);
+    if (begin < end) {
+      Segment part = s;
+      part.from = static_cast<std::uint32_t>(s.from + (begin - at));
+      part.length = static_cast<std::uint32_t>(end - begin);
+      out.push_back(part);
+    }
+    at += s.length;
+  }
+  return out;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+class Parser {
+ public:
+  Parser(const std::string& text, const TableLayout& layout) : text_(text), layout_(layout) {}
+
+  bool ParseAll(Value* value, bool* usesUpper) {
+    if (!ParseSum(value)) return false;
+    SkipBlanks();
+    if (at_ != text_.size())
+      return Fail("nach dem Ausdruck folgt noch „" + text_.substr(at_) + "“");
+    *usesUpper = usesUpper_;
+    return true;
+  }
+
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  bool Fail(const std::string& reason) {
+    if (reason_.empty()) reason_ = reason;
+    return false;
+  }
+
+  void SkipBlanks() {
+    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t')) ++at_;
+  }
+
+  bool Take(char c) {
+    SkipBlanks();
+    if (at_ < text_.size() && text_[at_] == c) {
+      ++at_;
+      return true;
+    }
+    return false;
+  }
+
+  bool Expect(char c) {
+    if (Take(c)) return true;
+    return Fail(std::string("an Stelle ") + std::to_string(at_ + 1) + " fehlt „" + c + "“");
+  }
+
+  bool ParseSum(Value* value) {
+    if (!ParseTerm(value)) return false;
+    while (Take('+')) {
+      Value right;
+      if (!ParseTerm(&right)) return false;
+      if (value->type != ValueType::kCharacter || right.type != ValueType::kCharacter) {
+        return Fail("„+“ verbindet hier keine Zeichenketten");
+      }
+      value->segments.insert(value->segments.end(), right.segments.begin(), right.segments.end());
+    }
+    return true;
+  }
+
+  std::string Word() {
+    SkipBlanks();
+    const std::size_t start = at_;
+    while (at_ < text_.size() &&
+           (std::isalnum(static_cast<unsigned char>(text_[at_])) || text_[at_] == '_')) {
+      ++at_;
+    }
+    return text_.substr(start, at_ - start);
+  }
+
+  bool ParseInteger(long* number) {
+    SkipBlanks();
+    const std::size_t start = at_;
+    while (at_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[at_]))) ++at_;
+    if (start == at_ || at_ - start > 4) {
+      return Fail("an Stelle " + std::to_string(start + 1) + " steht keine ganze Zahl bis 9999");
+    }
+    *number = std::stol(text_.substr(start, at_ - start));
+    return true;
+  }
+
+  bool ParseTerm(Value* value) {
+    SkipBlanks();
+    const std::size_t start = at_;
+    const std::string word = Word();
+    if (word.empty() || std::isdigit(static_cast<unsigned char>(word[0]))) {
+      at_ = start;
+      return Fail("an Stelle " + std::to_string(start + 1) + " steht „" + text_.substr(start) +
+                  "“, kein Feld und keine Funktion");
+    }
+    SkipBlanks();
+    if (at_ + 1 < text_.size() && text_[at_] == '-' && text_[at_ + 1] == '>') {
+      return Fail("vor dem Feldnamen steht der Alias „" + word + "->“");
+    }
+    if (!Take('(')) return FieldValue(word, value);
+    const std::string name = Upper(word);
+    if (name == "UPPER")
+      return Unary(value, [&](Value* v) {
+        if (v->type != ValueType::kCharacter) return Fail("UPPER() erhält keine Zeichenkette");
+        usesUpper_ = true;
+        for (Segment& s : v->segments) s.upper = true;
+        return true;
+      });
+    if (name == "DTOS")
+      return Unary(value, [&](Value* v) {
+        if (v->type != ValueType::kDate) return Fail("DTOS() erhält kein Datumsfeld");
+        v->type = ValueType::kCharacter;
+        return true;
+      });
+    if (name == "LEFT") return Left(value);
+    if (name == "SUBSTR") return Substr(value);
+    if (name == "STR") return Str(value);
+    return Fail("es kennt die Funktion " + name + "() nicht");
+  }
+
+  template <typename Apply>
+  bool Unary(Value* value, Apply apply) {
+    return ParseSum(value) && Expect(')') && apply(value);
+  }
+
+  bool Left(Value* value) {
+    long count = 0;
+    if (!ParseSum(value) || !Expect(',') || !ParseInteger(&count) || !Expect(')')) return false;
+    if (value->type != ValueType::kCharacter) return Fail("LEFT() erhält keine Zeichenkette");
+    value->segments = Slice(value->segments, 0, static_cast<std::size_t>(count));
+    return true;
+  }
+
+  bool Substr(Value* value) {
+    long from = 0;
+    if (!ParseSum(value) || !Expect(',') || !ParseInteger(&from)) return false;
+    long count = 0;
+    const bool hasCount = Take(',');
+    if (hasCount && !ParseInteger(&count)) return false;
+    if (!Expect(')')) return false;
+    if (value->type != ValueType::kCharacter) return Fail("SUBSTR() erhält keine Zeichenkette");
+    if (from < 1) return Fail("SUBSTR() beginnt vor dem ersten Zeichen");
+    const std::size_t length = LengthOf(value->segments);
+    const std::size_t begin = static_cast<std::size_t>(from - 1);
+    value->segments =
+        Slice(value->segments, begin, hasCount ? static_cast<std::size_t>(count) : length);
+    return true;
+  }
+
+  bool Str(Value* value) {
+    long width = 0;
+    long decimals = 0;
+    if (!ParseSum(value) || !Expect(',') || !ParseInteger(&width)) return false;
+    if (Take(',') && !ParseInteger(&decimals)) return false;
+    if (!Expect(')')) return false;
+    if (value->type != ValueType::kNumeric) return Fail("STR() erhält kein Zahlenfeld");
+    if (width < 1 || width > 255) return Fail("STR() hat eine Breite außerhalb von 1 bis 255");
+    Segment s;
+    s.source = Segment::Source::kStr;
+    s.fieldOffset = value->field->offset;
+    s.fieldWidth = value->field->width;
+    s.fieldName = value->field->name;
+    s.strWidth = static_cast<std::uint32_t>(width);
+    s.strDecimals = static_cast<std::uint32_t>(decimals);
+    s.length = s.strWidth;
+    value->type = ValueType::kCharacter;
+    value->segments = {s};
+    return true;
+  }
+
+  bool FieldValue(const std::string& word, Value* value) {
+    const std::string name = Upper(word);
+    const auto found = std::find_if(layout_.fields.begin(), layout_.fields.end(),
+                                    [&](const FieldInfo& f) { return Upper(f.name) == name; });
+    if (found == layout_.fields.end()) return Fail("die Tabelle hat kein Feld " + word);
+    Segment s;
+    s.fieldOffset = found->offset;
+    s.fieldWidth = found->width;
+    s.fieldName = found->name;
+    s.length = found->width;
+    value->field = &*found;
+    switch (found->type) {
+      case 'C':
+        value->type = ValueType::kCharacter;
+        value->segments = {s};
+        return true;
+      case 'D':
+        value->type = ValueType::kDate;
+        value->segments = {s};
+        return true;
+      case 'N':
+      case 'F':
+        value->type = ValueType::kNumeric;
+        return true;
+      default:
+        return Fail("das Feld " + found->name + " hat den Typ " + std::string(1, found->type) +
+                    ", den das Werkzeug in Schlüsseln nicht auswertet");
+    }
+  }
+
+  const std::string& text_;
+  const TableLayout& layout_;
+  std::size_t at_ = 0;
+  bool usesUpper_ = false;
+  std::string reason_;
+};
+
+}  // namespace
+
+bool KeyExpression::Compile(const std::string& text, const TableLayout& layout,
+                            KeyExpression* compiled, std::string* reason) {
+  Parser parser(text, layout);
+  Value value;
+  bool usesUpper = false;
+  if (!parser.ParseAll(&value, &usesUpper)) {
+    *reason =
+        "Den Schlüsselausdruck „" + text + "“ wertet das Werkzeug nicht aus: " + parser.Reason();
+    return false;
+  }
+  if (value.type == ValueType::kNumeric) {
+    *reason = "Der Schlüssel „" + text +
+              "“ ist eine Zahl; solche Schlüssel pflegt das Werkzeug "
+              "nicht";
+    return false;
+  }
+  compiled->segments_ = std::move(value.segments);
+  compiled->length_ = LengthOf(compiled->segments_);
+  compiled->usesUpper_ = usesUpper;
+  return true;
+}
+
+bool KeyExpression::Evaluate(const std::uint8_t* record, Collation collation, std::uint8_t* key,
+                             std::string* reason) const {
+  const std::uint8_t* upper = TablesOf(collation).upper;
+  std::uint8_t* out = key;
+  std::string text;
+  for (const Segment& s : segments_) {
+    const std::uint8_t* source = record + s.fieldOffset + s.from;
+    if (s.source == Segment::Source::kStr) {
+      if (!FormatStr(record + s.fieldOffset, s.fieldWidth, s.strWidth, s.strDecimals, &text)) {
+        *reason = "das Zahlenfeld " + s.fieldName + " hält keine Zahl";
+        return false;
+      }
+      source = reinterpret_cast<const std::uint8_t*>(text.data()) + s.from;
+    }
+    if (s.upper) {
+      for (std::uint32_t i = 0; i < s.length; ++i) out[i] = upper[source[i]];
+    } else {
+      std::copy(source, source + s.length, out);
+    }
+    out += s.length;
+  }
+  return true;
+}
+
+bool FormatStr(const std::uint8_t* stored, std::size_t storedWidth, std::uint32_t width,
+               std::uint32_t decimals, std::string* text) {
+  std::size_t at = 0;
+  while (at < storedWidth && stored[at] == ' ') ++at;
+  bool negative = false;
+  if (at < storedWidth && (stored[at] == '-' || stored[at] == '+')) negative = stored[at++] == '-';
+  std::string whole;
+  std::string fraction;
+  while (at < storedWidth && std::isdigit(stored[at])) whole += static_cast<char>(stored[at++]);
+  if (at < storedWidth && stored[at] == '.') {
+    ++at;
+    while (at < storedWidth && std::isdigit(stored[at]))
+      fraction += static_cast<char>(stored[at++]);
+  }
+  while (at < storedWidth && stored[at] == ' ') ++at;
+  if (at != storedWidth) return false;
+  // The digits of value * 10^decimals, rounded half away from zero.
+  std::string digits = whole + fraction.substr(0, std::min<std::size_t>(fraction.size(), decimals));
+  digits.append(decimals - std::min<std::size_t>(fraction.size(), decimals), '0');
+  if (fraction.size() > decimals && fraction[decimals] >= '5') {
+    std::size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) {
+      digits.insert(digits.begin(), '1');
+    } else {
+      ++digits[i - 1];
+    }
+  }
+  digits.insert(0, decimals + 1 > digits.size() ? decimals + 1 - digits.size() : 0, '0');
+  std::size_t lead = 0;
+  while (lead + decimals + 1 < digits.size() && digits[lead] == '0') ++lead;
+  digits.erase(0, lead);
+  const bool zero = digits.find_first_not_of('0') == std::string::npos;
+  std::string number = (negative && !zero ? "-" : "") + digits.substr(0, digits.size() - decimals);
+  if (decimals > 0) number += "." + digits.substr(digits.size() - decimals);
+  *text = number.size() > width ? std::string(width, '*')
+                                : std::string(width - number.size(), ' ') + number;
+  return true;
+}
+
+}  // namespace ace::ntx

@@ -1,0 +1,117 @@
+// The index lock as other programs see it (a second process, helper_process.h): the byte
+// 1,000,000,000 of the .ntx file, exclusive to change the index, shared to read it. A change
+// waits while another program holds it for a moment and stops, with nothing written, when it
+// keeps it; a failed flush of the index is the call's failure.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "ace_testing.h"
+#include "dbf_test_support.h"
+#include "engine_test_util.h"
+#include "helper_process.h"
+#include "ntx_test_util.h"
+
+namespace {
+
+using dbf_test::NtxOrder;
+
+const std::string kIndexByte = std::to_string(dbf_test::kClipperLockBase);
+
+class IndexLockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    table_ = dbf_test::WriteDbf(dir_, "vellamor.dbf", IndexedPathTable(MixedPaths(200)));
+    index_ = dir_.File("pfad.ntx");
+    dbf_test::WriteNtxIndependently(index_, table_, "UPPER(DATEI)", NtxOrder::kGerman);
+  }
+
+  dbf_test::TempDir dir_;
+  std::string table_;
+  std::string index_;
+};
+
+TEST_F(IndexLockTest, AnotherProgramKeepingTheLockStopsTheRunBeforeAnyWrite) {
+  OpenIndexes open(table_);
+  ASSERT_ACE(AdsCheckIndexes(open.indexes()));
+  const std::string tableBefore = dbf_test::ReadFileBytes(table_);
+  const std::string indexBefore = dbf_test::ReadFileBytes(index_);
+  HelperProcess other({"hold-range", index_, kIndexByte, "1"});
+  ASSERT_EQ("held", other.Result());
+  const auto start = std::chrono::steady_clock::now();
+  UNSIGNED32 failed = 0;
+  EXPECT_TRUE(open.Rewrite("C:\\Daten\\Büro", "D:\\Ablage", &failed).empty());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500))
+      << "gave up without waiting its turn";
+  EXPECT_EQ(AE_LOCK_FAILED, failed);
+  EXPECT_NE(std::string::npos, LastErrorText().find("pfad.ntx ist von einem anderen Programm "
+                                                    "gesperrt; er wurde nicht geändert"))
+      << LastErrorText();
+  EXPECT_EQ(tableBefore, dbf_test::ReadFileBytes(table_));
+  EXPECT_EQ(indexBefore, dbf_test::ReadFileBytes(index_));
+}
+
+TEST_F(IndexLockTest, AChangeWaitsWhileAnotherProgramHoldsTheLockForAMoment) {
+  OpenIndexes open(table_);
+  ASSERT_ACE(AdsCheckIndexes(open.indexes()));
+  HelperProcess other({"hold-range", index_, kIndexByte, "1"});
+  ASSERT_EQ("held", other.Result());
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    other.Finish();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  UNSIGNED32 failed = 0;
+  EXPECT_FALSE(open.Rewrite("C:\\Daten\\Büro", "D:\\Ablage", &failed).empty());
+  release.join();
+  EXPECT_ACE(failed);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(350));
+  EXPECT_EQ(0u, dbf_test::CheckNtxIndependently(index_, table_, NtxOrder::kGerman).rfind("ok ", 0));
+}
+
+TEST_F(IndexLockTest, ReadersShareTheByteThatAChangeTakesAlone) {
+  OpenIndexes open(table_);
+  HelperProcess reader({"hold-shared-range", index_, kIndexByte, "1"});
+  ASSERT_EQ("held", reader.Result());
+  EXPECT_ACE(AdsCheckIndexes(open.indexes()));
+  EXPECT_EQ(ADS_INDEX_KEPT, open.State(1).state) << open.State(1).reason;
+  EXPECT_EQ(AE_LOCK_FAILED, AdsLockIndexes(open.indexes()));
+  reader.Finish();
+  ASSERT_ACE(AdsLockIndexes(open.indexes()));
+  EXPECT_EQ("locked", RunHelper({"probe-range", index_, kIndexByte, "1"}));
+  EXPECT_EQ("free", RunHelper({"probe-range", index_,
+                               std::to_string(dbf_test::kClipperLockBase + 1), "1"}));
+  EXPECT_EQ("free", RunHelper({"probe-range", table_, kIndexByte, "1"}))
+      << "the table's header lock";
+  ASSERT_ACE(AdsWriteIndexes(open.indexes()));
+  EXPECT_EQ("free", RunHelper({"probe-range", index_, kIndexByte, "1"}));
+}
+
+TEST_F(IndexLockTest, AReplaceWithoutTheLockIsRefused) {
+  OpenIndexes open(table_);
+  ASSERT_ACE(AdsCheckIndexes(open.indexes()));
+  std::vector<UNSIGNED8> record(1 + 8 + 40 + 8 + 8, ' ');
+  EXPECT_EQ(AE_NOT_LOCKED, AdsReplaceIndexKeys(open.indexes(), 1, record.data(), record.data(),
+                                               static_cast<UNSIGNED32>(record.size())));
+  EXPECT_EQ(AE_INVALID_ARGUMENT,
+            AdsReplaceIndexKeys(open.indexes(), 1, record.data(), record.data(), 3));
+  EXPECT_EQ(AE_INVALID_ARGUMENT, AdsGetIndexCount(open.indexes(), nullptr));
+  EXPECT_EQ(AE_INVALID_HANDLE, AdsCheckIndexes(open.indexes() + 1));
+}
+
+TEST_F(IndexLockTest, AFailedFlushOfTheIndexIsTheCallsFailure) {
+  OpenIndexes open(table_);
+  ASSERT_ACE(AdsCheckIndexes(open.indexes()));
+  UNSIGNED32 failed = 0;
+  // Batches larger than the run: the index is written by the final flush only.
+  AceTestingFailAfter(ACE_TESTING_SYNC, 0, EIO);
+  open.Rewrite("C:\\Daten\\Büro", "D:\\Ablage", &failed, 100000);
+  EXPECT_EQ(1u, AceTestingFaultsFired(ACE_TESTING_SYNC));
+  AceTestingClearFaults();
+  EXPECT_EQ(AE_IO_ERROR, failed) << LastErrorText();
+  EXPECT_NE(std::string::npos, LastErrorText().find("pfad.ntx")) << LastErrorText();
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
-# Profile-guided optimisation with g++ (scripts/profile-training.sh drives both steps):
+# Profile-guided optimisation with g++, used by `make release` only (scripts/profile-training.sh
+# drives both steps; what it buys, measured: bench/README.md):
 #   -DVELLAMOR_PROFILE=GENERATE  instrumented build; running it writes its profile into
 #                                VELLAMOR_PROFILE_DIR
 #   -DVELLAMOR_PROFILE=USE       optimised with that profile

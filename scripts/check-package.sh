@@ -32,6 +32,9 @@ expect() {  # locale, then texts the page must show in it
         exit 1; }
   done
 }
-expect C "UEBERSICHT" "RUECKGABEWERT" "Satz fuer Satz" "Aenderung" "Gross- und Kleinschreibung"
-expect C.UTF-8 "ÜBERSICHT" "RÜCKGABEWERT" "Satz für Satz" "Änderung" "Groß- und Kleinschreibung"
+# An option is never broken over two lines (no hyphenation), umlauts are spelt out in ASCII.
+expect C "[--probelauf]" "UEBERSICHT" "RUECKGABEWERT" "Satz fuer Satz" "Aenderung" \
+  "Gross- und Kleinschreibung"
+expect C.UTF-8 "[--probelauf]" "ÜBERSICHT" "RÜCKGABEWERT" "Satz für Satz" "Änderung" \
+  "Groß- und Kleinschreibung"
 echo "Paket $(basename "$deb"): lintian ohne Fehler, Handbuchseite in ASCII und UTF-8 richtig"

@@ -47,7 +47,7 @@ package: deps
 release: deps
 	@scripts/profile-training.sh "$(RELEASE_BUILD)" $(JOBS)
 	cmake -S . -B "$(RELEASE_BUILD)" -G Ninja -DBUILD_TESTING=ON -DVELLAMOR_PROFILE=USE \
-	  -DVELLAMOR_PROFILE_DIR:PATH="$(RELEASE_BUILD)-training/profile"
+	  -DVELLAMOR_PROFILE_DIR="$$(cd "$(RELEASE_BUILD)-training" && pwd)/profile"
 	cmake --build "$(RELEASE_BUILD)" -j $(JOBS) --target vellamor package_files benchmarks
 	cd "$(RELEASE_BUILD)" && cpack -G DEB
 

@@ -13,6 +13,10 @@
 #   BUILD_DIR/<target> BUILD_DIR/artifacts/<file>
 # Usage: scripts/fuzz.sh SECONDS [BUILD_DIR]   (BUILD_DIR defaults to build/fuzz)
 # A new target: its name in `targets` and its seeds in seed_corpus.
+#
+# libFuzzer starts its workers through the shell with its own arguments joined by blanks,
+# unquoted, so a path holding a blank would fall apart there: the fuzzers see only relative
+# paths within the work folder (the build folder through the link "bin").
 set -euo pipefail
 
 seconds=${1:?"usage: $0 SECONDS [BUILD_DIR]"}
@@ -62,8 +66,8 @@ seed_corpus() {
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$build/artifacts"
-touch "$work/started"  # artifacts newer than this are this run's findings
+mkdir -p "$build/artifacts" "$work/artifacts"
+ln -s "$build" "$work/bin"
 share=$(( seconds / ${#targets[@]} ))
 [ "$share" -ge 1 ] || share=1
 
@@ -75,14 +79,20 @@ for target in "${targets[@]}"; do
   # Each worker writes its log as fuzz-<n>.log into the current directory.
   status=0
   (cd "$work/$target-logs" &&
-    "$build/$target" "$work/$target" -jobs="$workers" -workers="$workers" \
+    "../bin/$target" "../$target" -jobs="$workers" -workers="$workers" \
       -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 -max_len=200000 \
-      -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" >/dev/null 2>&1) ||
+      -print_final_stats=1 -artifact_prefix="../artifacts/$target-" >/dev/null 2>&1) ||
     status=$?
   executions=$( (cat "$work/$target-logs"/fuzz-*.log 2>/dev/null || true) |
     sed -n 's/^stat::number_of_executed_units: *//p' | awk '{ n += $1 } END { print n + 0 }')
-  findings=$(find "$build/artifacts" -maxdepth 1 -type f -name "$target-*" -newer "$work/started")
-  if [ "$status" -ne 0 ] || [ -n "$findings" ] ||
+  findings=
+  for input in "$work/artifacts/$target"-*; do
+    [ -e "$input" ] || continue
+    mv "$input" "$build/artifacts/"
+    findings+="$build/artifacts/$(basename "$input") "
+  done
+  # A fuzzer that ran no input at all tested nothing.
+  if [ "$status" -ne 0 ] || [ -n "$findings" ] || [ "$executions" -eq 0 ] ||
       grep -lq -E "^(==[0-9]+==ERROR|SUMMARY: |.*deadly signal|.*-timeout)" \
       "$work/$target-logs"/fuzz-*.log 2>/dev/null; then
     for log in "$work/$target-logs"/fuzz-*.log; do

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (the fuzz/ project, with the engine's in engine/fuzz) and runs
-# them for SECONDS seconds in all, half each: fuzz_open_table (the engine's C API) and
-# fuzz_open_dataset (the data-set layer over it), each with WORKERS processes at once (libFuzzer
-# -jobs/-workers; FUZZ_WORKERS, default: every core). Every table file lives in memory, so no
-# execution touches the disk. The seed corpus is a temporary copy of FUZZ_FIXTURES (default: the
-# repository's engine/tests/fixtures; they stay untouched). Prints each target's executions
+# them for SECONDS seconds in all, an equal share each: fuzz_open_table (the engine's C API),
+# fuzz_open_dataset (the data-set layer over it) and fuzz_run_log (the reader of the run's log),
+# each with WORKERS processes at once (libFuzzer -jobs/-workers; FUZZ_WORKERS, default: every
+# core). Every file lives in memory, so no execution touches the disk. The seed corpus is a
+# temporary copy of FUZZ_FIXTURES (default: the repository's engine/tests/fixtures), for
+# fuzz_run_log of fuzz/run_log_seeds; the originals stay untouched. Prints each target's executions
 # (summed over its workers) and the total. Exits non-zero when a fuzzer finds a crash, a hang, a
 # leak, runaway memory or a sanitizer report, or when a worker left such an input behind; the
 # input is kept in BUILD_DIR/artifacts for reproduction:
@@ -17,7 +18,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${2:-$root/build/fuzz}
 fixtures=${FUZZ_FIXTURES:-$root/engine/tests/fixtures}
 workers=${FUZZ_WORKERS:-$(nproc)}
-targets=(fuzz_open_table fuzz_open_dataset)
+targets=(fuzz_open_table fuzz_open_dataset fuzz_run_log)
+# A target's seeds: tables, or for the log's reader logs.
+seeds_of() { if [ "$1" = fuzz_run_log ]; then echo "$root/fuzz/run_log_seeds"; else echo "$fixtures"; fi; }
 
 [ -d "$fixtures" ] || { echo "fuzz: no seed corpus at $fixtures" >&2; exit 2; }
 command -v clang++ >/dev/null || { echo "fuzz: clang++ is missing (scripts/install-deps.sh)" >&2; exit 2; }
@@ -35,7 +38,7 @@ share=$(( seconds / ${#targets[@]} ))
 
 total=0
 for target in "${targets[@]}"; do
-  cp -r "$fixtures" "$work/$target"
+  cp -r "$(seeds_of "$target")" "$work/$target"
   chmod -R u+w "$work/$target"
   mkdir "$work/$target-logs"
   # -timeout: one input taking longer is a hang; -rss_limit_mb: runaway memory is a finding too.

@@ -1,8 +1,6 @@
 // run_log_format.cpp - a field's escape and quotes, written and read.
 #include "run_log_format.h"
 
-#include <algorithm>
-
 #include "byte_scan.h"
 
 namespace run_log_format {
@@ -11,6 +9,9 @@ namespace {
 // ";", '"', CR and LF make a field need quotes; a run writes two paths for every record it
 // changes.
 bool NeedsQuotes(std::string_view text) { return byte_scan::Holds<';', '"', '\r', '\n'>(text, 0); }
+
+// The bytes at which an unquoted field ends (a quote there is a fault).
+bool IsFieldEnd(char c) { return c == kSeparator || c == '\r' || c == '\n' || c == kQuote; }
 
 constexpr const char* kLoneLineBreak = "ein Zeilenende ohne CR LF oder ein einzelnes CR";
 
@@ -70,7 +71,9 @@ void AppendField(std::string& line, std::string_view text) {
 FieldRead ReadField(std::string_view text, std::size_t at, std::string& field) {
   field.clear();
   if (at == text.size() || text[at] != kQuote) {
-    const std::size_t stop = std::min(text.find_first_of(";\r\n\"", at), text.size());
+    // A loop of compares: find_first_of looks every byte up in its set with a call of its own.
+    std::size_t stop = at;
+    while (stop < text.size() && !IsFieldEnd(text[stop])) ++stop;
     field.append(text.substr(at, stop - at));
     if (stop < text.size() && text[stop] == kQuote) {
       return {FieldEnd::kFault, 0,

@@ -3,6 +3,7 @@
 #include "run_log_reader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -119,6 +120,15 @@ std::size_t RunLogReader::ReadAt(std::uint64_t offset, std::size_t bytes,
   }
 }
 
+std::uint64_t RunLogReader::FileSize() const {
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0) {
+    throw ERunLogError("Das Protokoll " + path_ +
+                       " kann nicht gelesen werden: " + SystemReasonText(errno));
+  }
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
 RunLogExtent RunLogReader::ReadForward(const std::function<void(const LoggedChange&)>& each) {
   checked_ = false;
   pieces_.clear();
@@ -133,13 +143,18 @@ RunLogExtent RunLogReader::ReadForward(const std::function<void(const LoggedChan
   std::uint64_t offset = 0;
   std::size_t at = 0;
   bool atEnd = false;
+  // The file as long as it is now: what is appended meanwhile belongs to no line checked here.
+  const std::uint64_t size = FileSize();
   // A line that goes on past the text read is scanned again from its start: reading at least
   // as much again as it already holds keeps that from costing more than twice its length.
   const auto readMore = [&] {
     text.erase(0, at);
     offset += at;
     at = 0;
-    atEnd = ReadAt(offset + text.size(), std::max(blockBytes_, text.size()), text) == 0;
+    const std::uint64_t from = offset + text.size();
+    const std::uint64_t left = size > from ? size - from : 0;
+    const std::size_t wanted = std::max(blockBytes_, text.size());
+    atEnd = left == 0 || ReadAt(from, std::min<std::uint64_t>(wanted, left), text) == 0;
   };
   while (!atEnd && text.size() < kHeader.size()) readMore();
   if (atEnd && text.size() < kHeader.size() && kHeader.starts_with(text)) {

@@ -63,13 +63,12 @@ class RunLogReader {
   RunLogReader(const RunLogReader&) = delete;
   RunLogReader& operator=(const RunLogReader&) = delete;
 
-  const std::string& FileName() const { return path_; }
-
-  // Reads the log from its start to its end and checks all of it (see the top of this file);
-  // calls each (may be empty) for every complete line after the header, in the log's order,
-  // with a change that is valid during the call only. A fault raises ERunLogError, also after
-  // earlier lines were handed to each: a caller acts on none of them before the pass returns.
-  // Remembers where about every blockBytes a line begins, for ReadBackward (24 bytes each).
+  // Reads the log from its start to its end (as long as it is when the pass begins) and checks
+  // all of it (see the top of this file); calls each (may be empty) for every complete line
+  // after the header, in the log's order, with a change that is valid during the call only. A
+  // fault raises ERunLogError, also after earlier lines were handed to each: a caller acts on
+  // none of them before the pass returns. Remembers where about every blockBytes a line
+  // begins, for ReadBackward (24 bytes each).
   RunLogExtent ReadForward(const std::function<void(const LoggedChange&)>& each = {});
 
   // Calls each for the complete lines that the last ReadForward found, last first, reading the
@@ -85,6 +84,7 @@ class RunLogReader {
     std::uint64_t line;           // its number
     std::uint64_t changesBefore;  // complete lines after the header before it
   };
+  std::uint64_t FileSize() const;
   // Appends to `text` up to `bytes` from the file at `offset`; the bytes read, 0 at its end.
   std::size_t ReadAt(std::uint64_t offset, std::size_t bytes, std::string& text) const;
 

@@ -16,10 +16,10 @@
 //   again: the same undo once more on the table it put back (every record locked and read,
 //          nothing written).
 // Both print a line per change, to /dev/null. The first undo's table is compared with the one
-// before the run, byte for byte (but for the header's date). Peak memory is the process's peak resident set (wait4).
-// With `large records`, one run and one undo over that many records: the undo's peak memory
-// must not grow with its log.
-// Targets: undo / run <= 1.5; the undo's peak memory at `records` changes <= 64 MB.
+// before the run, byte for byte (but for the header's date). Peak memory is the process's peak
+// resident set (wait4). With `large records`, one run and one undo over that many records: the
+// undo's peak memory must not grow with its log. Targets: undo / run <= 1.5; the undo's peak memory
+// at `records` changes <= 64 MB.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -96,24 +96,28 @@ ProcessFigures RunProgram(const std::vector<std::string>& arguments) {
 }
 
 struct Setup {
-  std::string work;       // the table's directory for every pass
-  std::string table;      // work/vellamor.dbf
-  std::string before;     // the table before the run
-  std::string afterRun;   // the table as the run left it
-  std::string log;        // the run's log, naming `table`
-  std::string runLog;     // where the timed runs write theirs
+  std::string work;      // the table's directory for every pass
+  std::string table;     // work/vellamor.dbf
+  std::string before;    // the table before the run
+  std::string afterRun;  // the table as the run left it
+  std::string log;       // the run's log, naming `table`
+  std::string runLog;    // where the timed runs write theirs
 };
 
 std::vector<std::string> RunArguments(const Setup& setup) {
-  return {"--verzeichnis", setup.work, "--alt", R"(C:\Daten)", "--neu", R"(D:\Akten)",
-          "--protokoll", setup.runLog};
+  return {"--verzeichnis", setup.work,    "--alt",       R"(C:\Daten)",
+          "--neu",         R"(D:\Akten)", "--protokoll", setup.runLog};
 }
 
 // The demo table of `records` records, and one run over it that leaves its log.
 Setup Prepare(const dbf_test::TempDir& masters, const dbf_test::TempDir& work,
               std::uint32_t records) {
-  Setup setup{work.Path(),          work.File("vellamor.dbf"), masters.File("before.dbf"),
-              masters.File("after.dbf"), masters.File("umzug.csv"), work.File("lauf.csv")};
+  Setup setup{work.Path(),
+              work.File("vellamor.dbf"),
+              masters.File("before.dbf"),
+              masters.File("after.dbf"),
+              masters.File("umzug.csv"),
+              work.File("lauf.csv")};
   std::filesystem::remove(setup.log);
   WriteDemoTable(work.Path(), records);
   std::filesystem::copy_file(setup.table, setup.before,

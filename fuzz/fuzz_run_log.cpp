@@ -39,9 +39,8 @@ class MemoryFile {
     if (fd_ < 0) Broken("a memfd can be made");
   }
   void Write(const std::string& bytes) const {
-    if (ftruncate(fd_, 0) != 0 ||
-        (!bytes.empty() && pwrite(fd_, bytes.data(), bytes.size(), 0) !=
-                               static_cast<ssize_t>(bytes.size()))) {
+    if (ftruncate(fd_, 0) != 0 || (!bytes.empty() && pwrite(fd_, bytes.data(), bytes.size(), 0) !=
+                                                         static_cast<ssize_t>(bytes.size()))) {
       Broken("the memfd takes the input");
     }
   }

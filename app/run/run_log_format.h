@@ -43,8 +43,8 @@ enum class FieldEnd {
 };
 struct FieldRead {
   FieldEnd end = FieldEnd::kCutShort;
-  std::size_t next = 0;     // kSeparator, kLineEnd: where the text after the end mark begins
-  const char* fault = "";   // kFault: what is wrong, a German phrase
+  std::size_t next = 0;    // kSeparator, kLineEnd: where the text after the end mark begins
+  const char* fault = "";  // kFault: what is wrong, a German phrase
 };
 
 // Reads the field that begins at text[at] into `field` (replacing what it held, keeping its

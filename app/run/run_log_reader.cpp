@@ -12,6 +12,7 @@
 #include <charconv>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -29,8 +30,8 @@ constexpr std::size_t kFieldCount = std::size(run_log_format::kHeaderFields);
 struct ScannedLine {
   std::array<std::string, kFieldCount> fields;
   std::size_t fieldCount = 0;
-  std::size_t end = 0;        // complete: after its CR LF
-  bool complete = false;      // false: the text ended inside it
+  std::size_t end = 0;    // complete: after its CR LF
+  bool complete = false;  // false: the text ended inside it
   const char* fault = nullptr;
 };
 
@@ -66,8 +67,7 @@ std::string FieldCountFault(std::size_t count) {
 }
 
 // The change a complete line names, its fields moved into `change`; the fault otherwise.
-std::optional<std::string> ToChange(ScannedLine& line, std::uint64_t number,
-                                    LoggedChange& change) {
+std::optional<std::string> ToChange(ScannedLine& line, std::uint64_t number, LoggedChange& change) {
   if (line.fieldCount != kFieldCount) return FieldCountFault(line.fieldCount);
   std::string& table = line.fields[0];
   if (!table.starts_with('/')) return "\"" + table + "\" ist kein absoluter Pfad einer Tabelle";
@@ -102,8 +102,7 @@ RunLogReader::RunLogReader(std::string path, std::size_t blockBytes)
 
 RunLogReader::~RunLogReader() { ::close(fd_); }
 
-std::size_t RunLogReader::ReadAt(std::uint64_t offset, std::size_t bytes,
-                                 std::string& text) const {
+std::size_t RunLogReader::ReadAt(std::uint64_t offset, std::size_t bytes, std::string& text) const {
   const std::size_t before = text.size();
   text.resize(before + bytes);
   for (;;) {
@@ -224,7 +223,7 @@ RunLogExtent RunLogReader::ReadForward(const std::function<void(const LoggedChan
 }
 
 void RunLogReader::ReadBackward(const std::function<void(const LoggedChange&)>& each) const {
-  if (!checked_) throw ERunLogError("Das Protokoll " + path_ + " wurde nicht geprüft");
+  if (!checked_) throw std::logic_error("RunLogReader::ReadBackward before ReadForward");
   std::string text;
   std::vector<LoggedChange> changes;
   ScannedLine scanned;
@@ -233,10 +232,11 @@ void RunLogReader::ReadBackward(const std::function<void(const LoggedChange&)>& 
     const Piece& piece = pieces_[i];
     const bool last = i + 1 == pieces_.size();
     const std::uint64_t end = last ? completeEnd_ : pieces_[i + 1].offset;
-    const std::uint64_t expected = (last ? changes_ : pieces_[i + 1].changesBefore) -
-                                   piece.changesBefore;
+    const std::uint64_t expected =
+        (last ? changes_ : pieces_[i + 1].changesBefore) - piece.changesBefore;
     const auto changed = [&] {
-      throw ERunLogError("Das Protokoll " + path_ + " hat sich geändert, seit es geprüft wurde (ab Zeile " +
+      throw ERunLogError("Das Protokoll " + path_ +
+                         " hat sich geändert, seit es geprüft wurde (ab Zeile " +
                          std::to_string(piece.line) + ")");
     };
     text.clear();

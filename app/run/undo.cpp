@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <bitset>
+#include <cerrno>
 #include <climits>
 #include <exception>
 #include <unordered_map>
@@ -97,10 +97,9 @@ class UndoTables {
     }
     if (table == nullptr) {
       const auto number = static_cast<std::uint32_t>(tables_.size());
-      table = tables_
-                  .emplace_back(
-                      std::make_unique<UndoTable>(openTable_(tableFile), identity, number))
-                  .get();
+      table =
+          tables_.emplace_back(std::make_unique<UndoTable>(openTable_(tableFile), identity, number))
+              .get();
     }
     bySpelling_.emplace(tableFile, table);
     return *table;
@@ -166,20 +165,14 @@ class Undo {
 
   UndoCount Run(const std::string& logFile) {
     RunLogReader log(logFile);
-    const RunLogExtent extent = log.ReadForward([this](const LoggedChange& change) {
-      Check(change);
-    });
+    const RunLogExtent extent =
+        log.ReadForward([this](const LoggedChange& change) { Check(change); });
     count_.logged = extent.changes;
-    count_.tornLine = extent.tornLine;
     if (extent.tornLine != 0) listener_.TornLastLine(extent.tornLine);
     std::exception_ptr failure;
     try {
       log.ReadBackward([this](const LoggedChange& change) { Judge(change); });
       ReportStillWaiting();
-    } catch (const Exception& stop) {
-      failure = count_.putBack > 0
-                    ? std::make_exception_ptr(EUndoStopped(stop, logFile, count_.putBack))
-                    : std::current_exception();
     } catch (...) {
       failure = std::current_exception();
     }
@@ -190,22 +183,28 @@ class Undo {
     } catch (...) {
       if (failure == nullptr) failure = std::current_exception();
     }
-    if (failure != nullptr) std::rethrow_exception(failure);
-    return count_;
+    if (failure == nullptr) return count_;
+    if (count_.putBack == 0) std::rethrow_exception(failure);
+    try {
+      std::rethrow_exception(failure);
+    } catch (const Exception& stop) {
+      throw EUndoStopped(stop, logFile, count_.putBack);
+    }
   }
 
  private:
   void Check(const LoggedChange& change) {
     UndoTable& table = tables_.For(change.table);
-    const std::string line = " aus Zeile " + std::to_string(change.line) + " des Protokolls";
+    const auto where = [&change] {
+      return "Datensatz " + std::to_string(change.recno) + " aus Zeile " +
+             std::to_string(change.line) + " des Protokolls";
+    };
     if (change.recno > table.recordCount) {
-      table.table->RaiseError("Datensatz " + std::to_string(change.recno) + line +
-                              " gibt es nicht, die Tabelle hat " +
+      table.table->RaiseError(where() + " gibt es nicht, die Tabelle hat " +
                               std::to_string(table.recordCount) + " Datensätze");
     }
     if (const auto refusal = PutBackForm(table.field, change.oldPath).refusal) {
-      table.table->RaiseError("Datensatz " + std::to_string(change.recno) + line + ": " +
-                              *refusal);
+      table.table->RaiseError(where() + ": " + *refusal);
     }
     table.marks.Mark(change.recno);
   }

@@ -48,11 +48,11 @@ struct UndoCount {
   std::uint64_t putBack = 0;          // their records saved with the old path again
   std::uint64_t alreadyAsBefore = 0;  // nothing to do
   std::uint64_t leftAlone = 0;        // changed since
-  std::uint64_t tornLine = 0;         // the incomplete last line; 0: none
 };
 
-// Raised when an undo stops after it put back records: the failure's text, then how many
-// were put back and from which log, and that the same call puts back the rest.
+// Raised when an undo stops after it put back records (or its final flush fails): the
+// failure's text, then how many were put back and from which log, and that the same call puts
+// back the rest.
 class EUndoStopped : public Exception {
  public:
   EUndoStopped(const Exception& failure, const std::string& logFile, std::uint64_t putBack);

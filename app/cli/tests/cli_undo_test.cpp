@@ -5,10 +5,9 @@
 // file however the log spells it; a torn last line is reported and left out; a log that is not
 // one, or names a table that does not open, fails with exit 1 before anything is written. The
 // files are checked by the independent reader.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
@@ -111,7 +110,7 @@ TEST(CliUndoTest, LinesOfTwoTablesAreUndoneLastLineFirstEachTableOpenedOnce) {
 
 struct AgainCase {
   const char* name;
-  std::vector<std::string> table;                          // the paths after the runs
+  std::vector<std::string> table;                               // the paths after the runs
   std::vector<std::string> (*lines)(const std::string& table);  // the log's lines
   std::uint32_t heldRecord;  // held locked by another program during the first undo; 0: none
   int firstExitCode;
@@ -191,8 +190,8 @@ TEST(CliUndoAfterRunTest, PathsThatLookLikeFormulasGoBackExactly) {
        R"x(=HYPERLINK("http://h/?"&A1;"C:\Daten"))x", R"(C:\Daten\'=g)"}));
   const dbf_test::TempDir logDir;
   const std::string log = logDir.File("umzug.csv");
-  const ProgramResult run = RunProgram(RunArguments(table.Directory(), R"(C:\Daten)",
-                                                    R"(D:\Akten)", log));
+  const ProgramResult run =
+      RunProgram(RunArguments(table.Directory(), R"(C:\Daten)", R"(D:\Akten)", log));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::string t = table.Path();
   EXPECT_EQ(dbf_test::ReadFileBytes(log),
@@ -220,8 +219,7 @@ TEST(CliUndoAfterRunTest, OneTableUnderTwoNamesGoesBackToItsFirstState) {
   ASSERT_EQ(::symlink(table.Directory().c_str(), link.c_str()), 0);
   const dbf_test::TempDir logDir;
   const std::string log = logDir.File("umzug.csv");
-  ASSERT_EQ(RunProgram(RunArguments(table.Directory(), R"(C:\Daten)", R"(E:\Mitte)", log))
-                .exitCode,
+  ASSERT_EQ(RunProgram(RunArguments(table.Directory(), R"(C:\Daten)", R"(E:\Mitte)", log)).exitCode,
             0);
   ASSERT_EQ(RunProgram(RunArguments(link, R"(E:\Mitte)", R"(F:\Ende)", log)).exitCode, 0);
   const std::string logged = dbf_test::ReadFileBytes(log);
@@ -230,12 +228,11 @@ TEST(CliUndoAfterRunTest, OneTableUnderTwoNamesGoesBackToItsFirstState) {
 
   const ProgramResult undo = RunProgram({"--rueckgaengig", log});
   EXPECT_EQ(undo.exitCode, 0) << undo.err;
-  EXPECT_EQ(undo.out, "Tabelle " + link + "/vellamor.dbf:\n" +
-                          R"(Satz 2: F:\Ende\b -> E:\Mitte\b)" + "\n" +
-                          R"(Satz 1: F:\Ende\a -> E:\Mitte\a)" + "\nTabelle " + table.Path() +
-                          ":\n" + R"(Satz 2: E:\Mitte\b -> C:\Daten\b)" + "\n" +
-                          R"(Satz 1: E:\Mitte\a -> C:\Daten\a)" +
-                          "\n4 von 4 Änderungen zurückgenommen.\n");
+  EXPECT_EQ(undo.out,
+            "Tabelle " + link + "/vellamor.dbf:\n" + R"(Satz 2: F:\Ende\b -> E:\Mitte\b)" + "\n" +
+                R"(Satz 1: F:\Ende\a -> E:\Mitte\a)" + "\nTabelle " + table.Path() + ":\n" +
+                R"(Satz 2: E:\Mitte\b -> C:\Daten\b)" + "\n" +
+                R"(Satz 1: E:\Mitte\a -> C:\Daten\a)" + "\n4 von 4 Änderungen zurückgenommen.\n");
   EXPECT_EQ(dbf_test::ReadFileBytes(table.Path()), table.BytesBefore());
 }
 
@@ -245,8 +242,7 @@ TEST(CliUndoAfterRunTest, ATornLastLineIsReportedAndTheLinesBeforeItAreUndone) {
   const RunTableFile table(dbf_test::PathTable({R"(C:\Daten\a)", R"(X:\b)", R"(C:\Daten\c)"}));
   const dbf_test::TempDir logDir;
   const std::string log = logDir.File("umzug.csv");
-  ASSERT_EQ(RunProgram(RunArguments(table.Directory(), R"(C:\Daten)", R"(D:\Akten)", log))
-                .exitCode,
+  ASSERT_EQ(RunProgram(RunArguments(table.Directory(), R"(C:\Daten)", R"(D:\Akten)", log)).exitCode,
             0);
   std::string logged = dbf_test::ReadFileBytes(log);
   const std::size_t lastLine = logged.rfind("\r\n", logged.size() - 3) + 2;

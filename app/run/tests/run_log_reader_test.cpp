@@ -32,8 +32,7 @@ struct ReadLog {
 ReadLog Read(const std::string& path, std::size_t blockBytes) {
   ReadLog read;
   RunLogReader reader(path, blockBytes);
-  read.extent =
-      reader.ReadForward([&read](const LoggedChange& c) { read.forward.push_back(c); });
+  read.extent = reader.ReadForward([&read](const LoggedChange& c) { read.forward.push_back(c); });
   reader.ReadBackward([&read](const LoggedChange& c) { read.backward.push_back(c); });
   return read;
 }
@@ -81,15 +80,15 @@ TEST(RunLogReaderTest, ReadsEveryFieldWithItsQuotingAndEscapeUndoneAndTheLineItB
   const ReadLog read = ReadEveryWay(log);
   EXPECT_EQ(read.extent.changes, 5u);
   EXPECT_EQ(read.extent.tornLine, 0u);
-  EXPECT_EQ(Described(read.forward),
-            (std::vector<std::string>{
-                "/srv/daten/vellamor.dbf|17|C:\\Daten\\a.pdf|D:\\Ablage\\a.pdf|2",
-                "/srv/daten/vellamor.dbf|3|C:\\Daten\\x;y \"z\".pdf|D:\\A\r\nB|3",
-                // the quoted line break of line 3 counts
-                "/srv/zwei;ten/VELLAMOR.DBF|4||D:\\leer|5",
-                // exactly one escape taken off, inside quotes too
-                "/srv/daten/vellamor.dbf|5|=HYPERLINK(\"x\")|=A1;B1|6",
-                "/srv/daten/vellamor.dbf|6|''zwei|'|7"}));
+  EXPECT_EQ(
+      Described(read.forward),
+      (std::vector<std::string>{"/srv/daten/vellamor.dbf|17|C:\\Daten\\a.pdf|D:\\Ablage\\a.pdf|2",
+                                "/srv/daten/vellamor.dbf|3|C:\\Daten\\x;y \"z\".pdf|D:\\A\r\nB|3",
+                                // the quoted line break of line 3 counts
+                                "/srv/zwei;ten/VELLAMOR.DBF|4||D:\\leer|5",
+                                // exactly one escape taken off, inside quotes too
+                                "/srv/daten/vellamor.dbf|5|=HYPERLINK(\"x\")|=A1;B1|6",
+                                "/srv/daten/vellamor.dbf|6|''zwei|'|7"}));
 }
 
 TEST(RunLogReaderTest, ALogWithItsHeaderOnlyHoldsNoChange) {
@@ -102,11 +101,28 @@ TEST(RunLogReaderTest, ALogWithItsHeaderOnlyHoldsNoChange) {
 // What AppendField writes, ReadField reads back exactly: the texts a spreadsheet would take for
 // a formula, quotes, separators and line breaks, alone and together.
 TEST(RunLogFormatTest, EveryTextReadsBackAsWritten) {
-  const std::vector<std::string> texts = {
-      "",      "C:\\a.pdf", "=1+1",        "+49 30",     "-x",          "@SUMME(A1)",
-      "\tTAB", "\rCR",      "'",           "''",         "'=",          "a;b",
-      "\"",    "a\"\"b",    "=\"x\";\"y\"", "\r\n",       "'\r\n;\"",     "D:\\Ablage\\Büro",
-      "a'",    "x=y",       " =leer davor", "=HYPERLINK(\"http://h/?\"&A1;\"C:\\alt\")"};
+  const std::vector<std::string> texts = {"",
+                                          "C:\\a.pdf",
+                                          "=1+1",
+                                          "+49 30",
+                                          "-x",
+                                          "@SUMME(A1)",
+                                          "\tTAB",
+                                          "\rCR",
+                                          "'",
+                                          "''",
+                                          "'=",
+                                          "a;b",
+                                          "\"",
+                                          "a\"\"b",
+                                          "=\"x\";\"y\"",
+                                          "\r\n",
+                                          "'\r\n;\"",
+                                          "D:\\Ablage\\Büro",
+                                          "a'",
+                                          "x=y",
+                                          " =leer davor",
+                                          "=HYPERLINK(\"http://h/?\"&A1;\"C:\\alt\")"};
   for (const std::string& text : texts) {
     std::string line;
     run_log_format::AppendField(line, text);
@@ -313,14 +329,14 @@ TEST_P(RunLogReaderChangedTest, AFileChangedAfterTheCheckIsRefusedOnTheWayBack) 
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunLogReaderChangedTest,
-    testing::Values(
-        ChangedCase{"Cut", [](std::string& text) { text.resize(text.size() / 2); }},
-        ChangedCase{"ALineBreakLost",
-                    [](std::string& text) { text.erase(text.find("\r\n", 30000), 2); }},
-        ChangedCase{"ALineBreakMore",
-                    [](std::string& text) { text.insert(text.find("\r\n", 30000), "\r\n"); }},
-        ChangedCase{"ANumberNoMore",
-                    [](std::string& text) { text[text.find(";1000;") + 1] = 'x'; }}),
+    testing::Values(ChangedCase{"Cut", [](std::string& text) { text.resize(text.size() / 2); }},
+                    ChangedCase{"ALineBreakLost",
+                                [](std::string& text) { text.erase(text.find("\r\n", 30000), 2); }},
+                    ChangedCase{
+                        "ALineBreakMore",
+                        [](std::string& text) { text.insert(text.find("\r\n", 30000), "\r\n"); }},
+                    ChangedCase{"ANumberNoMore",
+                                [](std::string& text) { text[text.find(";1000;") + 1] = 'x'; }}),
     [](const testing::TestParamInfo<ChangedCase>& info) { return info.param.name; });
 
 TEST(RunLogReaderTest, AppendedLinesAreNotReadBackward) {
@@ -380,12 +396,11 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "Protokoll %F%, Zeile 1: die Kennung eines UTF-8-Textes (BOM) fehlt; das ist "
                    "kein Protokoll eines Laufs; an diese Datei wird nichts angehängt"},
-        AppendCase{"ATextFile",
-                   [](const dbf_test::TempDir& dir) {
-                     return Written(dir, "Einkaufsliste\nBrot\n");
-                   },
-                   "Protokoll %F%, Zeile 1: die Kennung eines UTF-8-Textes (BOM) fehlt; das ist "
-                   "kein Protokoll eines Laufs; an diese Datei wird nichts angehängt"},
+        AppendCase{
+            "ATextFile",
+            [](const dbf_test::TempDir& dir) { return Written(dir, "Einkaufsliste\nBrot\n"); },
+            "Protokoll %F%, Zeile 1: die Kennung eines UTF-8-Textes (BOM) fehlt; das ist "
+            "kein Protokoll eines Laufs; an diese Datei wird nichts angehängt"},
         AppendCase{"AnotherCsvWithBom",
                    [](const dbf_test::TempDir& dir) {
                      return Written(dir, "\xEF\xBB\xBFName;Betrag\r\nA;1\r\n");

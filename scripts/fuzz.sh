@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (the fuzz/ project, with the engine's in engine/fuzz) and runs
 # each of them in turn for an equal share of SECONDS seconds: fuzz_open_table (a table file through
-# the engine's C API), fuzz_open_dataset (the same through the data-set layer) and
-# fuzz_index_headers (the files beside a table, listed by the data set as its indexes), each with
-# WORKERS processes at once (libFuzzer -jobs/-workers; FUZZ_WORKERS, default: every core). Every
-# file lives in memory, so no execution touches the disk. The table targets are seeded with a
-# temporary copy of FUZZ_FIXTURES (default: the repository's engine/tests/fixtures; they stay
-# untouched), the index target with inputs made from the NTX files among them (seed_corpus
-# below). Prints each target's executions (summed over its workers) and the total. Exits non-zero
-# when a fuzzer finds a crash, a hang, a leak, runaway memory or a sanitizer report, or when a
-# worker left such an input behind; the input is kept in BUILD_DIR/artifacts for reproduction:
+# the engine's C API), fuzz_open_dataset (the same through the data-set layer),
+# fuzz_index_headers (the files beside a table, listed by the data set as its indexes) and
+# fuzz_run_log (the reader of the run's log), each with WORKERS processes at once (libFuzzer
+# -jobs/-workers; FUZZ_WORKERS, default: every core). Every file lives in memory, so no execution
+# touches the disk. The table targets are seeded with a temporary copy of FUZZ_FIXTURES (default:
+# the repository's engine/tests/fixtures; they stay untouched), the index target with inputs made
+# from the NTX files among them, the log's reader with fuzz/run_log_seeds (seed_corpus below).
+# Prints each target's executions (summed over its workers) and the total. Exits non-zero when a
+# fuzzer finds a crash, a hang, a leak, runaway memory or a sanitizer report, or when a worker
+# left such an input behind; the input is kept in BUILD_DIR/artifacts for reproduction:
 #   BUILD_DIR/<target> BUILD_DIR/artifacts/<file>
 # Usage: scripts/fuzz.sh SECONDS [BUILD_DIR]   (BUILD_DIR defaults to build/fuzz)
 # A new target: its name in `targets` and its seeds in seed_corpus.
@@ -24,7 +25,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${2:-$root/build/fuzz}
 fixtures=${FUZZ_FIXTURES:-$root/engine/tests/fixtures}
 workers=${FUZZ_WORKERS:-$(nproc)}
-targets=(fuzz_open_table fuzz_open_dataset fuzz_index_headers)
+targets=(fuzz_open_table fuzz_open_dataset fuzz_index_headers fuzz_run_log)
 
 [ -d "$fixtures" ] || { echo "fuzz: no seed corpus at $fixtures" >&2; exit 2; }
 command -v clang++ >/dev/null || { echo "fuzz: clang++ is missing (scripts/install-deps.sh)" >&2; exit 2; }
@@ -40,6 +41,10 @@ index_separator=$'\n--\n'
 # Fills the new folder $2 with the seed corpus of target $1.
 seed_corpus() {
   case "$1" in
+    fuzz_run_log)
+      cp -r "$root/fuzz/run_log_seeds/." "$2"
+      chmod -R u+w "$2"
+      ;;
     fuzz_open_table | fuzz_open_dataset)
       cp -r "$fixtures/." "$2"
       chmod -R u+w "$2"

@@ -1,50 +1,62 @@
-# The two entry points of the project: `make run` and `make test`.
+# The entry points of the project: `make run`, `make test` and `make package` build plainly;
+# `make release` builds the program optimised with a profile. Every path is quoted: a clone whose
+# path holds a blank builds and tests.
 BUILD ?= build
 CLANG_BUILD ?= build-clang
+RELEASE_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: deps profile run test package clean
+# A build folder that an older Makefile configured with the profile builds plainly again.
+PLAIN = -DVELLAMOR_PROFILE=OFF
+
+.PHONY: deps run test package release clean
 
 deps:
 	@scripts/install-deps.sh
 
-# The g++ builds are optimised with the profile of a training run (scripts/profile-training.sh),
-# written anew before each build so that it matches the sources.
-PROFILE_USE = -DVELLAMOR_PROFILE=USE -DVELLAMOR_PROFILE_DIR=$(abspath $(BUILD))-training/profile
-profile: deps
-	@scripts/profile-training.sh $(BUILD) $(JOBS)
-
 # What running needs: the program (with the engine) and the demo-table maker; a second call
 # rebuilds only what changed.
-run: profile
-	cmake -S . -B $(BUILD) -G Ninja $(PROFILE_USE)
-	cmake --build $(BUILD) -j $(JOBS) --target vellamor make_demo_table
-	@scripts/run-demo.sh $(BUILD)
+run: deps
+	cmake -S . -B "$(BUILD)" -G Ninja $(PLAIN)
+	cmake --build "$(BUILD)" -j $(JOBS) --target vellamor make_demo_table
+	@scripts/run-demo.sh "$(BUILD)"
 
 # Everything, with warnings as errors: the tree with g++ (tests run on this build) and again with
 # clang in its own folder (built only, so that it stays free of clang's warnings).
-test: profile
-	cmake -S . -B $(BUILD) -G Ninja -DBUILD_TESTING=ON -DVELLAMOR_WERROR=ON $(PROFILE_USE)
-	cmake --build $(BUILD) -j $(JOBS)
-	cmake -S . -B $(CLANG_BUILD) -G Ninja -DBUILD_TESTING=ON -DVELLAMOR_WERROR=ON \
+test: deps
+	cmake -S . -B "$(BUILD)" -G Ninja -DBUILD_TESTING=ON -DVELLAMOR_WERROR=ON $(PLAIN)
+	cmake --build "$(BUILD)" -j $(JOBS)
+	cmake -S . -B "$(CLANG_BUILD)" -G Ninja -DBUILD_TESTING=ON -DVELLAMOR_WERROR=ON \
 	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-	cmake --build $(CLANG_BUILD) -j $(JOBS)
-	@scripts/run-tests.sh $(BUILD) $(JOBS)
+	cmake --build "$(CLANG_BUILD)" -j $(JOBS)
+	@scripts/run-tests.sh "$(BUILD)" $(JOBS)
 
 # The Debian package build/vellamor_<version>_<arch>.deb (program, engine, menu entry, icons,
-# man page; no test).
-package: profile
-	cmake -S . -B $(BUILD) -G Ninja $(PROFILE_USE)
-	cmake --build $(BUILD) -j $(JOBS) --target vellamor icons
-	cd $(BUILD) && cpack -G DEB
-	dpkg-deb --field $(BUILD)/vellamor_*.deb Package Version Depends
+# man page, changelog; no test) and beside it the debug information of its binaries
+# (vellamor-dbgsym_<version>_<arch>.ddeb).
+package: deps
+	cmake -S . -B "$(BUILD)" -G Ninja $(PLAIN)
+	cmake --build "$(BUILD)" -j $(JOBS) --target vellamor package_files
+	cd "$(BUILD)" && cpack -G DEB
+	dpkg-deb --field "$(BUILD)"/vellamor_*.deb Package Version Depends
+
+# The program, the benchmarks and the package as `make package` makes them, in build-release/,
+# optimised with the profile of a training run (scripts/profile-training.sh, written anew before
+# each build so that it matches the sources; cmake/profile_guided.cmake). The benchmark figures
+# in bench/README.md are measured on this build.
+release: deps
+	@scripts/profile-training.sh "$(RELEASE_BUILD)" $(JOBS)
+	cmake -S . -B "$(RELEASE_BUILD)" -G Ninja -DBUILD_TESTING=ON -DVELLAMOR_PROFILE=USE \
+	  -DVELLAMOR_PROFILE_DIR="$$(cd "$(RELEASE_BUILD)-training" && pwd)/profile"
+	cmake --build "$(RELEASE_BUILD)" -j $(JOBS) --target vellamor package_files benchmarks
+	cd "$(RELEASE_BUILD)" && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-training $(CLANG_BUILD)
+	rm -rf "$(BUILD)" "$(CLANG_BUILD)" "$(RELEASE_BUILD)" "$(RELEASE_BUILD)-training"
 
 # The fuzz targets (scripts/fuzz.sh) for SECONDS seconds in all (clang, libFuzzer, ASan, UBSan):
 # make fuzz SECONDS=600
 SECONDS ?= 60
 .PHONY: fuzz
 fuzz: deps
-	@scripts/fuzz.sh $(SECONDS) $(BUILD)/fuzz
+	@scripts/fuzz.sh $(SECONDS) "$(BUILD)/fuzz"

@@ -1,4 +1,5 @@
-# Profile-guided optimisation with g++ (scripts/profile-training.sh drives both steps):
+# Profile-guided optimisation with g++, used by `make release` only (scripts/profile-training.sh
+# drives both steps; what it buys, measured: bench/README.md):
 #   -DVELLAMOR_PROFILE=GENERATE  instrumented build; running it writes its profile into
 #                                VELLAMOR_PROFILE_DIR
 #   -DVELLAMOR_PROFILE=USE       optimised with that profile
@@ -16,8 +17,15 @@ endif()
 if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   message(FATAL_ERROR "VELLAMOR_PROFILE needs g++, not ${CMAKE_CXX_COMPILER_ID}")
 endif()
-if(VELLAMOR_PROFILE_DIR STREQUAL "")
-  message(FATAL_ERROR "VELLAMOR_PROFILE=${VELLAMOR_PROFILE} needs VELLAMOR_PROFILE_DIR")
+# g++ reads a relative profile folder from the folder of each object, and a profile it does not
+# find it passes over in silence (-Wno-missing-profile below): the folder must be absolute and,
+# for USE, hold a profile.
+if(NOT IS_ABSOLUTE "${VELLAMOR_PROFILE_DIR}")
+  message(FATAL_ERROR "VELLAMOR_PROFILE=${VELLAMOR_PROFILE} needs an absolute VELLAMOR_PROFILE_DIR, "
+                      "not \"${VELLAMOR_PROFILE_DIR}\"")
+endif()
+if(VELLAMOR_PROFILE STREQUAL "USE" AND NOT IS_DIRECTORY "${VELLAMOR_PROFILE_DIR}")
+  message(FATAL_ERROR "No profile in ${VELLAMOR_PROFILE_DIR} (scripts/profile-training.sh)")
 endif()
 
 set(profile_files -fprofile-dir=${VELLAMOR_PROFILE_DIR} -fprofile-prefix-path=${CMAKE_BINARY_DIR})

@@ -6,7 +6,10 @@
 # (fault injection): its VELLAMOR_FAULT_INJECTION property makes ace32 pick it, also where ace32
 # comes through another library such as the data set. GUI tests run on the offscreen platform
 # and carry the label "gui"; every test also carries its layer's folder name (engine, dataset,
-# widgets, app) as label.
+# widgets, app) as label. Each binary's cases have a temporary folder (TMPDIR) and a
+# configuration place (XDG_CONFIG_HOME) of their own in the build folder, <name>.scratch/, so
+# that Qt's temporary files and the file dialog's history (QtProject.conf) stay out of /tmp and
+# the user's home.
 function(vellamor_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "GUI" "TEST_PREFIX" "SOURCES;LIBRARIES;LABELS;PROPERTIES")
   add_executable(${name} ${arg_SOURCES})
@@ -21,11 +24,12 @@ function(vellamor_test name)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR})
   string(REGEX REPLACE "/.*" "" layer "${folder}")
   set(labels ${layer} ${arg_LABELS})
-  set(properties ${arg_PROPERTIES})
+  set(scratch ${CMAKE_CURRENT_BINARY_DIR}/${name}.scratch)
+  set(environment TMPDIR=${scratch}/tmp XDG_CONFIG_HOME=${scratch}/config)
   if(arg_GUI)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     list(APPEND labels gui)
-    list(APPEND properties ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    list(APPEND environment QT_QPA_PLATFORM=offscreen)
   endif()
   set(prefix)
   if(arg_TEST_PREFIX)
@@ -33,15 +37,18 @@ function(vellamor_test name)
   endif()
   gtest_discover_tests(${name} NO_PRETTY_VALUES
     ${prefix}
-    PROPERTIES ${properties}
+    PROPERTIES ${arg_PROPERTIES}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 30)
-  # The labels are set once the cases are listed (in <name>_TESTS): gtest_discover_tests would
-  # flatten a list-valued property.
-  set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-  file(WRITE ${labels_script}
+  # Labels and environment are set once the cases are listed (in <name>_TESTS):
+  # gtest_discover_tests would flatten a list-valued property. The scratch folders are made when
+  # ctest starts, so that they are there however the build folder was cleaned.
+  set(properties_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${properties_script}
+    "file(MAKE_DIRECTORY \"${scratch}/tmp\" \"${scratch}/config\")\n"
     "if(${name}_TESTS)\n"
-    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\"\n"
+    "                      ENVIRONMENT \"${environment}\")\n"
     "endif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_script})
 endfunction()

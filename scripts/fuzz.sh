@@ -2,18 +2,23 @@
 # Builds the fuzz targets with clang (the fuzz/ project, with the engine's in engine/fuzz) and runs
 # each of them in turn for an equal share of SECONDS seconds: fuzz_open_table (a table file through
 # the engine's C API), fuzz_open_dataset (the same through the data-set layer),
-# fuzz_index_headers (the files beside a table, listed by the data set as its indexes) and
-# fuzz_open_index (an NTX index beside a table, checked, kept through a run, rebuilt), each with
-# WORKERS processes at once (libFuzzer -jobs/-workers; FUZZ_WORKERS, default: every core). Every
-# file lives in memory, so no execution touches the disk. The table targets are seeded with a
-# temporary copy of FUZZ_FIXTURES (default: the repository's engine/tests/fixtures; they stay
-# untouched), the index targets with inputs made from the NTX files among them (seed_corpus
+# fuzz_index_headers (the files beside a table, listed by the data set as its indexes),
+# fuzz_open_index (an NTX index beside a table, checked, kept through a run, rebuilt) and
+# fuzz_run_log (the reader of the run's log), each with WORKERS processes at once (libFuzzer
+# -jobs/-workers; FUZZ_WORKERS, default: every core). Every file lives in memory, so no execution
+# touches the disk. The table targets are seeded with a temporary copy of FUZZ_FIXTURES (default:
+# the repository's engine/tests/fixtures; they stay untouched), the index targets with inputs
+# made from the NTX files among them, the log's reader with fuzz/run_log_seeds (seed_corpus
 # below). Prints each target's executions (summed over its workers) and the total. Exits non-zero
 # when a fuzzer finds a crash, a hang, a leak, runaway memory or a sanitizer report, or when a
 # worker left such an input behind; the input is kept in BUILD_DIR/artifacts for reproduction:
 #   BUILD_DIR/<target> BUILD_DIR/artifacts/<file>
 # Usage: scripts/fuzz.sh SECONDS [BUILD_DIR]   (BUILD_DIR defaults to build/fuzz)
 # A new target: its name in `targets` and its seeds in seed_corpus.
+#
+# libFuzzer starts its workers through the shell with its own arguments joined by blanks,
+# unquoted, so a path holding a blank would fall apart there: the fuzzers see only relative
+# paths within the work folder (the build folder through the link "bin").
 set -euo pipefail
 
 seconds=${1:?"usage: $0 SECONDS [BUILD_DIR]"}
@@ -21,7 +26,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${2:-$root/build/fuzz}
 fixtures=${FUZZ_FIXTURES:-$root/engine/tests/fixtures}
 workers=${FUZZ_WORKERS:-$(nproc)}
-targets=(fuzz_open_table fuzz_open_dataset fuzz_index_headers fuzz_open_index)
+targets=(fuzz_open_table fuzz_open_dataset fuzz_index_headers fuzz_open_index fuzz_run_log)
 
 [ -d "$fixtures" ] || { echo "fuzz: no seed corpus at $fixtures" >&2; exit 2; }
 command -v clang++ >/dev/null || { echo "fuzz: clang++ is missing (scripts/install-deps.sh)" >&2; exit 2; }
@@ -37,6 +42,10 @@ index_separator=$'\n--\n'
 # Fills the new folder $2 with the seed corpus of target $1.
 seed_corpus() {
   case "$1" in
+    fuzz_run_log)
+      cp -r "$root/fuzz/run_log_seeds/." "$2"
+      chmod -R u+w "$2"
+      ;;
     fuzz_open_table | fuzz_open_dataset)
       cp -r "$fixtures/." "$2"
       chmod -R u+w "$2"
@@ -75,8 +84,8 @@ seed_corpus() {
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$build/artifacts"
-touch "$work/started"  # artifacts newer than this are this run's findings
+mkdir -p "$build/artifacts" "$work/artifacts"
+ln -s "$build" "$work/bin"
 share=$(( seconds / ${#targets[@]} ))
 [ "$share" -ge 1 ] || share=1
 
@@ -88,14 +97,20 @@ for target in "${targets[@]}"; do
   # Each worker writes its log as fuzz-<n>.log into the current directory.
   status=0
   (cd "$work/$target-logs" &&
-    "$build/$target" "$work/$target" -jobs="$workers" -workers="$workers" \
+    "../bin/$target" "../$target" -jobs="$workers" -workers="$workers" \
       -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 -max_len=200000 \
-      -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" >/dev/null 2>&1) ||
+      -print_final_stats=1 -artifact_prefix="../artifacts/$target-" >/dev/null 2>&1) ||
     status=$?
   executions=$( (cat "$work/$target-logs"/fuzz-*.log 2>/dev/null || true) |
     sed -n 's/^stat::number_of_executed_units: *//p' | awk '{ n += $1 } END { print n + 0 }')
-  findings=$(find "$build/artifacts" -maxdepth 1 -type f -name "$target-*" -newer "$work/started")
-  if [ "$status" -ne 0 ] || [ -n "$findings" ] ||
+  findings=
+  for input in "$work/artifacts/$target"-*; do
+    [ -e "$input" ] || continue
+    mv "$input" "$build/artifacts/"
+    findings+="$build/artifacts/$(basename "$input") "
+  done
+  # A fuzzer that ran no input at all tested nothing.
+  if [ "$status" -ne 0 ] || [ -n "$findings" ] || [ "$executions" -eq 0 ] ||
       grep -lq -E "^(==[0-9]+==ERROR|SUMMARY: |.*deadly signal|.*-timeout)" \
       "$work/$target-logs"/fuzz-*.log 2>/dev/null; then
     for log in "$work/$target-logs"/fuzz-*.log; do

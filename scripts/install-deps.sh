@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   python3-dbf python3-dbfread
   xvfb xauth fonts-wine
-  qt6-translations-l10n desktop-file-utils dpkg-dev
+  qt6-translations-l10n desktop-file-utils dpkg-dev file lintian man-db
 )
 
 missing=()

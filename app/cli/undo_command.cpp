@@ -2,6 +2,7 @@
 #include "undo_command.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "command_line.h"
 #include "run_messages.h"
@@ -13,44 +14,48 @@ namespace {
 class PrintingListener : public UndoListener {
  public:
   explicit PrintingListener(std::ostream& out) : out_(out) {}
+  void TornLastLine(std::uint64_t line) override { out_ << DescribeTornLine(line) << '\n'; }
   void PutBack(const LoggedChange& change) override {
+    TableHeading(change);
     out_ << ChangeLine(change.recno, change.newPath, change.oldPath) << '\n';
   }
-  void LeftAlone(const LoggedChange& change, const std::string& currentPath) override {
+  void LeftAlone(const LoggedChange& change, const std::string& currentPath,
+                 std::uint64_t lines) override {
+    TableHeading(change);
     out_ << "Satz " << change.recno << ": belassen, seit dem Lauf geändert: datei enthält \""
-         << currentPath << "\" statt \"" << change.newPath << "\"\n";
+         << currentPath << "\" statt \"" << change.newPath << "\"";
+    if (lines > 1) out_ << " (" << lines << " Zeilen des Protokolls)";
+    out_ << '\n';
   }
 
  private:
+  // The log may interleave tables: a heading wherever the table of the printed lines changes.
+  void TableHeading(const LoggedChange& change) {
+    if (change.table == table_) return;
+    table_ = change.table;
+    out_ << "Tabelle " << table_ << ":\n";
+  }
+
   std::ostream& out_;
+  std::string table_;
 };
 
 // The table of the window's components, opened from the logged file's directory under the
 // logged file's name (the engine finds VELLAMOR.DBF for vellamor.dbf too, and the log holds
 // the name it found).
-UndoCount UndoTable(const TableChanges& table, UndoListener& listener) {
-  const std::filesystem::path file(table.table);
-  TForm1Components components;
-  components.vellamor->TableName = file.filename().string();
-  components.OpenTable(file.parent_path().string());
-  return UndoChanges(*components.vellamor, table.changes, listener);
+std::shared_ptr<TAdsTable> OpenLoggedTable(const std::string& tableFile) {
+  const std::filesystem::path file(tableFile);
+  auto components = std::make_shared<TForm1Components>();
+  components->vellamor->TableName = file.filename().string();
+  components->OpenTable(file.parent_path().string());
+  return std::shared_ptr<TAdsTable>(components, components->vellamor.get());
 }
 
 }  // namespace
 
 int UndoFromLog(const std::string& logFile, std::ostream& out) {
   PrintingListener listener(out);
-  UndoCount total;
-  std::size_t logged = 0;
-  for (const TableChanges& table : ChangesByTable(ReadRunLog(logFile))) {
-    out << "Tabelle " << table.table << ":\n";
-    const UndoCount count = UndoTable(table, listener);
-    total.putBack += count.putBack;
-    total.leftAlone += count.leftAlone;
-    logged += table.changes.size();
-  }
-  out << total.putBack << " von " << logged << " Änderungen zurückgenommen";
-  if (total.leftAlone > 0) out << ", " << total.leftAlone << " belassen";
-  out << ".\n";
-  return total.leftAlone == 0 ? kExitSuccess : kExitLeftAlone;
+  const UndoCount count = UndoRunLog(logFile, OpenLoggedTable, listener);
+  out << DescribeUndo(count) << '\n';
+  return count.leftAlone == 0 ? kExitSuccess : kExitLeftAlone;
 }

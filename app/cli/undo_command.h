@@ -1,17 +1,17 @@
-// undo_command.h - `vellamor --rueckgaengig LOGDATEI`: reads the log, opens each table it names
-// once (in the order the log first names them) as the window opens its table, undoes that
-// table's changes and prints what it did.
+// undo_command.h - `vellamor --rueckgaengig LOGDATEI`: undoes the log (undo.h), each table it
+// names opened as the window opens its table, and prints what it did.
 #ifndef VELLAMOR_APP_CLI_UNDO_COMMAND_H
 #define VELLAMOR_APP_CLI_UNDO_COMMAND_H
 
 #include <ostream>
 #include <string>
 
-// Prints to `out`, per table "Tabelle <path>:", then one line per logged change ("Satz 17:
-// <new> -> <old>" put back, or why it was left alone), and at the end the count. Returns
-// kExitSuccess when every change was put back, kExitLeftAlone when some were left alone. A log
-// that cannot be read, a malformed line, a table that does not open and every other failure
-// raise; what was put back before stays put back.
+// Prints to `out`: that the log's last line is incomplete and left out, when it is; one line
+// per record put back ("Satz 17: <new> -> <old>") or left alone (why), each run of lines of one
+// table under "Tabelle <path as logged>:"; at the end the count. Returns kExitSuccess when no
+// record was left alone, else kExitLeftAlone. A log that cannot be read or is malformed, a
+// table that does not open, and every other failure raise; what was put back before stays put
+// back, and the failure's text then says how much that was.
 int UndoFromLog(const std::string& logFile, std::ostream& out);
 
 #endif

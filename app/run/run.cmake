@@ -2,7 +2,8 @@
 #   path_run          static library: replacement rule, forecast and plan, run, log, its reader
 #                     and the undo (links the data set, not Qt), for the window, the command
 #                     line and the benchmarks
-#   run_log_reader_test  the log's format as the reader takes and refuses it
+#   run_log_reader_test  the log's format as the reader takes and refuses it, from its start
+#                     and from its end; the check before a run appends to a file
 #   run_replace_test  the replacement rule and the small rules of the run
 #   run_table_test    the forecast and the run over fixture tables through the data set, checked
 #                     by an independent reader; the log and the index check
@@ -32,7 +33,7 @@ if(BUILD_TESTING)
 
   vellamor_test(run_log_reader_test
     SOURCES ${run_test_dir}/run_log_reader_test.cpp
-    LIBRARIES path_run GTest::gtest_main)
+    LIBRARIES path_run dbf_test_support GTest::gtest_main)
 
   vellamor_test(run_table_test
     SOURCES ${run_test_dir}/run_table_test.cpp ${run_test_dir}/run_fixture.cpp

@@ -1,5 +1,6 @@
 // run_log_format.h - the bytes of the run's log, written once for its writer (run_log_lines.h)
-// and its reader (run_log_reader.h).
+// and its reader (run_log_reader.h): the header, a field's quotes and its formula escape, both
+// ways.
 //
 // A log is a CSV file as German spreadsheets read it: UTF-8 with BOM, the header line
 // "Tabelle;Satz;Alt;Neu", then one line per changed record: the table file (absolute path),
@@ -11,6 +12,7 @@
 #ifndef VELLAMOR_APP_RUN_RUN_LOG_FORMAT_H
 #define VELLAMOR_APP_RUN_RUN_LOG_FORMAT_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -32,8 +34,25 @@ bool NeedsFormulaEscape(std::string_view text);
 // Appends `text` to `line` as one field: escaped, then quoted where needed.
 void AppendField(std::string& line, std::string_view text);
 
-// The text of a field as the reader found it (quotes already removed), its escape taken off.
-void TakeOffFormulaEscape(std::string& field);
+// How a field that ReadField read ends.
+enum class FieldEnd {
+  kSeparator,  // ";" follows: the line has another field
+  kLineEnd,    // CR LF follows: the line's last field
+  kCutShort,   // the text ends first: the line is incomplete (as a killed write leaves it)
+  kFault,      // the text is no field as AppendField writes one
+};
+struct FieldRead {
+  FieldEnd end = FieldEnd::kCutShort;
+  std::size_t next = 0;    // kSeparator, kLineEnd: where the text after the end mark begins
+  const char* fault = "";  // kFault: what is wrong, a German phrase
+};
+
+// Reads the field that begins at text[at] into `field` (replacing what it held, keeping its
+// room): its quotes undone and, for a field that ends, one formula escape taken off. A field
+// that stands in quotes must begin with the quote; another quote in an unquoted field, text
+// after the closing quote, and a CR or LF that is not a CR LF outside quotes are faults. CR LF
+// inside quotes is part of the field.
+FieldRead ReadField(std::string_view text, std::size_t at, std::string& field);
 
 }  // namespace run_log_format
 

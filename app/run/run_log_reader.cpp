@@ -1,13 +1,19 @@
-// run_log_reader.cpp - the log's CSV, read field by field with the line counted as it goes.
+// run_log_reader.cpp - the log's lines, scanned from a block of its text with the line counted
+// as it goes; forward through the whole file, backward one remembered piece at a time.
 #include "run_log_reader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "run_log_format.h"
@@ -15,146 +21,254 @@
 
 namespace {
 
+using run_log_format::FieldEnd;
 using run_log_format::kBom;
-using run_log_format::kLineEnd;
+using run_log_format::kHeader;
 constexpr std::size_t kFieldCount = std::size(run_log_format::kHeaderFields);
 
-// Walks the text one line (a CSV record, which quoted fields may spread over several physical
-// lines) at a time.
-class LogCursor {
- public:
-  LogCursor(std::string_view text, const std::string& logName) : text_(text), logName_(logName) {}
-
-  bool AtEnd() const { return at_ == text_.size(); }
-  std::uint32_t Line() const { return line_; }
-
-  // The fields of the line that begins here, its CR LF consumed.
-  std::vector<std::string> NextLine() {
-    recordLine_ = line_;
-    std::vector<std::string> fields;
-    for (;;) {
-      fields.push_back(NextField());
-      if (Consume(";")) continue;
-      if (Consume(kLineEnd)) break;
-      if (AtEnd()) Fail("die Zeile endet nicht mit CR LF (das Protokoll ist unvollständig)");
-      Fail("ein Zeilenende ohne CR LF oder ein einzelnes CR");
-    }
-    ++line_;
-    return fields;
-  }
-
-  [[noreturn]] void Fail(const std::string& what) const {
-    throw ERunLogError("Protokoll " + logName_ + ", Zeile " + std::to_string(recordLine_) + ": " +
-                       what);
-  }
-
- private:
-  bool Consume(std::string_view expected) {
-    if (text_.substr(at_, expected.size()) != expected) return false;
-    at_ += expected.size();
-    return true;
-  }
-
-  std::string NextField() {
-    if (Consume("\"")) return QuotedField();
-    const std::size_t end = text_.find_first_of(";\r\n\"", at_);
-    const std::size_t stop = end == std::string_view::npos ? text_.size() : end;
-    if (stop < text_.size() && text_[stop] == '"') {
-      Fail("ein Anführungszeichen in einem Feld, das nicht in Anführungszeichen steht");
-    }
-    std::string field(text_.substr(at_, stop - at_));
-    at_ = stop;
-    return field;
-  }
-
-  std::string QuotedField() {
-    std::string field;
-    for (;;) {
-      const std::size_t quote = text_.find('"', at_);
-      if (quote == std::string_view::npos) Fail("ein Anführungszeichen wird nicht geschlossen");
-      const std::string_view part = text_.substr(at_, quote - at_);
-      for (const char c : part) line_ += c == '\n';
-      field += part;
-      at_ = quote + 1;
-      if (!Consume("\"")) break;
-      field += '"';
-    }
-    if (!AtEnd() && text_[at_] != ';' && text_[at_] != '\r') {
-      Fail("nach dem schließenden Anführungszeichen folgt weder \";\" noch das Zeilenende");
-    }
-    return field;
-  }
-
-  std::string_view text_;
-  const std::string& logName_;
-  std::size_t at_ = 0;
-  std::uint32_t line_ = 1;
-  std::uint32_t recordLine_ = 1;
+// One line as scanned: its first four fields, how many it has, where it ends.
+struct ScannedLine {
+  std::array<std::string, kFieldCount> fields;
+  std::size_t fieldCount = 0;
+  std::size_t end = 0;    // complete: after its CR LF
+  bool complete = false;  // false: the text ended inside it
+  const char* fault = nullptr;
 };
 
-std::uint32_t RecordNumber(const std::string& text, const LogCursor& cursor) {
-  std::uint32_t recno = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), recno);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || recno == 0) {
-    cursor.Fail("\"" + text + "\" ist keine Satznummer");
+// Scans the line that begins at text[at]. A fault stops the scan; a line cut short is
+// complete = false with the fields read so far counted.
+void ScanLine(std::string_view text, std::size_t at, ScannedLine& line, std::string& spare) {
+  line.fieldCount = 0;
+  line.complete = false;
+  line.fault = nullptr;
+  for (;;) {
+    std::string& field = line.fieldCount < kFieldCount ? line.fields[line.fieldCount] : spare;
+    const run_log_format::FieldRead read = run_log_format::ReadField(text, at, field);
+    ++line.fieldCount;
+    switch (read.end) {
+      case FieldEnd::kSeparator:
+        at = read.next;
+        continue;
+      case FieldEnd::kLineEnd:
+        line.end = read.next;
+        line.complete = true;
+        return;
+      case FieldEnd::kCutShort:
+        return;
+      case FieldEnd::kFault:
+        line.fault = read.fault;
+        return;
+    }
   }
-  return recno;
+}
+
+std::string FieldCountFault(std::size_t count) {
+  return std::to_string(count) + " Felder statt 4 (Tabelle;Satz;Alt;Neu)";
+}
+
+// The change a complete line names, its fields moved into `change`; the fault otherwise.
+std::optional<std::string> ToChange(ScannedLine& line, std::uint64_t number, LoggedChange& change) {
+  if (line.fieldCount != kFieldCount) return FieldCountFault(line.fieldCount);
+  std::string& table = line.fields[0];
+  if (!table.starts_with('/')) return "\"" + table + "\" ist kein absoluter Pfad einer Tabelle";
+  const std::string& recno = line.fields[1];
+  const char* end = recno.data() + recno.size();
+  const auto [stop, error] = std::from_chars(recno.data(), end, change.recno);
+  if (recno.empty() || error != std::errc() || stop != end || change.recno == 0) {
+    return "\"" + recno + "\" ist keine Satznummer";
+  }
+  // Swapped: both keep their room for the next line.
+  change.table.swap(table);
+  change.oldPath.swap(line.fields[2]);
+  change.newPath.swap(line.fields[3]);
+  change.line = number;
+  return std::nullopt;
+}
+
+std::uint64_t LineBreaks(std::string_view text) {
+  return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 }  // namespace
 
-std::vector<LoggedChange> ParseRunLog(std::string_view bytes, const std::string& logName) {
-  if (!bytes.starts_with(kBom)) {
-    throw ERunLogError("Protokoll " + logName +
-                       ", Zeile 1: die Kennung eines UTF-8-Textes (BOM) fehlt; das ist kein "
-                       "Protokoll eines Laufs");
+RunLogReader::RunLogReader(std::string path, std::size_t blockBytes)
+    : path_(std::move(path)), blockBytes_(std::max<std::size_t>(blockBytes, 1)) {
+  fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) {
+    throw ERunLogError("Das Protokoll " + path_ +
+                       " kann nicht gelesen werden: " + SystemReasonText(errno));
   }
-  LogCursor cursor(bytes.substr(kBom.size()), logName);
-  if (cursor.AtEnd()) cursor.Fail("die Kopfzeile Tabelle;Satz;Alt;Neu fehlt");
-  const std::vector<std::string> header = cursor.NextLine();
-  if (!std::equal(header.begin(), header.end(), std::begin(run_log_format::kHeaderFields),
-                  std::end(run_log_format::kHeaderFields))) {
-    cursor.Fail("die Kopfzeile ist nicht Tabelle;Satz;Alt;Neu");
-  }
-  std::vector<LoggedChange> changes;
-  while (!cursor.AtEnd()) {
-    const std::uint32_t line = cursor.Line();
-    std::vector<std::string> fields = cursor.NextLine();
-    for (std::string& field : fields) run_log_format::TakeOffFormulaEscape(field);
-    if (fields.size() != kFieldCount) {
-      cursor.Fail(std::to_string(fields.size()) + " Felder statt 4 (Tabelle;Satz;Alt;Neu)");
-    }
-    if (!fields[0].starts_with('/')) {
-      cursor.Fail("\"" + fields[0] + "\" ist kein absoluter Pfad einer Tabelle");
-    }
-    const std::uint32_t recno = RecordNumber(fields[1], cursor);
-    changes.push_back(LoggedChange{std::move(fields[0]), recno, std::move(fields[2]),
-                                   std::move(fields[3]), line});
-  }
-  return changes;
 }
 
-std::vector<LoggedChange> ReadRunLog(const std::string& path) {
-  const auto fail = [&path](int reason) {
-    throw ERunLogError("Das Protokoll " + path +
-                       " kann nicht gelesen werden: " + SystemReasonText(reason));
-  };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail(errno);
-  std::string bytes;
-  char block[65536];
+RunLogReader::~RunLogReader() { ::close(fd_); }
+
+std::size_t RunLogReader::ReadAt(std::uint64_t offset, std::size_t bytes, std::string& text) const {
+  const std::size_t before = text.size();
+  text.resize(before + bytes);
   for (;;) {
-    const ssize_t got = ::read(fd, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      const int reason = got < 0 ? errno : 0;
-      ::close(fd);
-      if (reason != 0) fail(reason);
+    const ssize_t got = ::pread(fd_, text.data() + before, bytes, static_cast<off_t>(offset));
+    if (got >= 0) {
+      text.resize(before + static_cast<std::size_t>(got));
+      return static_cast<std::size_t>(got);
+    }
+    if (errno == EINTR) continue;
+    const int reason = errno;
+    text.resize(before);
+    throw ERunLogError("Das Protokoll " + path_ +
+                       " kann nicht gelesen werden: " + SystemReasonText(reason));
+  }
+}
+
+std::uint64_t RunLogReader::FileSize() const {
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0) {
+    throw ERunLogError("Das Protokoll " + path_ +
+                       " kann nicht gelesen werden: " + SystemReasonText(errno));
+  }
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+RunLogExtent RunLogReader::ReadForward(const std::function<void(const LoggedChange&)>& each) {
+  checked_ = false;
+  pieces_.clear();
+  changes_ = 0;
+  completeEnd_ = 0;
+  const auto fail = [this](std::uint64_t line, const std::string& what) {
+    throw ERunLogError("Protokoll " + path_ + ", Zeile " + std::to_string(line) + ": " + what);
+  };
+
+  // The text read and not yet scanned: text[at...] lies at offset + at in the file.
+  std::string text;
+  std::uint64_t offset = 0;
+  std::size_t at = 0;
+  bool atEnd = false;
+  // The file as long as it is now: what is appended meanwhile belongs to no line checked here.
+  const std::uint64_t size = FileSize();
+  // A line that goes on past the text read is scanned again from its start: reading at least
+  // as much again as it already holds keeps that from costing more than twice its length.
+  const auto readMore = [&] {
+    text.erase(0, at);
+    offset += at;
+    at = 0;
+    const std::uint64_t from = offset + text.size();
+    const std::uint64_t left = size > from ? size - from : 0;
+    const std::size_t wanted = std::max(blockBytes_, text.size());
+    atEnd = left == 0 || ReadAt(from, std::min<std::uint64_t>(wanted, left), text) == 0;
+  };
+  while (!atEnd && text.size() < kHeader.size()) readMore();
+  if (atEnd && text.size() < kHeader.size() && kHeader.starts_with(text)) {
+    checked_ = true;
+    return {0, 1};
+  }
+  if (!text.starts_with(kBom)) {
+    fail(1, "die Kennung eines UTF-8-Textes (BOM) fehlt; das ist kein Protokoll eines Laufs");
+  }
+  at = kBom.size();
+
+  RunLogExtent extent;
+  ScannedLine scanned;
+  std::string spare;
+  LoggedChange change;
+  std::uint64_t line = 1;  // the number of the line at text[at]
+  for (;;) {
+    if (at == text.size()) {
+      if (atEnd) break;
+      readMore();
+      continue;
+    }
+    ScanLine(text, at, scanned, spare);
+    if (scanned.fault != nullptr) fail(line, scanned.fault);
+    const std::size_t length = scanned.complete ? scanned.end - at : text.size() - at;
+    if (length > kLongestLine) {
+      fail(line, "die Zeile ist länger als 1 MB; so lange Zeilen schreibt kein Lauf");
+    }
+    if (!scanned.complete) {
+      if (!atEnd) {
+        readMore();
+        continue;
+      }
+      if (line == 1) fail(1, "die Kopfzeile ist nicht Tabelle;Satz;Alt;Neu");
+      // A killed write leaves the beginning of a line as the run writes it, and the run quotes
+      // a line break only inside a path that holds one: quotes left open over a line break are
+      // far more likely a stray quote that would hide every line after it.
+      if (text.find('\n', at) != std::string::npos) {
+        fail(line, "ein Anführungszeichen wird nicht geschlossen");
+      }
+      if (scanned.fieldCount > kFieldCount) fail(line, FieldCountFault(scanned.fieldCount));
+      extent.tornLine = line;
       break;
     }
-    bytes.append(block, static_cast<std::size_t>(got));
+    const std::uint64_t lineOffset = offset + at;
+    if (line == 1) {
+      if (scanned.fieldCount != kFieldCount ||
+          !std::equal(scanned.fields.begin(), scanned.fields.end(),
+                      std::begin(run_log_format::kHeaderFields))) {
+        fail(1, "die Kopfzeile ist nicht Tabelle;Satz;Alt;Neu");
+      }
+    } else {
+      if (const auto fault = ToChange(scanned, line, change)) fail(line, *fault);
+      if (pieces_.empty() || lineOffset - pieces_.back().offset >= blockBytes_) {
+        pieces_.push_back(Piece{lineOffset, line, extent.changes});
+      }
+      ++extent.changes;
+      if (each) each(change);
+    }
+    line += LineBreaks(std::string_view(text).substr(at, length));
+    at = scanned.end;
+    completeEnd_ = offset + at;
   }
-  return ParseRunLog(bytes, path);
+  changes_ = extent.changes;
+  checked_ = true;
+  return extent;
 }
 
-void CheckLogToAppendTo(const std::string& path) { (void)ReadRunLog(path); }
+void RunLogReader::ReadBackward(const std::function<void(const LoggedChange&)>& each) const {
+  if (!checked_) throw std::logic_error("RunLogReader::ReadBackward before ReadForward");
+  std::string text;
+  std::vector<LoggedChange> changes;
+  ScannedLine scanned;
+  std::string spare;
+  for (std::size_t i = pieces_.size(); i-- > 0;) {
+    const Piece& piece = pieces_[i];
+    const bool last = i + 1 == pieces_.size();
+    const std::uint64_t end = last ? completeEnd_ : pieces_[i + 1].offset;
+    const std::uint64_t expected =
+        (last ? changes_ : pieces_[i + 1].changesBefore) - piece.changesBefore;
+    const auto changed = [&] {
+      throw ERunLogError("Das Protokoll " + path_ +
+                         " hat sich geändert, seit es geprüft wurde (ab Zeile " +
+                         std::to_string(piece.line) + ")");
+    };
+    text.clear();
+    while (text.size() < end - piece.offset) {
+      if (ReadAt(piece.offset + text.size(), end - piece.offset - text.size(), text) == 0) {
+        changed();
+      }
+    }
+    std::size_t count = 0;
+    std::uint64_t line = piece.line;
+    for (std::size_t at = 0; at < text.size(); at = scanned.end) {
+      ScanLine(text, at, scanned, spare);
+      if (!scanned.complete || count == expected) changed();
+      if (changes.size() == count) changes.emplace_back();
+      if (ToChange(scanned, line, changes[count])) changed();
+      ++count;
+      line += LineBreaks(std::string_view(text).substr(at, scanned.end - at));
+    }
+    if (count != expected) changed();
+    for (std::size_t k = count; k-- > 0;) each(changes[k]);
+  }
+}
+
+void CheckLogToAppendTo(const std::string& path) {
+  try {
+    RunLogReader reader(path);
+    const RunLogExtent extent = reader.ReadForward();
+    if (extent.tornLine != 0) {
+      throw ERunLogError("Protokoll " + path + ", Zeile " + std::to_string(extent.tornLine) +
+                         ": die Zeile ist unvollständig (ein abgebrochener Schreibvorgang)");
+    }
+  } catch (const ERunLogError& refusal) {
+    throw ERunLogError(refusal.Message() + "; an diese Datei wird nichts angehängt");
+  }
+}

@@ -1,47 +1,108 @@
-// run_log_reader.h - reads the log that a run writes (run_log.h).
+// run_log_reader.h - reads the log that a run writes (its format: run_log_format.h) from its
+// start or from its end, a block at a time: memory does not grow with the log's length.
 //
-// The log is UTF-8 with a BOM, its lines end in CR LF and its fields are separated by ";". A
-// field that holds ";", a quote, CR or LF stands in double quotes, with inner quotes doubled. The
-// header line "Tabelle;Satz;Alt;Neu" comes first, then one line per changed record.
+// The undo writes to shared tables on the log's word, so a log is taken only when all of it is
+// exactly what the run writes: the BOM, the header line, then lines of four fields (an absolute
+// table path, a record number from 1, the old and the new path), each ending in CR LF, quoted
+// and escaped as run_log_format.h says. Lines are counted as a text editor counts them (a line
+// break inside quotes counts), the header being line 1.
+//
+// Only a write that was killed leaves text after the log's last CR LF: an incomplete ("torn")
+// last line. It is no error: the reader reports its number, leaves it out and takes the
+// complete lines before it. It must still be the beginning of a line as the run writes one
+// (no fault so far, at most four fields, no line break inside quotes); a file that is no more
+// than the beginning of the BOM and the header (an empty file too) is a log whose first line is
+// torn. Any other fault refuses the whole log.
 #ifndef VELLAMOR_APP_RUN_RUN_LOG_READER_H
 #define VELLAMOR_APP_RUN_RUN_LOG_READER_H
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "exceptions.h"
 
 // One changed record as the log names it. Texts are UTF-8, as the run read and wrote them.
 struct LoggedChange {
-  std::string table;  // the table file's absolute path
+  std::string table;  // the table file's absolute path, as the run spelled it
   std::uint32_t recno = 0;
   std::string oldPath;
   std::string newPath;
-  std::uint32_t line = 0;  // where its line begins in the log, from 1 (the header is line 1)
+  std::uint64_t line = 0;  // where its line begins in the log
 };
 
 // A log that cannot be read or is not a log as the run writes it. Message() names the file
-// and, for a malformed line, its number.
+// and, for a fault in the log, the line: "Protokoll <file>, Zeile <n>: <fault>".
 class ERunLogError : public Exception {
  public:
   using Exception::Exception;
 };
 
-// The changes of the log's text `bytes` (the whole file), in the log's order. `logName` names
-// the log in errors. The undo writes to a shared table on the log's word, so a text that is not
-// exactly what the run writes (the BOM or the header missing, a line not ending in CR LF - as
-// the last line of a log cut short does -, a field count other than four, a record number that
-// is not one, a quote out of place) raises ERunLogError naming the line and the fault.
-std::vector<LoggedChange> ParseRunLog(std::string_view bytes, const std::string& logName);
+// What a whole log holds.
+struct RunLogExtent {
+  std::uint64_t changes = 0;   // complete lines after the header
+  std::uint64_t tornLine = 0;  // the number of the incomplete last line; 0: the last line is whole
+};
 
-// Reads the file `path` and parses it; a file that cannot be read raises ERunLogError with the
-// system's reason.
-std::vector<LoggedChange> ReadRunLog(const std::string& path);
+class RunLogReader {
+ public:
+  static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+  // A line longer than this is none that a run writes (two paths of the widest field, all
+  // characters three bytes long, and the table's path, quoted, stay far below it); refusing
+  // it keeps a line, whole or torn, from taking more memory.
+  static constexpr std::size_t kLongestLine = std::size_t{1} << 20;
 
-// Raises ERunLogError unless the file `path` is a log of this tool (BOM, header) whose every
-// line, the last one included, is whole: a run appends only to such a log.
+  // Opens the file `path` for reading; nothing is read yet. A file that cannot be opened
+  // raises ERunLogError "Das Protokoll <path> kann nicht gelesen werden: <the system's
+  // reason>", as does any later read that fails. `blockBytes` (at least 1) is how much is read
+  // at a time, and about how long the pieces are that ReadBackward takes one at a time.
+  explicit RunLogReader(std::string path, std::size_t blockBytes = kBlockBytes);
+  ~RunLogReader();  // closes the file
+  RunLogReader(const RunLogReader&) = delete;
+  RunLogReader& operator=(const RunLogReader&) = delete;
+
+  // Reads the log from its start to its end (as long as it is when the pass begins) and checks
+  // all of it (see the top of this file); calls each (may be empty) for every complete line
+  // after the header, in the log's order, with a change that is valid during the call only. A
+  // fault raises ERunLogError, also after earlier lines were handed to each: a caller acts on
+  // none of them before the pass returns. Remembers where about every blockBytes a line
+  // begins, for ReadBackward (24 bytes each).
+  RunLogExtent ReadForward(const std::function<void(const LoggedChange&)>& each = {});
+
+  // Calls each for the complete lines that the last ReadForward found, last first, reading the
+  // file from its end one piece of about blockBytes at a time; what was appended since is not
+  // read. Needs a ReadForward that returned. When the file no longer holds those lines as they
+  // were checked, raises ERunLogError, possibly after later lines were handed to each.
+  void ReadBackward(const std::function<void(const LoggedChange&)>& each) const;
+
+ private:
+  // Where a line begins that ReadForward found, about every blockBytes.
+  struct Piece {
+    std::uint64_t offset;         // in the file
+    std::uint64_t line;           // its number
+    std::uint64_t changesBefore;  // complete lines after the header before it
+  };
+  std::uint64_t FileSize() const;
+  // Appends to `text` up to `bytes` from the file at `offset`; the bytes read, 0 at its end.
+  std::size_t ReadAt(std::uint64_t offset, std::size_t bytes, std::string& text) const;
+
+  std::string path_;
+  std::size_t blockBytes_;
+  int fd_ = -1;
+  std::vector<Piece> pieces_;
+  std::uint64_t completeEnd_ = 0;  // where the last complete line ends
+  std::uint64_t changes_ = 0;
+  bool checked_ = false;  // ReadForward returned
+};
+
+// Raises ERunLogError unless the file `path` is a log of this program whose last line is whole:
+// the BOM and the header there, only complete lines, every one as the run writes it (a log of
+// the header alone passes; an empty file does not). The run calls it before it appends to an
+// existing file, so that it appends neither to the table, nor to any other file, nor to a log
+// whose last line is torn (its own first line would merge into that one, and neither could be
+// undone). The message says that nothing is appended.
 void CheckLogToAppendTo(const std::string& path);
 
 #endif

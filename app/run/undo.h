@@ -1,46 +1,78 @@
-// undo.h - puts back what runs changed, from their log: each logged record whose path field
-// `datei` still holds the logged new path gets its old path again, under the record's lock.
+// undo.h - puts back what runs changed, from their log (run_log_reader.h): last line first
+// across the whole log, each line judged by what its record holds now, under the record's lock.
+//
+// Per line: the record's path field `datei` holds the logged new path: the old one is put back.
+// It holds the logged old path: nothing to do (the run never reached it, or it was put back
+// already). It holds something else: another program changed it since, and it is left alone -
+// unless an earlier line of the log names the same record and finds it in that line's old or
+// new state: then the undo had got further already (an undo repeated, or resumed), and the
+// later lines count as nothing to do. So an undo repeated, or resumed after it stopped, puts
+// back what is left and finds the rest as before.
+//
+// Tables are told apart by their file (device and inode, symlinks followed), not by how the log
+// spells them; each is opened once and held under its run lock (RunLockGuard) for the whole
+// undo. Memory does not grow with the log's length: the log is read in blocks, and what is kept
+// per table is a mark of the records the log names (two bits a record, in pages of 4,096
+// records that the log touches) and the records whose lines wait for an earlier one.
 #ifndef VELLAMOR_APP_RUN_UNDO_H
 #define VELLAMOR_APP_RUN_UNDO_H
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "ads_table.h"
+#include "exceptions.h"
 #include "run_log_reader.h"
 
-class TAdsTable;
-
-// The changes of one table, in the log's order.
-struct TableChanges {
-  std::string table;  // the table file's absolute path, as logged
-  std::vector<LoggedChange> changes;
-};
-// The log's changes grouped by table, the tables in the order in which the log first names them.
-std::vector<TableChanges> ChangesByTable(std::vector<LoggedChange> changes);
+// Opens the table file `tableFile` (absolute, UTF-8) as the program opens its table; the
+// result owns whatever the table needs, and raises when the table does not open.
+using TableOpener = std::function<std::shared_ptr<TAdsTable>(const std::string& tableFile)>;
 
 class UndoListener {
  public:
   virtual ~UndoListener() = default;
-  virtual void PutBack(const LoggedChange& change) = 0;  // saved with its old path again
-  // The record was not touched, because its path is no longer the logged new one.
-  virtual void LeftAlone(const LoggedChange& change, const std::string& currentPath) = 0;
+  // Before anything is written: the log's last line `line` is incomplete and is left out.
+  virtual void TornLastLine(std::uint64_t line) = 0;
+  // The record of `change` was saved with its old path again.
+  virtual void PutBack(const LoggedChange& change) = 0;
+  // The record was left alone: it holds `currentPath`, neither of the paths of `change` (the
+  // latest of the `lines` lines of the log that name it and were left alone).
+  virtual void LeftAlone(const LoggedChange& change, const std::string& currentPath,
+                         std::uint64_t lines) = 0;
 };
 
 struct UndoCount {
-  std::uint32_t putBack = 0;
-  std::uint32_t leftAlone = 0;
+  std::uint64_t logged = 0;           // complete lines of the log
+  std::uint64_t putBack = 0;          // their records saved with the old path again
+  std::uint64_t alreadyAsBefore = 0;  // nothing to do
+  std::uint64_t leftAlone = 0;        // changed since
 };
 
-// Undoes `changes` (one table's, in the log's order) on the open `table`, last logged first, so
-// that a record that several runs changed ends in its first state; under the table's run lock
-// (BeginRun: one run or undo at a time, the file still the open one). Each record is locked and
-// read again (Edit); when its `datei` reads as the logged new path, the old one is set and the
-// record saved (Post); otherwise its lock is released and it is left alone. Before anything is
-// written, a record number beyond the table's records raises (the log belongs to another
-// table). The table is flushed at the end and on a failure, which raises; the records put back
-// before it stay put back.
-UndoCount UndoChanges(TAdsTable& table, const std::vector<LoggedChange>& changes,
-                      UndoListener& listener);
+// Raised when an undo stops after it put back records (or its final flush fails): the
+// failure's text, then how many were put back and from which log, and that the same call puts
+// back the rest.
+class EUndoStopped : public Exception {
+ public:
+  EUndoStopped(const Exception& failure, const std::string& logFile, std::uint64_t putBack);
+};
+
+// Undoes the log `logFile`. First the whole log is read and checked, and every table it names
+// opened (openTable) and its run lock taken, before anything is written: a fault in the log
+// (ERunLogError), a table that does not open or is held by another run, a record number
+// beyond its table, and an old path that the field cannot store raise, naming the line. Then
+// the lines, last first, each record moved to without a read (MoveBy), locked and read again
+// (Edit) and judged as the top of this file says; a refused lock or any other failure stops
+// the undo (EUndoStopped when records were put back). Every table is flushed at the end and on
+// a failure; the records put back before stay put back. Returns the counts.
+UndoCount UndoRunLog(const std::string& logFile, const TableOpener& openTable,
+                     UndoListener& listener);
+
+// "2 von 3 Änderungen zurückgenommen, 1 schon wie vor dem Lauf." ("..., 1 belassen." when
+// some were left alone), without a line break.
+std::string DescribeUndo(const UndoCount& count);
+// "Zeile 7 des Protokolls ist unvollständig (...) und bleibt unbeachtet."
+std::string DescribeTornLine(std::uint64_t line);
 
 #endif

@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,13 @@
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  // The runs' logs go into a directory of this process, not into the user's.
-  QTemporaryDir stateHome;
-  if (qEnvironmentVariableIsEmpty("XDG_STATE_HOME"))
-    qputenv("XDG_STATE_HOME", stateHome.path().toUtf8());
+  // The runs' logs go into a directory of this process, not into the user's. The other programs
+  // inherit it: one of them killed mid-run has no folder of its own to leave behind.
+  std::optional<QTemporaryDir> stateHome;
+  if (qEnvironmentVariableIsEmpty("XDG_STATE_HOME")) {
+    stateHome.emplace();
+    qputenv("XDG_STATE_HOME", stateHome->path().toUtf8());
+  }
   TApplication application(argc, argv);
   application.Initialize();
   if (argc >= 2 && std::strcmp(argv[1], "--child") == 0) {

@@ -243,7 +243,8 @@ TEST(CliRunLogTest, NamesEachChangedRecordAsTheFileHoldsItAfterwards) {
       << run.out;
 
   const dbf_test::ReadTable after = dbf_test::ReadWithIndependentReader(file.Path());
-  const std::vector<LoggedChange> changes = ReadRunLog(log);
+  std::vector<LoggedChange> changes;
+  RunLogReader(log).ReadForward([&changes](const LoggedChange& c) { changes.push_back(c); });
   ASSERT_EQ(changes.size(), 5u);
   for (std::uint32_t i = 0; i < changes.size(); ++i) {
     const LoggedChange& change = changes[i];

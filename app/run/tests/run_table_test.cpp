@@ -815,9 +815,10 @@ TEST_P(RunLogWriteFailureTest, IsTheRunsError) {
   if (!c.fullDevice) {
     // A log of an earlier run, larger than the table, whose bytes the run rewrites in place,
     // below the limit.
-    std::ofstream(log, std::ios::binary)
-        << kLogHeader
-        << LogLine(file, 1, std::string(std::filesystem::file_size(file.Path()), 'x'), "y");
+    std::string earlier = kLogHeader;
+    const std::string line = LogLine(file, 1, std::string(1000, 'x'), "y");
+    while (earlier.size() < std::filesystem::file_size(file.Path())) earlier += line;
+    std::ofstream(log, std::ios::binary) << earlier;
     limit.emplace(std::filesystem::file_size(log) + c.roomLeft);
   }
   const Outcome outcome = table.Run(R"(C:\A)", R"(D:)", {}, RunOptions{log});

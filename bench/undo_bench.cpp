@@ -1,0 +1,204 @@
+// undo_bench - what `--rueckgaengig` costs against the run whose log it undoes, and how much
+// memory it takes: both through the program's command line, each in a process of its own, on
+// the demo table's layout (DATEI C(120), NR N(8), DATUM D, GEPRUEFT L), every record's path
+// holding C:\Daten.
+//
+//   undo_bench [records [large records]]     (defaults 1,000,000 and none)
+//
+// The run replaces C:\Daten by D:\Akten in every record and writes its log (--protokoll); one
+// such run makes the log and the table as the run left it. Then, each pass on a fresh synced
+// copy of its table, the passes taking turns, best of three each:
+//   run:   `vellamor --verzeichnis ... --alt C:\Daten --neu D:\Akten --protokoll ...`, a new log
+//          each time;
+//   undo:  `vellamor --rueckgaengig <the log>` on the table as the run left it (every record
+//          locked, read again and put back, last line first; the log read forward, then from
+//          its end);
+//   again: the same undo once more on the table it put back (every record locked and read,
+//          nothing written).
+// Both print a line per change, to /dev/null. The first undo's table is compared with the one
+// before the run, byte for byte (but for the header's date). Peak memory is the process's peak
+// resident set (wait4). With `large records`, one run and one undo over that many records: the
+// undo's peak memory must not grow with its log. Targets: undo / run <= 1.5; the undo's peak memory
+// at `records` changes <= 64 MB.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dbf_test_support.h"
+#include "demo_table.h"
+
+namespace {
+
+constexpr int kPasses = 3;
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "undo_bench: %s\n", what.c_str());
+  std::exit(1);
+}
+
+// A copy of `from` as `to`, on stable storage before any pass.
+void SyncedCopy(const std::string& from, const std::string& to) {
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+  const int fd = open(to.c_str(), O_RDWR);
+  if (fd < 0 || fsync(fd) != 0) Fail("cannot sync " + to);
+  close(fd);
+}
+
+// The file's bytes without the header's date of the last change (bytes 1 to 3), which a write
+// sets to today.
+std::string WithoutDate(const std::string& path) {
+  std::string bytes = dbf_test::ReadFileBytes(path);
+  if (bytes.size() >= 4) bytes.replace(1, 3, 3, '\0');
+  return bytes;
+}
+
+struct ProcessFigures {
+  double seconds = 1e9;
+  double peakMegabytes = 0;
+};
+
+// Runs the program with `arguments`, its output to /dev/null; its time and peak memory. A
+// forked child, not a spawned one: a child that shares this process's memory until its exec
+// (vfork, posix_spawn) inherits this process's peak as its own.
+ProcessFigures RunProgram(const std::vector<std::string>& arguments) {
+  static const std::string program =
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "vellamor").string();
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child < 0) Fail("fork");
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null < 0 || dup2(null, STDOUT_FILENO) < 0) _exit(127);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child) Fail("wait4");
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("the program failed: " + arguments[0]);
+  return {seconds, usage.ru_maxrss / 1024.0};
+}
+
+struct Setup {
+  std::string work;      // the table's directory for every pass
+  std::string table;     // work/vellamor.dbf
+  std::string before;    // the table before the run
+  std::string afterRun;  // the table as the run left it
+  std::string log;       // the run's log, naming `table`
+  std::string runLog;    // where the timed runs write theirs
+};
+
+std::vector<std::string> RunArguments(const Setup& setup) {
+  return {"--verzeichnis", setup.work,    "--alt",       R"(C:\Daten)",
+          "--neu",         R"(D:\Akten)", "--protokoll", setup.runLog};
+}
+
+// The demo table of `records` records, and one run over it that leaves its log.
+Setup Prepare(const dbf_test::TempDir& masters, const dbf_test::TempDir& work,
+              std::uint32_t records) {
+  Setup setup{work.Path(),
+              work.File("vellamor.dbf"),
+              masters.File("before.dbf"),
+              masters.File("after.dbf"),
+              masters.File("umzug.csv"),
+              work.File("lauf.csv")};
+  std::filesystem::remove(setup.log);
+  WriteDemoTable(work.Path(), records);
+  std::filesystem::copy_file(setup.table, setup.before,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::vector<std::string> arguments = RunArguments(setup);
+  arguments.back() = setup.log;
+  RunProgram(arguments);
+  std::filesystem::copy_file(setup.table, setup.afterRun,
+                             std::filesystem::copy_options::overwrite_existing);
+  return setup;
+}
+
+ProcessFigures RunPass(const Setup& setup) {
+  SyncedCopy(setup.before, setup.table);
+  std::filesystem::remove(setup.runLog);
+  return RunProgram(RunArguments(setup));
+}
+
+ProcessFigures UndoPass(const Setup& setup, bool again) {
+  if (!again) SyncedCopy(setup.afterRun, setup.table);
+  return RunProgram({"--rueckgaengig", setup.log});
+}
+
+void PrintLine(const char* what, const ProcessFigures& figures, std::uint32_t records) {
+  std::printf("  %-44s %8.3f s  %6.3f us/change  %6.1f MB peak\n", what, figures.seconds,
+              figures.seconds * 1e6 / records, figures.peakMegabytes);
+}
+
+void PrintRatio(const char* what, double ratio, double target) {
+  std::printf("  %-44s %8.3f    (target <= %.2f%s)\n", what, ratio, target,
+              ratio <= target ? "" : ", NOT REACHED");
+}
+
+void Keep(ProcessFigures& best, const ProcessFigures& pass) {
+  best.seconds = std::min(best.seconds, pass.seconds);
+  best.peakMegabytes = std::max(best.peakMegabytes, pass.peakMegabytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::uint32_t records =
+      argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 1'000'000u;
+  const std::uint32_t large =
+      argc > 2 ? static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 0;
+  const dbf_test::TempDir masters;
+  const dbf_test::TempDir work;
+  std::printf("making the table of %u records and its run's log in %s ...\n", records,
+              masters.Path().c_str());
+  std::fflush(stdout);
+  const Setup setup = Prepare(masters, work, records);
+
+  ProcessFigures run;
+  ProcessFigures undo;
+  ProcessFigures again;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    Keep(run, RunPass(setup));
+    Keep(undo, UndoPass(setup, false));
+    if (pass == 0 && WithoutDate(setup.table) != WithoutDate(setup.before)) {
+      Fail("the undo did not put the table back as it was before the run");
+    }
+    Keep(again, UndoPass(setup, true));
+  }
+  std::printf("%u changes, best of %d passes taking turns, each on a fresh synced copy; %u cores\n",
+              records, kPasses, std::thread::hardware_concurrency());
+  PrintLine("run (--protokoll, a line per change printed)", run, records);
+  PrintLine("undo of its log (every record put back)", undo, records);
+  PrintLine("the same undo again (nothing to put back)", again, records);
+  PrintRatio("undo / run", undo.seconds / run.seconds, 1.5);
+  PrintRatio("undo's peak memory, MB / 64", undo.peakMegabytes / 64, 1.0);
+  std::fflush(stdout);
+
+  if (large > 0) {
+    std::filesystem::remove(setup.before);
+    std::filesystem::remove(setup.afterRun);
+    const Setup big = Prepare(masters, work, large);
+    const ProcessFigures bigUndo = UndoPass(big, false);
+    std::printf("%u changes, one undo:\n", large);
+    PrintLine("undo of its log (every record put back)", bigUndo, large);
+    std::printf("  the undo's peak memory: %.1f MB at %u changes, %.1f MB at %u changes\n",
+                undo.peakMegabytes, records, bigUndo.peakMegabytes, large);
+  }
+  return 0;
+}

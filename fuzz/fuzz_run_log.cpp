@@ -1,0 +1,150 @@
+// fuzz_run_log.cpp - libFuzzer target: the input is the whole file of a run's log, read as the
+// undo reads it (run_log_reader.h), from its start and from its end, and checked as a run
+// checks a file before it appends to it. The file is a memfd: no execution touches the disk.
+//
+// Failures of the reader are ERunLogError; anything else escaping is a finding. Besides the
+// sanitizers' findings the target stops on a broken promise:
+//  - a log reads the same, or is refused with the same text, whatever the size of the blocks;
+//  - read from its end, a log gives its changes in exactly the reverse order;
+//  - every change has an absolute table path, a record number from 1, and a line after the
+//    previous change's;
+//  - the append check passes exactly the logs that read without a torn last line;
+//  - the changes written again as the run writes them (run_log_format.h) read back the same,
+//    on the same lines.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run_log_format.h"
+#include "run_log_reader.h"
+
+namespace {
+
+[[noreturn]] void Broken(const char* promise, const std::string& detail = {}) {
+  std::fprintf(stderr, "fuzz_run_log: broken promise: %s %s\n", promise, detail.c_str());
+  std::abort();
+}
+
+// A file in memory, its bytes replaced for each input, named by its /proc path.
+class MemoryFile {
+ public:
+  MemoryFile() : fd_(memfd_create("vellamor-log", MFD_CLOEXEC)) {
+    if (fd_ < 0) Broken("a memfd can be made");
+  }
+  void Write(const std::string& bytes) const {
+    if (ftruncate(fd_, 0) != 0 || (!bytes.empty() && pwrite(fd_, bytes.data(), bytes.size(), 0) !=
+                                                         static_cast<ssize_t>(bytes.size()))) {
+      Broken("the memfd takes the input");
+    }
+  }
+  std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+ private:
+  int fd_;
+};
+
+struct Reading {
+  std::vector<LoggedChange> changes;
+  RunLogExtent extent;
+  std::optional<std::string> refusal;
+};
+
+bool Same(const LoggedChange& a, const LoggedChange& b) {
+  return a.table == b.table && a.recno == b.recno && a.oldPath == b.oldPath &&
+         a.newPath == b.newPath && a.line == b.line;
+}
+
+bool Same(const std::vector<LoggedChange>& a, const std::vector<LoggedChange>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!Same(a[i], b[i])) return false;
+  }
+  return true;
+}
+
+Reading Read(const std::string& path, std::size_t blockBytes) {
+  Reading reading;
+  try {
+    RunLogReader reader(path, blockBytes);
+    reading.extent = reader.ReadForward(
+        [&reading](const LoggedChange& change) { reading.changes.push_back(change); });
+    if (reading.extent.changes != reading.changes.size()) Broken("the count is the lines read");
+    std::vector<LoggedChange> backward;
+    reader.ReadBackward([&backward](const LoggedChange& change) { backward.push_back(change); });
+    if (!Same(std::vector<LoggedChange>(backward.rbegin(), backward.rend()), reading.changes)) {
+      Broken("read from the end, the same changes in reverse");
+    }
+  } catch (const ERunLogError& refusal) {
+    reading.refusal = refusal.Message();
+  }
+  return reading;
+}
+
+// The changes as the run writes them: header, then a line each.
+std::string Written(const std::vector<LoggedChange>& changes) {
+  std::string text(run_log_format::kHeader);
+  for (const LoggedChange& change : changes) {
+    run_log_format::AppendField(text, change.table);
+    text += run_log_format::kSeparator;
+    text += std::to_string(change.recno);
+    for (const std::string* path : {&change.oldPath, &change.newPath}) {
+      text += run_log_format::kSeparator;
+      run_log_format::AppendField(text, *path);
+    }
+    text += run_log_format::kLineEnd;
+  }
+  return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const MemoryFile file;
+  static const MemoryFile again;
+  file.Write(std::string(reinterpret_cast<const char*>(data), size));
+
+  // Blocks from one byte on, so that lines, fields, quotes and CR LF are cut everywhere.
+  const Reading small = Read(file.Path(), 1 + size % 97);
+  const Reading large = Read(file.Path(), RunLogReader::kBlockBytes);
+  if (small.refusal != large.refusal) {
+    Broken("the same refusal whatever the blocks",
+           small.refusal.value_or("(none)") + " / " + large.refusal.value_or("(none)"));
+  }
+  if (!Same(small.changes, large.changes) || small.extent.tornLine != large.extent.tornLine) {
+    Broken("the same changes whatever the blocks");
+  }
+
+  bool appendable = true;
+  try {
+    CheckLogToAppendTo(file.Path());
+  } catch (const ERunLogError&) {
+    appendable = false;
+  }
+  if (appendable != (!large.refusal && large.extent.tornLine == 0)) {
+    Broken("the append check passes whole logs only");
+  }
+  if (large.refusal) return 0;
+
+  std::uint64_t previousLine = 1;
+  for (const LoggedChange& change : large.changes) {
+    if (!change.table.starts_with('/') || change.recno == 0 || change.line <= previousLine) {
+      Broken("a change names an absolute table, a record from 1, a later line");
+    }
+    previousLine = change.line;
+  }
+  again.Write(Written(large.changes));
+  const Reading rewritten = Read(again.Path(), RunLogReader::kBlockBytes);
+  if (rewritten.refusal || rewritten.extent.tornLine != 0 ||
+      !Same(rewritten.changes, large.changes)) {
+    Broken("written again as the run writes, the same changes on the same lines",
+           rewritten.refusal.value_or(""));
+  }
+  return 0;
+}

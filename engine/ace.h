@@ -164,6 +164,9 @@ ACE_API UNSIGNED32 AdsGetIndexFilesBeside(ADSHANDLE table, char *list, UNSIGNED3
 #define ADS_INDEX_NOT_KEPT 0   /* AdsGetIndexState: not kept; the reason says why */
 #define ADS_INDEX_KEPT 1       /* checked against the table (or rebuilt), and kept */
 #define ADS_INDEX_UNCHECKED 2  /* keepable, AdsCheckIndexes not called yet */
+#define ADS_INDEX_BEHIND 3     /* not kept: of a kind the engine keeps, but it no longer fits its
+                                  table (a check failed, or a key was missing); AdsRebuildIndexes
+                                  builds it anew */
 #define ADS_COLLATION_UNKNOWN 0 /* its keys fit both orders, or it is not checked */
 #define ADS_COLLATION_BYTES 1   /* plain byte order */
 #define ADS_COLLATION_GERMAN 2  /* the German order (umlauts after their letters) */
@@ -197,9 +200,10 @@ ACE_API UNSIGNED32 AdsCheckNewIndexKeys(ADSHANDLE indexes, UNSIGNED32 recno,
  * nothing written, when another program keeps one. Then reads each header afresh. */
 ACE_API UNSIGNED32 AdsLockIndexes(ADSHANDLE indexes);
 /* Takes record recno's old key out of every kept index and puts its new key in (nothing where
- * the key is the same), in memory; needs AdsLockIndexes (AE_NOT_LOCKED otherwise). An index
- * that does not hold the old key is not kept from then on (its changes so far are written): the
- * call goes on with the others and returns AE_INDEX_NOT_KEPT. */
+ * the key is the same), in memory; needs AdsLockIndexes (AE_NOT_LOCKED otherwise). oldRecord
+ * NULL: the record was appended, only its new key goes in. An index that does not hold the old
+ * key is behind from then on (ADS_INDEX_BEHIND; its changes so far are written): the call goes
+ * on with the others and returns AE_INDEX_NOT_KEPT. */
 ACE_API UNSIGNED32 AdsReplaceIndexKeys(ADSHANDLE indexes, UNSIGNED32 recno,
                                        const UNSIGNED8 *oldRecord, const UNSIGNED8 *newRecord,
                                        UNSIGNED32 length);

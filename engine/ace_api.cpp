@@ -651,7 +651,7 @@ UNSIGNED32 AdsGetIndexState(ADSHANDLE indexes, UNSIGNED32 index, UNSIGNED16* sta
     ACE_RETURN_IF_ERROR(CopyName(found->reason, reason, length));
     switch (found->state) {
       case ace::ntx::IndexState::kNotKept:
-        *state = ADS_INDEX_NOT_KEPT;
+        *state = found->rebuildable ? ADS_INDEX_BEHIND : ADS_INDEX_NOT_KEPT;
         break;
       case ace::ntx::IndexState::kKept:
         *state = ADS_INDEX_KEPT;
@@ -691,9 +691,11 @@ UNSIGNED32 AdsReplaceIndexKeys(ADSHANDLE indexes, UNSIGNED32 recno, const UNSIGN
   return WithIndexes(indexes, [&](ace::ntx::IndexSet& set) -> Status {
     std::vector<std::uint8_t> before;
     std::vector<std::uint8_t> after;
-    ACE_RETURN_IF_ERROR(StoredRecord(set, oldRecord, length, "oldRecord", &before));
+    if (oldRecord != nullptr) {
+      ACE_RETURN_IF_ERROR(StoredRecord(set, oldRecord, length, "oldRecord", &before));
+    }
     ACE_RETURN_IF_ERROR(StoredRecord(set, newRecord, length, "newRecord", &after));
-    return set.Replace(recno, before.data(), after.data());
+    return set.Replace(recno, oldRecord != nullptr ? before.data() : nullptr, after.data());
   });
 }
 

@@ -171,7 +171,7 @@ void IndexSet::CheckNewKey(std::uint32_t recno, const std::uint8_t* newRecord) {
            "Schlüssel von Satz " +
                std::to_string(recno) +
                " enthält ein Zeichen, das beide verschieden einordnen (Umlaut oder ß)",
-           true);
+           false);
     }
   }
 }
@@ -224,12 +224,15 @@ Status IndexSet::Replace(std::uint32_t recno, const std::uint8_t* oldRecord,
     std::uint8_t* oldKey = keys.data();
     std::uint8_t* newKey = keys.data() + length;
     Status changed;
-    if (!index.expression.Evaluate(oldRecord, index.Order(), oldKey, &reason) ||
+    if ((oldRecord != nullptr &&
+         !index.expression.Evaluate(oldRecord, index.Order(), oldKey, &reason)) ||
         !index.expression.Evaluate(newRecord, index.Order(), newKey, &reason)) {
       changed =
           MakeError(AE_INDEX_NOT_KEPT,
                     "Der Index " + index.name + ", Satz " + std::to_string(recno) + ": " + reason,
                     index.file->Path());
+    } else if (oldRecord == nullptr) {
+      changed = index.tree->Insert(newKey, recno);
     } else if (std::memcmp(oldKey, newKey, length) == 0) {
       continue;
     } else {
@@ -314,8 +317,9 @@ Status IndexSet::Rebuild() {
       index.reason.clear();
       continue;
     }
+    // What the rebuild could not build, it cannot build at the next call either.
     if (built.code() == AE_INDEX_NOT_KEPT || built.code() == AE_CANNOT_OPEN) {
-      Drop(index, built.error().message, true);
+      Drop(index, built.error().message, false);
     }
     if (first.ok()) first = std::move(built);
   }

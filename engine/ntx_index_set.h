@@ -41,7 +41,9 @@ struct Index {
   std::string name;  // the file name, UTF-8
   IndexState state = IndexState::kUnchecked;
   std::string reason;        // why not kept: a German sentence naming the file
-  bool rebuildable = false;  // Open accepted it; only a check failed, if any
+  // Open accepted it, and only a check against the table failed, if any: Rebuild can build it
+  // (ADS_INDEX_BEHIND while not kept).
+  bool rebuildable = false;
   std::unique_ptr<File> file;
   Header header;
   KeyExpression expression;
@@ -67,9 +69,10 @@ class IndexSet {
   // newRecord: stored bytes of a record the run will write.
   void CheckNewKey(std::uint32_t recno, const std::uint8_t* newRecord);
   Status Lock();
-  // Stored bytes of the record before and after; needs Lock (AE_NOT_LOCKED otherwise). An index
-  // that no longer holds the old key is not kept from then on: its changes so far are written,
-  // the call goes on with the others and returns AE_INDEX_NOT_KEPT.
+  // Stored bytes of the record before (null: the record was appended) and after; needs Lock
+  // (AE_NOT_LOCKED otherwise). An index that no longer holds the old key is not kept from then
+  // on: its changes so far are written, the call goes on with the others and returns
+  // AE_INDEX_NOT_KEPT.
   Status Replace(std::uint32_t recno, const std::uint8_t* oldRecord, const std::uint8_t* newRecord);
   Status Write(bool sync);
   Status Rebuild();

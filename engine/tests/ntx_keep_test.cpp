@@ -116,4 +116,32 @@ INSTANTIATE_TEST_SUITE_P(Forms, KeepTest, ::testing::ValuesIn(KeepCases()), [](c
          (info.param.builtByEngine ? "Rebuilt" : "Written");
 });
 
+// A record appended under the index lock has no old key: only its new one goes in.
+TEST(AppendKeepTest, AnAppendedRecordsKeyGoesIn) {
+  dbf_test::TempDir dir;
+  const std::string table =
+      dbf_test::WriteDbf(dir, "vellamor.dbf", IndexedPathTable(MixedPaths(300)));
+  const std::string index = dir.File("pfad.ntx");
+  dbf_test::WriteNtxIndependently(index, table, "UPPER(DATEI)", NtxOrder::kGerman);
+  {
+    OpenIndexes open(table);
+    ASSERT_ACE(open.code());
+    ASSERT_ACE(AdsCheckIndexes(open.indexes()));
+    ASSERT_EQ(ADS_INDEX_KEPT, open.State(1).state) << open.State(1).reason;
+    ASSERT_ACE(AdsLockIndexes(open.indexes()));
+    ASSERT_ACE(AdsAppendRecord(open.table()));
+    ASSERT_ACE(AdsSetField(open.table(), kPathField,
+                           reinterpret_cast<const UNSIGNED8*>("C:\\Daten\\Neu.pdf"), 16));
+    ASSERT_ACE(AdsWriteRecord(open.table()));
+    std::vector<UNSIGNED8> record(1 + 8 + 40 + 8 + 8);
+    UNSIGNED32 length = static_cast<UNSIGNED32>(record.size());
+    ASSERT_ACE(AdsGetRecord(open.table(), record.data(), &length));
+    ASSERT_ACE(AdsReplaceIndexKeys(open.indexes(), 301, nullptr, record.data(), length));
+    ASSERT_ACE(AdsUnlockRecord(open.table(), 301));
+    ASSERT_ACE(AdsFlushIndexes(open.indexes()));
+  }
+  const std::string verdict = dbf_test::CheckNtxIndependently(index, table, NtxOrder::kGerman);
+  EXPECT_EQ(0u, verdict.rfind("ok 301 ", 0)) << verdict;
+}
+
 }  // namespace

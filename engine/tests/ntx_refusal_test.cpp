@@ -129,7 +129,8 @@ TEST_P(RefusalTest, NamedWithItsReasonAndLeftByteForByte) {
   EXPECT_EQ(c.refusedAtOpen ? ADS_INDEX_NOT_KEPT : ADS_INDEX_UNCHECKED, open.State(1).state);
   ASSERT_ACE(AdsCheckIndexes(open.indexes()));
   const IndexState state = open.State(1);
-  EXPECT_EQ(ADS_INDEX_NOT_KEPT, state.state);
+  // A header the engine refuses is no index it keeps; one that fails the check it can rebuild.
+  EXPECT_EQ(c.refusedAtOpen ? ADS_INDEX_NOT_KEPT : ADS_INDEX_BEHIND, state.state);
   EXPECT_NE(std::string::npos, state.reason.find(c.reasonHolds)) << state.reason;
   EXPECT_NE(std::string::npos, state.reason.find("a_pfad.ntx")) << state.reason;
   if (!c.refusedAtOpen) {
@@ -168,7 +169,7 @@ TEST_F(StaleTest, AnIndexBehindItsTableIsNamedAndKeptAgainAfterTheRebuild) {
   dbf_test::WriteNtxIndependently(index_, table_, "UPPER(DATEI)", NtxOrder::kGerman);
   WritePathBehindIndexes(table_, 5, "E:\\Neu\\Satz fünf.pdf");
   const IndexState stale = CheckedState();
-  EXPECT_EQ(ADS_INDEX_NOT_KEPT, stale.state);
+  EXPECT_EQ(ADS_INDEX_BEHIND, stale.state);
   EXPECT_NE(std::string::npos, stale.reason.find("Satz 5")) << stale.reason;
   EXPECT_NE(std::string::npos, stale.reason.find("neu aufbauen")) << stale.reason;
   const std::string before = dbf_test::ReadFileBytes(index_);
@@ -191,7 +192,7 @@ TEST_F(StaleTest, AnotherTablesIndexIsNamed) {
       dbf_test::WriteDbf(dir_, "andere.dbf", IndexedPathTable(MixedPaths(10)));
   dbf_test::WriteNtxIndependently(index_, other, "UPPER(DATEI)", NtxOrder::kBytes);
   const IndexState foreign = CheckedState();
-  EXPECT_EQ(ADS_INDEX_NOT_KEPT, foreign.state);
+  EXPECT_EQ(ADS_INDEX_BEHIND, foreign.state);
   EXPECT_NE(std::string::npos, foreign.reason.find("hält 10 Schlüssel, die Tabelle hat 400 Sätze"))
       << foreign.reason;
 }
@@ -216,8 +217,12 @@ TEST_F(StaleTest, OrderUnknownFromPlainKeysRefusesOnlyKeysWithUmlauts) {
   EXPECT_EQ(ADS_INDEX_NOT_KEPT, state.state);
   EXPECT_NE(std::string::npos, state.reason.find("Umlaut")) << state.reason;
   EXPECT_EQ(before, dbf_test::ReadFileBytes(index_));
-  // Nor can the rebuild tell in which order keys with umlauts belong.
-  EXPECT_EQ(AE_INDEX_NOT_KEPT, AdsRebuildIndexes(open.indexes()));
+  // Nor can the rebuild tell in which order keys with umlauts belong: this set does not try,
+  // and one opened anew refuses.
+  EXPECT_ACE(AdsRebuildIndexes(open.indexes()));
+  OpenIndexes fresh(table_);
+  EXPECT_EQ(AE_INDEX_NOT_KEPT, AdsRebuildIndexes(fresh.indexes()));
+  EXPECT_EQ(ADS_INDEX_NOT_KEPT, fresh.State(1).state);
   EXPECT_EQ(before, dbf_test::ReadFileBytes(index_));
 }
 

@@ -476,6 +476,12 @@ void TAdsTable::Insert() {
   NotifySources(TDataEvent::deUpdateState);
 }
 
+std::string_view TAdsTable::LockedRecordBytes() const {
+  if (state_ != TDataSetState::dsEdit) return {};
+  // The first set copies the bytes as read into `current` (SetFieldBytes).
+  return impl_->currentInEditBuffer ? impl_->editBuffer : impl_->current;
+}
+
 void TAdsTable::SetFieldBytes(const TField& field, std::string_view ansiBytes) {
   if (!Editing()) {
     RaiseError("Datenmenge befindet sich nicht im Bearbeitungs- oder Einfügemodus");
@@ -695,6 +701,8 @@ std::string TAdsTable::TableFileName() const {
   const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
   return (absolute.empty() ? path : absolute).string();
 }
+
+std::uintptr_t TAdsTable::EngineHandle() const { return impl_->handle; }
 
 std::vector<TAdsTable::IndexFile> TAdsTable::IndexFilesBeside() const {
   CheckActive();

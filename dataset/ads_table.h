@@ -188,6 +188,9 @@ class TAdsTable {
 
   // Used by TField and TDataSource.
   std::string_view CurrentRecordBytes() const;  // the edit buffer while editing or inserting
+  // In edit mode, the current record as Edit read it under its lock, before any field was set:
+  // what the file holds (the old keys of the Clipper indexes, ads_indexes.h). Empty otherwise.
+  std::string_view LockedRecordBytes() const;
   void SetFieldBytes(const TField& field, std::string_view ansiBytes);  // edit buffer, marks it
   bool IsOemTable() const { return AdsTableOptions.AdsCharType == TAdsCharType::OEM; }
   void AddDataSource(TDataSource* source);
@@ -263,6 +266,9 @@ class TAdsTable {
   int disabledControls_ = 0;
   bool openedOrClosedWhileDisabled_ = false;
   std::unique_ptr<Impl> impl_;
+
+  friend class TAdsIndexes;             // opens the indexes beside the table through its handle
+  std::uintptr_t EngineHandle() const;  // 0 while closed
 };
 
 #endif

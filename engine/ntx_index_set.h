@@ -40,7 +40,7 @@ enum class IndexState { kNotKept, kUnchecked, kKept };
 struct Index {
   std::string name;  // the file name, UTF-8
   IndexState state = IndexState::kUnchecked;
-  std::string reason;        // why not kept: a German sentence naming the file
+  std::string reason;  // why not kept: a German sentence naming the file
   // Open accepted it, and only a check against the table failed, if any: Rebuild can build it
   // (ADS_INDEX_BEHIND while not kept).
   bool rebuildable = false;

@@ -25,10 +25,13 @@ class PrintingListener : public RunListener {
 // The forecast's lines, printed only when the run would not be refused, as the run prints none
 // then: a first pass checks, a second one lists.
 std::string Forecast(TAdsTable& table, const RunTexts& texts, std::ostream& out) {
-  ForecastResult check = ForecastRun(table, texts);
+  // The run's check of the indexes, under their shared lock: nothing is written.
+  KeptIndexes indexes(table);
+  ForecastResult check = ForecastRun(table, texts, {}, nullptr, &indexes);
   if (check.refused > 0) throw ERunRefused(table, std::move(check));
-  ForecastResult listed =
-      ForecastRun(table, texts, [&out](const PathChange& change) { PrintChange(out, change); });
+  ForecastResult listed = ForecastRun(
+      table, texts, [&out](const PathChange& change) { PrintChange(out, change); }, nullptr,
+      &indexes);
   // Another program may have changed a record between the two passes.
   if (listed.refused > 0) throw ERunRefused(table, std::move(listed));
   return DescribeForecast(listed);
@@ -48,7 +51,8 @@ int RunFromCommandLine(const RunArguments& arguments, std::ostream& out) {
     return kExitSuccess;
   }
   PrintingListener listener(out);
-  out << DescribeSummary(RunPathRewrite(table, texts, RunOptions{arguments.logFile, nullptr}, listener))
+  out << DescribeSummary(
+             RunPathRewrite(table, texts, RunOptions{arguments.logFile, nullptr}, listener))
       << '\n';
   return kExitSuccess;
 }

@@ -56,6 +56,13 @@ std::shared_ptr<TAdsTable> OpenLoggedTable(const std::string& tableFile) {
 int UndoFromLog(const std::string& logFile, std::ostream& out) {
   PrintingListener listener(out);
   const UndoCount count = UndoRunLog(logFile, OpenLoggedTable, listener);
-  out << DescribeUndo(count) << '\n';
+  out << DescribeUndo(count);
+  for (const IndexReport& indexes : count.indexes) {
+    if (count.indexes.size() > 1 && !indexes.indexes.empty()) {
+      out << "\nIndexe neben " << indexes.tableFile << ':';
+    }
+    out << DescribeIndexes(indexes, count.putBack > 0, IndexTense::kDone);
+  }
+  out << '\n';
   return count.leftAlone == 0 ? kExitSuccess : kExitLeftAlone;
 }

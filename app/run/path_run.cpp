@@ -48,12 +48,13 @@ class Walk {
   // `stretch` holds the first stretch as the forecast planned it, and planFrom where the next
   // begins (0: none).
   Walk(TAdsTable& table, const RunTexts& texts, RunListener& listener, RunLog& log,
-       RunSummary& summary, PlannedChanges& stretch)
+       KeptIndexes& indexes, RunSummary& summary, PlannedChanges& stretch)
       : table_(table),
         field_(*table.FieldByName(kPathField)),
         rule_(field_, texts),
         listener_(listener),
         log_(log),
+        indexes_(indexes),
         summary_(summary),
         stretch_(stretch) {}
   // A failed walk may leave a stretch being logged, whose changes this walk owns; that failure
@@ -88,9 +89,12 @@ class Walk {
       next = PlanStretch(table_, field_, rule_, next, *planned, &lastRead);
       log_.BeginRecording(*planned);
       applying->ForEach(apply);
+      // Not held while the next stretch's lines wait for the disk.
+      indexes_.EndBatch();
       log_.WaitForRecorded();
     }
     applying->ForEach(apply);
+    indexes_.EndBatch();
     if (lastRead > forecastLast) summary_.visited += lastRead - forecastLast;
   }
 
@@ -99,6 +103,7 @@ class Walk {
   // lock the edit holds already.
   void SavePendingRecord() {
     const std::uint32_t planned = table_.RecNo();
+    const bool inserting = table_.State() == TDataSetState::dsInsert;
     const std::string_view stored = field_.StoredTextOf(table_.CurrentRecordBytes());
     const bool changes = rule_.Apply(stored, result_);
     std::string fieldBefore;  // to put back into the user's edit when the save fails
@@ -109,11 +114,19 @@ class Walk {
       LogOne(planned, before_, result_.bytes);
       table_.SetFieldBytes(field_, result_.bytes);
     }
+    // The user's other fields may be in a key too: the keys follow whatever the save writes.
+    if (indexes_.Keeping() && !inserting) lockedRecord_.assign(table_.LockedRecordBytes());
     try {
+      indexes_.BeginWrite();
       table_.Post();
     } catch (const Exception&) {
       if (changes) table_.SetFieldBytes(field_, fieldBefore);
       throw;
+    }
+    if (inserting) {
+      indexes_.Appended(table_.RecNo(), table_.CurrentRecordBytes());
+    } else {
+      indexes_.Written(table_.RecNo(), lockedRecord_, table_.CurrentRecordBytes());
     }
     if (!changes) return;
     // Another program may have appended meanwhile: the new row then got a later number, which
@@ -129,11 +142,13 @@ class Walk {
       const std::string_view stored = field_.StoredTextOf(table_.CurrentRecordBytes());
       std::string_view oldStored = planned.oldStored;
       std::string_view newStored = planned.newStored;
-      if (stored != planned.oldStored) {
+      const bool changedSincePlan = stored != planned.oldStored;
+      if (changedSincePlan) {
         // Another program changed the record since the plan: the rule applies to what it holds
         // now, and the log must say so before the record is written.
         if (!rule_.Apply(stored, result_)) {
           table_.Cancel();
+          indexes_.Passed();
           LeftAlone(planned.recno);
           return;
         }
@@ -143,8 +158,16 @@ class Walk {
         oldStored = before_;
         newStored = result_.bytes;
       }
+      const bool keeping = indexes_.Keeping();
+      if (keeping) lockedRecord_.assign(table_.LockedRecordBytes());
       table_.SetFieldBytes(field_, newStored);
+      // The plan showed the indexes the record as planned; one changed since is shown now.
+      if (keeping && changedSincePlan && indexes_.NewKeysNeedCheck()) {
+        indexes_.CheckNewRecord(planned.recno, table_.CurrentRecordBytes());
+      }
+      indexes_.BeginWrite();
       table_.Post();
+      indexes_.Written(planned.recno, lockedRecord_, table_.CurrentRecordBytes());
       Saved(oldStored, newStored);
     } catch (...) {
       table_.Cancel();
@@ -179,12 +202,14 @@ class Walk {
   const PathRule rule_;
   RunListener& listener_;
   RunLog& log_;
+  KeptIndexes& indexes_;
   RunSummary& summary_;
   PlannedChanges& stretch_;
   PlannedChanges following_;  // the stretch planned and logged while the one before is applied
-  PlannedChanges one_;  // a single line: a pending record's, or one the record changed since
+  PlannedChanges one_;        // a single line: a pending record's, or one the record changed since
   PathRule::Result result_;
-  std::string before_;  // the path's stored bytes as read under the lock, when they changed
+  std::string before_;        // the path's stored bytes as read under the lock, when they changed
+  std::string lockedRecord_;  // the record as read under its lock, for its old keys
 };
 
 }  // namespace
@@ -201,8 +226,7 @@ ERunRefused::ERunRefused(const TAdsTable& table, ForecastResult forecast)
       forecast_(std::move(forecast)) {}
 
 ERunStopped::ERunStopped(RunSummary soFar, const std::string& failure)
-    : EDatabaseError(failure + "\n" + DescribeStop(soFar)),
-      soFar_(std::move(soFar)) {}
+    : EDatabaseError(failure + "\n" + DescribeStop(soFar)), soFar_(std::move(soFar)) {}
 
 RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOptions& options,
                           RunListener& listener) {
@@ -213,9 +237,11 @@ RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOpti
   // forecast and the rule must see the path the user typed, and the controls, disabled during
   // the walk, hear nothing until it ends.
   if (table.Editing()) table.UpdateRecord();
+  // Before anything is written, and before the forecast shows them every new record.
+  KeptIndexes indexes(table);
   PlannedChanges stretch;
   stretch.Reserve(kStretchRoom);
-  ForecastResult forecast = ForecastRun(table, texts, {}, &stretch);
+  ForecastResult forecast = ForecastRun(table, texts, {}, &stretch, &indexes);
   if (forecast.refused > 0) throw ERunRefused(table, std::move(forecast));
   RunSummary summary;
   summary.pathField = forecast.pathField;
@@ -225,7 +251,7 @@ RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOpti
              table.TableFileName(), table.IsOemTable());
   try {
     if (!table.Eof()) {
-      Walk walk(table, texts, listener, log, summary, stretch);
+      Walk walk(table, texts, listener, log, indexes, summary, stretch);
       ControlsAtRest controlsAtRest(table);
       walk.Go(forecast.planFrom);
       controlsAtRest.Wake();
@@ -234,14 +260,24 @@ RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOpti
     // Refresh clears the end-of-table flag; standing at the end again keeps a second click from
     // rewriting the last record once more.
     table.Last();
-    // "fertig" promises that the paths are saved; their log lines are already.
+    // "fertig" promises that the paths are saved; their log lines are already. The keys follow
+    // the records they were made from.
     table.FlushFileBuffers();
+    indexes.Flush();
   } catch (const Exception& failure) {
+    // The keys of the records saved so far go into the files too, and the lock is released.
+    std::string text = ErrorBoxText(failure);
+    try {
+      indexes.Flush();
+    } catch (const Exception& indexFailure) {
+      text += "\n" + ErrorBoxText(indexFailure);
+    }
     if (log.FileName().empty()) throw;
     summary.logFile = log.FileName();
-    throw ERunStopped(std::move(summary), ErrorBoxText(failure));
+    summary.indexes = indexes.Report();
+    throw ERunStopped(std::move(summary), text);
   }
   summary.logFile = log.FileName();
-  if (summary.changed > 0) summary.staleIndexes = std::move(forecast.staleIndexes);
+  summary.indexes = indexes.Report();
   return summary;
 }

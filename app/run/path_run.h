@@ -58,7 +58,7 @@ struct RunSummary {
   std::vector<std::uint32_t> firstLeftAlone;  // up to 10 of them, in order
   bool behindLast = false;  // the table has records, and the current one was behind the last
   std::string logFile;      // empty when nothing was planned (then no log exists)
-  std::vector<std::string> staleIndexes;  // only when a record changed
+  IndexReport indexes;      // the indexes beside the table as the run left them
 };
 
 // Raised before anything is written when the forecast finds results the field cannot store;
@@ -84,18 +84,22 @@ class ERunStopped : public EDatabaseError {
 };
 
 // The run, under the table's run lock (one run or undo at a time; released on every way out):
-// a control's pending text goes into its field (UpdateRecord); the forecast (raises
-// ERunRefused, nothing written); a pending edit or new row of the user's is saved first, with
-// its path replaced (a new row ends the walk). Then, a stretch of records at a time (some
+// a control's pending text goes into its field (UpdateRecord); the Clipper indexes beside the
+// table opened and checked (kept_indexes.h; a lock another program keeps past the wait, or a
+// failed read, raises); the forecast (raises ERunRefused, nothing written), which shows the
+// indexes every new record; a pending edit or new row of the user's is saved first, with its
+// path replaced (a new row ends the walk). Then, a stretch of records at a time (some
 // megabytes of planned changes), the stretch is planned from block reads without locks, its
 // changes logged and put on stable storage, and only its planned records are visited: locked,
 // read again, the rule applied to what the record now holds (a changed record gets its line
 // anew, durably, before it is written; one no longer holding the old text is left as it is,
-// counted and named), saved, unlocked. Records the plan found unchanged are neither locked nor
-// read again. At the end: refresh, stand at the end, flush the table. A failure raises and ends
-// the run where it occurred (records saved before stay saved, and their log lines too), as
-// ERunStopped once the log exists; the record it occurred at is left as stored and unlocked, and
-// a pending edit of the user's goes on with its path as it was.
+// counted and named), saved with its keys replaced in the kept indexes, unlocked. The indexes
+// are written at the end of each batch (at most a stretch). Records the plan found unchanged
+// are neither locked nor read again. At the end: refresh, stand at the end, flush the table,
+// then the indexes. A failure raises and ends the run where it occurred (records saved before
+// stay saved, with their keys and their log lines), as ERunStopped once the log exists; the
+// record it occurred at is left as stored and unlocked, and a pending edit of the user's goes
+// on with its path as it was.
 RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOptions& options,
                           RunListener& listener);
 

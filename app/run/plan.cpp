@@ -4,24 +4,34 @@
 #include <string_view>
 
 #include "path_field.h"
-#include "stale_indexes.h"
 
 namespace {
 
 constexpr std::size_t kRefusalsListed = 10;
 
+// The record as the run would write it: `record` with the field's bytes replaced, padded.
+void WithField(std::string_view record, const TField& field, std::string_view bytes,
+               std::string& out) {
+  out.assign(record);
+  const std::size_t offset = field.Def().offset;
+  out.replace(offset, bytes.size(), bytes);
+  out.replace(offset + bytes.size(), field.Size() - bytes.size(), field.Size() - bytes.size(), ' ');
+}
+
 }  // namespace
 
 ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
                            const std::function<void(const PathChange&)>& eachChange,
-                           PlannedChanges* firstStretch) {
+                           PlannedChanges* firstStretch, KeptIndexes* indexes) {
   ForecastResult forecast;
   if (firstStretch != nullptr) firstStretch->Clear();
+  if (indexes != nullptr) forecast.indexes = indexes->Report();
   if (table.Eof()) return forecast;
   const TField& field = *table.FieldByName(kPathField);
   forecast.pathField = field.FieldName();
   const PathRule rule(field, texts);
   PathRule::Result result;
+  std::string newRecord;
   bool planning = false;  // a pending record is the run's to save on its own
   const auto visit = [&](std::uint32_t recno, std::string_view recordBytes) {
     ++forecast.visited;
@@ -34,6 +44,10 @@ ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
         forecast.firstRefusals.emplace_back(recno, *result.refusal);
       }
       return true;
+    }
+    if (indexes != nullptr && indexes->NewKeysNeedCheck()) {
+      WithField(recordBytes, field, result.bytes, newRecord);
+      indexes->CheckNewRecord(recno, newRecord);
     }
     if (eachChange) {
       PathChange change{recno, {}, {}};
@@ -67,7 +81,7 @@ ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
       table.ScanRecords(current, visit);
       break;
   }
-  forecast.staleIndexes = IndexesNamingPathField(table);
+  if (indexes != nullptr) forecast.indexes = indexes->Report();
   return forecast;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ads_table.h"
+#include "kept_indexes.h"
 #include "path_rule.h"
 #include "planned_changes.h"
 
@@ -27,7 +28,7 @@ struct ForecastResult {
   std::uint32_t changing = 0;  // of them, those whose path the run would change
   std::uint32_t refused = 0;   // of them, those whose result the field cannot store
   std::vector<std::pair<std::uint32_t, std::string>> firstRefusals;  // up to 10: recno, reason
-  std::vector<std::string> staleIndexes;  // NTX files beside the table whose key names DATEI
+  IndexReport indexes;  // the indexes beside the table, when the forecast was given them
   // With a first stretch to plan: the record to plan from after it, 0 when it holds them all.
   std::uint32_t planFrom = 0;
 };
@@ -39,10 +40,12 @@ struct ForecastResult {
 // order, for every record that would change and whose result the field can store. A run passes
 // `firstStretch`: the forecast, which reads every record anyway, plans the first stretch of
 // changes into it as PlanStretch would (a pending record left out), so that a table with few
-// changes is read once.
+// changes is read once. Given the table's checked `indexes`, each record that would change is
+// shown to them as it would be written (KeptIndexes::CheckNewRecord), and the forecast reports
+// them.
 ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
                            const std::function<void(const PathChange&)>& eachChange = {},
-                           PlannedChanges* firstStretch = nullptr);
+                           PlannedChanges* firstStretch = nullptr, KeptIndexes* indexes = nullptr);
 
 // Plans the records from `first` on (none pending an edit) into `changes` (cleared first): each
 // record whose path `rule` changes, with its stored bytes before and after, until the changes'

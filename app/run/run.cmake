@@ -10,6 +10,7 @@
 #   run_durability_test  runs cut short at any write of the log or the table, then undone
 #   run_window_test   the run through the real window, with the grid and the boxes
 add_library(path_run STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/kept_indexes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/log_file_posix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path_rule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path_run.cpp
@@ -19,7 +20,6 @@ add_library(path_run STATIC
   ${CMAKE_CURRENT_LIST_DIR}/run_log_lines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_log_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_messages.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/stale_indexes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/undo.cpp)
 target_include_directories(path_run PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(path_run PUBLIC dataset)

@@ -1,8 +1,9 @@
 // run_messages.cpp - the reports' sentences.
 #include "run_messages.h"
 
+#include <filesystem>
+
 #include "path_run.h"
-#include "stale_indexes.h"
 
 namespace {
 
@@ -18,10 +19,42 @@ std::string CountLine(std::uint32_t changed, std::uint32_t visited) {
 
 std::string Quoted(const std::string& fieldName) { return "'" + fieldName + "'"; }
 
-std::string StaleIndexLines(const std::vector<std::string>& indexes,
-                            const std::string& pathField, bool afterRun) {
-  return indexes.empty() ? std::string()
-                         : "\n" + DescribeStaleIndexes(indexes, pathField, afterRun);
+std::string OrderWords(TIndexOrder order) {
+  switch (order) {
+    case TIndexOrder::Bytes:
+      return " (Bytefolge)";
+    case TIndexOrder::German:
+      return " (deutsche Sortierfolge)";
+    case TIndexOrder::Unknown:
+      break;
+  }
+  return "";
+}
+
+// The engine's reasons end without a full stop, its file errors may end with one.
+std::string Sentence(std::string text) {
+  if (text.empty() || text.back() != '.') text += '.';
+  return text;
+}
+
+std::string IndexLine(const TIndexInfo& index, const IndexReport& report, bool changes,
+                      IndexTense tense) {
+  if (index.state == TIndexState::Kept) {
+    return "Der Index " + index.fileName +
+           (tense == IndexTense::kDone ? " ist gepflegt" : " würde gepflegt") +
+           OrderWords(index.order) + ".";
+  }
+  std::string line = index.reason;
+  if (index.state == TIndexState::Behind) {
+    line += "; neu aufbauen lässt er sich auch mit vellamor --index-neu \"" +
+            std::filesystem::path(report.tableFile).parent_path().string() + "\"";
+  } else if (changes && KeyNamesPathField(index.keyExpression)) {
+    line += "; da sein Schlüssel das Feld " + Quoted(report.pathField) + " nennt, " +
+            (tense == IndexTense::kDone
+                 ? "muss ihn das Programm, dem er gehört, neu aufbauen"
+                 : "müsste ihn das Programm, dem er gehört, nach einem Lauf neu aufbauen");
+  }
+  return Sentence(std::move(line));
 }
 
 std::string NothingVisited(const RunSummary& summary) {
@@ -33,11 +66,10 @@ std::string NothingVisited(const RunSummary& summary) {
 }
 
 std::string LeftAloneLine(const RunSummary& summary) {
-  std::string text = "\n" + Records(summary.leftAlone) +
-                     (summary.leftAlone == 1 ? " enthielt" : " enthielten") +
-                     " den alten Pfad nicht mehr, als der Lauf " +
-                     (summary.leftAlone == 1 ? "ihn" : "sie") + " sperrte, und " +
-                     (summary.leftAlone == 1 ? "blieb" : "blieben") + " unverändert: Satz ";
+  std::string text =
+      "\n" + Records(summary.leftAlone) + (summary.leftAlone == 1 ? " enthielt" : " enthielten") +
+      " den alten Pfad nicht mehr, als der Lauf " + (summary.leftAlone == 1 ? "ihn" : "sie") +
+      " sperrte, und " + (summary.leftAlone == 1 ? "blieb" : "blieben") + " unverändert: Satz ";
   for (std::size_t i = 0; i < summary.firstLeftAlone.size(); ++i) {
     if (i > 0) text += ", ";
     text += std::to_string(summary.firstLeftAlone[i]);
@@ -56,6 +88,14 @@ std::string ChangeLine(std::uint32_t recno, std::string_view from, std::string_v
   return line;
 }
 
+std::string DescribeIndexes(const IndexReport& report, bool changes, IndexTense tense) {
+  std::string text;
+  for (const TIndexInfo& index : report.indexes) {
+    text += "\n" + IndexLine(index, report, changes, tense);
+  }
+  return text;
+}
+
 std::string DescribeSummary(const RunSummary& summary) {
   std::string text = summary.visited == 0
                          ? NothingVisited(summary)
@@ -63,16 +103,14 @@ std::string DescribeSummary(const RunSummary& summary) {
   if (summary.leftAlone > 0) text += LeftAloneLine(summary);
   text += summary.logFile.empty() ? "\nKeine Änderung, kein Protokoll."
                                   : "\nProtokoll: " + summary.logFile;
-  return text + StaleIndexLines(summary.staleIndexes, summary.pathField, true);
+  return text + DescribeIndexes(summary.indexes, summary.changed > 0, IndexTense::kDone);
 }
 
 std::string DescribeForecast(const ForecastResult& forecast) {
   return CountLine(forecast.changing, forecast.visited) +
          (forecast.changing == 1 ? " würde" : " würden") + " geändert werden." +
          "\nProbelauf: nichts geschrieben, kein Protokoll." +
-         StaleIndexLines(forecast.changing > 0 ? forecast.staleIndexes
-                                               : std::vector<std::string>{},
-                         forecast.pathField, false);
+         DescribeIndexes(forecast.indexes, forecast.changing > 0, IndexTense::kForecast);
 }
 
 std::string DescribeRefusal(const ForecastResult& forecast) {
@@ -84,17 +122,20 @@ std::string DescribeRefusal(const ForecastResult& forecast) {
     text += "\nDatensatz " + std::to_string(recno) + ": " + reason + ".";
   }
   if (forecast.refused > forecast.firstRefusals.size()) {
-    text += "\nund " + std::to_string(forecast.refused - forecast.firstRefusals.size()) +
-            " weitere.";
+    text +=
+        "\nund " + std::to_string(forecast.refused - forecast.firstRefusals.size()) + " weitere.";
   }
-  return text + StaleIndexLines(forecast.staleIndexes, forecast.pathField, false);
+  return text + DescribeIndexes(forecast.indexes, true, IndexTense::kForecast);
 }
 
 std::string DescribeStop(const RunSummary& soFar) {
-  if (soFar.changed == 0) {
-    return "Der Lauf hat angehalten, bevor er einen Datensatz geändert hat (Protokoll: " +
-           soFar.logFile + ")";
-  }
-  return "Der Lauf hat angehalten, nachdem er " + Records(soFar.changed) +
-         " geändert hat; das Protokoll " + soFar.logFile + " nennt jeden davon";
+  const std::string text =
+      soFar.changed == 0
+          ? "Der Lauf hat angehalten, bevor er einen Datensatz geändert hat (Protokoll: " +
+                soFar.logFile + ")"
+          : "Der Lauf hat angehalten, nachdem er " + Records(soFar.changed) +
+                " geändert hat; das Protokoll " + soFar.logFile + " nennt jeden davon";
+  const std::string indexes = DescribeIndexes(soFar.indexes, soFar.changed > 0, IndexTense::kDone);
+  // The error box ends a text with its full stop; lines after it need theirs here.
+  return indexes.empty() ? text : text + "." + indexes;
 }

@@ -8,22 +8,32 @@
 #include <string_view>
 
 struct ForecastResult;
+struct IndexReport;
 struct RunSummary;
 
 // "Satz 17: <from> -> <to>", one record's path before and after (no line break).
 std::string ChangeLine(std::uint32_t recno, std::string_view from, std::string_view to);
 
+// Whether the index lines speak of what was done or of what a run would do.
+enum class IndexTense { kDone, kForecast };
+// One line per index beside the table, each after a line break (nothing without indexes): that
+// it is kept (with its order, when its keys show it), or the reason why not; for one behind its
+// table, that vellamor --index-neu with the table's directory builds it anew; for one the tool
+// does not keep whose key names the path field, that its program must rebuild it, when records
+// changed (`changes`).
+std::string DescribeIndexes(const IndexReport& report, bool changes, IndexTense tense);
+
 // The lines after "fertig": "3 von 12 Datensätzen geändert.", the records left alone, the log's
-// place (or that there is none), the indexes to rebuild; no line break at the end.
+// place (or that there is none), the indexes; no line break at the end.
 std::string DescribeSummary(const RunSummary& summary);
 // The lines after a forecast made on its own (the command line's --probelauf): "3 von 12
-// Datensätzen würden geändert werden.", that nothing was written, the indexes a run would leave
-// behind (when it would change a record); no line break at the end.
+// Datensätzen würden geändert werden.", that nothing was written, the indexes as a run would
+// find them; no line break at the end.
 std::string DescribeForecast(const ForecastResult& forecast);
 // Why a run refuses to start: the count, up to ten records with number and reason, "und N
-// weitere.", the indexes a run would leave behind.
+// weitere.", the indexes as a run would find them.
 std::string DescribeRefusal(const ForecastResult& forecast);
-// What a run that failed had done by then: how many records it changed, its log.
+// What a run that failed had done by then: how many records it changed, its log, the indexes.
 std::string DescribeStop(const RunSummary& soFar);
 
 #endif

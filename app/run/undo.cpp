@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "field.h"
-#include "run_lock.h"
+#include "kept_indexes.h"
 #include "path_field.h"
+#include "run_lock.h"
 #include "system_reason_text.h"
 
 namespace {
@@ -55,11 +56,13 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// The member order makes the run lock go before the table closes.
+// The member order makes the run lock go before the table closes, and the indexes, opened and
+// checked under it before anything is written, go before the run lock.
 struct UndoTable {
   UndoTable(std::shared_ptr<TAdsTable> opened, FileIdentity identity, std::uint32_t number)
       : table(std::move(opened)),
         runLock(*table),
+        indexes(*table),
         field(*table->FieldByName(kPathField)),
         recordCount(table->RecordCount()),
         identity(identity),
@@ -67,6 +70,7 @@ struct UndoTable {
 
   std::shared_ptr<TAdsTable> table;
   RunLockGuard runLock;
+  KeptIndexes indexes;
   TField& field;
   const std::uint32_t recordCount;  // records are only ever appended: a number below stays
   const FileIdentity identity;
@@ -108,17 +112,30 @@ class UndoTables {
   // The table of a spelling that For has seen.
   UndoTable& Known(const std::string& tableFile) const { return *bySpelling_.at(tableFile); }
 
-  // Flushes every table; the first failure is raised after all were tried.
+  // Flushes every table, then its indexes; the first failure is raised after all were tried.
   void FlushAll() {
     std::exception_ptr failure;
-    for (const std::unique_ptr<UndoTable>& table : tables_) {
+    const auto attempt = [&failure](const auto& flush) {
       try {
-        table->table->FlushFileBuffers();
+        flush();
       } catch (...) {
         if (failure == nullptr) failure = std::current_exception();
       }
+    };
+    for (const std::unique_ptr<UndoTable>& table : tables_) {
+      attempt([&table] { table->table->FlushFileBuffers(); });
+      attempt([&table] { table->indexes.Flush(); });
     }
     if (failure != nullptr) std::rethrow_exception(failure);
+  }
+
+  // The indexes beside each table, in the order the log names the tables.
+  std::vector<IndexReport> IndexReports() const {
+    std::vector<IndexReport> reports;
+    for (const std::unique_ptr<UndoTable>& table : tables_) {
+      reports.push_back(table->indexes.Report());
+    }
+    return reports;
   }
 
  private:
@@ -183,7 +200,10 @@ class Undo {
     } catch (...) {
       if (failure == nullptr) failure = std::current_exception();
     }
-    if (failure == nullptr) return count_;
+    if (failure == nullptr) {
+      count_.indexes = tables_.IndexReports();
+      return count_;
+    }
     if (count_.putBack == 0) std::rethrow_exception(failure);
     try {
       std::rethrow_exception(failure);
@@ -220,11 +240,13 @@ class Undo {
     const std::uint64_t key = (std::uint64_t{undoTable.number} << 32) | change.recno;
     if (current_ == change.oldPath) {
       table.Cancel();
+      undoTable.indexes.Passed();
       ++count_.alreadyAsBefore;
     } else if (current_ == change.newPath) {
-      PutBack(table, field, change);
+      PutBack(undoTable, change);
     } else {
       table.Cancel();
+      undoTable.indexes.Passed();
       if (alone) {
         ++count_.leftAlone;
         listener_.LeftAlone(change, current_, 1);
@@ -243,10 +265,20 @@ class Undo {
     waiting_.erase(waiting);
   }
 
-  void PutBack(TAdsTable& table, TField& field, const LoggedChange& change) {
+  // Under the record's lock; its keys follow it into the kept indexes, as in the run.
+  void PutBack(UndoTable& undoTable, const LoggedChange& change) {
+    TAdsTable& table = *undoTable.table;
+    KeptIndexes& indexes = undoTable.indexes;
     try {
-      table.SetFieldBytes(field, PutBackForm(field, change.oldPath).bytes);
+      const bool keeping = indexes.Keeping();
+      if (keeping) lockedRecord_.assign(table.LockedRecordBytes());
+      table.SetFieldBytes(undoTable.field, PutBackForm(undoTable.field, change.oldPath).bytes);
+      if (keeping && indexes.NewKeysNeedCheck()) {
+        indexes.CheckNewRecord(change.recno, table.CurrentRecordBytes());
+      }
+      indexes.BeginWrite();
       table.Post();
+      indexes.Written(change.recno, lockedRecord_, table.CurrentRecordBytes());
     } catch (...) {
       table.Cancel();
       throw;
@@ -270,7 +302,8 @@ class Undo {
   UndoTables tables_;
   UndoListener& listener_;
   UndoCount count_;
-  std::string current_;  // the record's path as read under its lock, its room kept
+  std::string current_;       // the record's path as read under its lock, its room kept
+  std::string lockedRecord_;  // the record as read under its lock, for its old keys
   std::unordered_map<std::uint64_t, Waiting> waiting_;
 };
 

@@ -21,9 +21,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ads_table.h"
 #include "exceptions.h"
+#include "kept_indexes.h"
 #include "run_log_reader.h"
 
 // Opens the table file `tableFile` (absolute, UTF-8) as the program opens its table; the
@@ -48,6 +50,7 @@ struct UndoCount {
   std::uint64_t putBack = 0;          // their records saved with the old path again
   std::uint64_t alreadyAsBefore = 0;  // nothing to do
   std::uint64_t leftAlone = 0;        // changed since
+  std::vector<IndexReport> indexes;   // beside each table, in the order the log names them
 };
 
 // Raised when an undo stops after it put back records (or its final flush fails): the
@@ -59,13 +62,16 @@ class EUndoStopped : public Exception {
 };
 
 // Undoes the log `logFile`. First the whole log is read and checked, and every table it names
-// opened (openTable) and its run lock taken, before anything is written: a fault in the log
-// (ERunLogError), a table that does not open or is held by another run, a record number
-// beyond its table, and an old path that the field cannot store raise, naming the line. Then
-// the lines, last first, each record moved to without a read (MoveBy), locked and read again
-// (Edit) and judged as the top of this file says; a refused lock or any other failure stops
-// the undo (EUndoStopped when records were put back). Every table is flushed at the end and on
-// a failure; the records put back before stay put back. Returns the counts.
+// opened (openTable), its run lock taken and the Clipper indexes beside it opened and checked
+// (kept_indexes.h), before anything is written: a fault in the log (ERunLogError), a table
+// that does not open or is held by another run, an index lock another program keeps past the
+// wait, a record number beyond its table, and an old path that the field cannot store raise,
+// naming the line. Then the lines, last first, each record moved to without a read (MoveBy),
+// locked and read again (Edit) and judged as the top of this file says; a record put back has
+// its keys replaced in the kept indexes, in batches under their lock. A refused lock or any
+// other failure stops the undo (EUndoStopped when records were put back). Every table is
+// flushed at the end and on a failure, then its indexes; the records put back before stay put
+// back, with their keys. Returns the counts and the indexes.
 UndoCount UndoRunLog(const std::string& logFile, const TableOpener& openTable,
                      UndoListener& listener);
 

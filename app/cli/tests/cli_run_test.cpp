@@ -2,15 +2,13 @@
 // codes, the file read by the independent reader; --probelauf leaves the file byte for byte as
 // it was, takes no lock and lists exactly what the run then changes; the log's lines against
 // the file; the undo after a run.
-#include <sys/stat.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
+#include <sys/stat.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -222,11 +220,11 @@ TEST(CliForecastTest, TakesNoLockWhereTheRunWaitsForOne) {
   const ProgramResult run = RunProgram(RunArguments(file, kOld, kNew));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, ChangeLines(1, 2));
-  EXPECT_THAT(run.err, testing::StartsWith("vellamor: Fehler 5035: Satz 3 der Tabelle " +
-                                           file.Path() +
-                                           " ist von einem anderen Programm oder Zugriff "
-                                           "gesperrt.\nDer Lauf hat angehalten, nachdem er 2 "
-                                           "Datensätze geändert hat; das Protokoll "));
+  EXPECT_THAT(run.err,
+              testing::StartsWith("vellamor: Fehler 5035: Satz 3 der Tabelle " + file.Path() +
+                                  " ist von einem anderen Programm oder Zugriff "
+                                  "gesperrt.\nDer Lauf hat angehalten, nachdem er 2 "
+                                  "Datensätze geändert hat; das Protokoll "));
   ExpectOnlyPathsChanged(file, Rewritten(1, 2));
 }
 
@@ -288,8 +286,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CliForeignLogTest,
     testing::Values(ForeignLogCase{"TheTableItself", true, ""},
                     ForeignLogCase{"AText", false, "Einkaufsliste\r\nBrot\r\n"},
-                    ForeignLogCase{"ALogWithATornLastLine", false,
-                                   "\xEF\xBB\xBFTabelle;Satz;Alt;Neu\r\n/t/vellamor.dbf;1;C:\\a;D:"}),
+                    ForeignLogCase{
+                        "ALogWithATornLastLine", false,
+                        "\xEF\xBB\xBFTabelle;Satz;Alt;Neu\r\n/t/vellamor.dbf;1;C:\\a;D:"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The log holds the paths of a user's documents: its folder and the log are the user's alone,
@@ -378,25 +377,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Index files beside the table --------------------------------------------------------------
 
-// An index whose key names DATEI goes stale when the run changes that field; the forecast and
-// the run say so, and name no other index.
-TEST(CliIndexTest, TheForecastAndTheRunNameTheIndexWhoseKeyNamesDatei) {
+// A header alone is no index the tool keeps: the forecast and the run name it with the reason,
+// and, since its key names DATEI, that its program must rebuild it once records changed.
+TEST(CliIndexTest, TheForecastAndTheRunNameAnIndexNotKept) {
   const RunTableFile file(dbf_test::PathTable(kSevenPaths));
   dbf_test::WriteNtxHeader(file.Directory() + "/DATEI.NTX", "UPPER(DATEI)");
-  dbf_test::WriteNtxHeader(file.Directory() + "/NAME.NTX", "NAME");
   const dbf_test::TempDir logDir;
-  const std::string index = "\nDer Index DATEI.NTX nennt das Feld 'datei' und muss mit dem "
-                            "Programm, dem er gehört, neu aufgebaut werden.\n";
+  const std::string reason = "\nDie Datei " + file.Directory() +
+                             "/DATEI.NTX ist kein gültiger Clipper-Index: sie ist 1024 Bytes "
+                             "groß, kleiner als Kopf und eine Seite (2048 Bytes); da sein "
+                             "Schlüssel das Feld 'datei' nennt, ";
   const ProgramResult forecast = RunProgram(RunArguments(file, kOld, kNew, {"--probelauf"}));
   EXPECT_EQ(forecast.exitCode, 0) << forecast.err;
-  EXPECT_TRUE(forecast.out.ends_with(
-      "kein Protokoll.\nDer Index DATEI.NTX nennt das Feld 'datei' und müsste nach einem Lauf mit "
-      "dem Programm, dem er gehört, neu aufgebaut werden.\n"))
+  EXPECT_TRUE(forecast.out.ends_with("kein Protokoll." + reason +
+                                     "müsste ihn das Programm, dem er gehört, nach einem Lauf "
+                                     "neu aufbauen.\n"))
       << forecast.out;
   const ProgramResult run =
       RunProgram(RunArguments(file, kOld, kNew, {"--protokoll", logDir.File("p.csv")}));
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_TRUE(run.out.ends_with("Protokoll: " + logDir.File("p.csv") + index)) << run.out;
+  EXPECT_TRUE(run.out.ends_with("Protokoll: " + logDir.File("p.csv") + reason +
+                                "muss ihn das Programm, dem er gehört, neu aufbauen.\n"))
+      << run.out;
 }
 
 // --- One run at a time ------------------------------------------------------------------------

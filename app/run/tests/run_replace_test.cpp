@@ -8,11 +8,11 @@
 #include "ads_table.h"
 #include "byte_scan.h"
 #include "field_values.h"
+#include "kept_indexes.h"
 #include "path_rule.h"
 #include "path_run.h"
 #include "run_log_format.h"
 #include "run_messages.h"
-#include "stale_indexes.h"
 
 namespace {
 
@@ -184,14 +184,18 @@ TEST_P(DescribeSummaryTest, SaysWhatTheRunDid) {
   EXPECT_EQ(DescribeSummary(GetParam().summary), GetParam().text);
 }
 
+IndexReport Indexes(std::vector<TIndexInfo> indexes) {
+  return IndexReport{"/daten/vellamor.dbf", "DATEI", std::move(indexes)};
+}
+
 RunSummary Summary(std::uint32_t visited, std::uint32_t changed, std::string logFile,
-                   std::vector<std::string> staleIndexes = {}) {
+                   std::vector<TIndexInfo> indexes = {}) {
   RunSummary summary;
   summary.pathField = "DATEI";
   summary.visited = visited;
   summary.changed = changed;
   summary.logFile = std::move(logFile);
-  summary.staleIndexes = std::move(staleIndexes);
+  summary.indexes = Indexes(std::move(indexes));
   return summary;
 }
 
@@ -228,15 +232,76 @@ const SummaryCase kSummaryCases[] = {
      "3 von 20 Datensätzen geändert.\n12 Datensätze enthielten den alten Pfad nicht mehr, als der "
      "Lauf sie sperrte, und blieben unverändert: Satz 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 …."
      "\nProtokoll: /l.csv"},
-    {"StaleIndexes", Summary(2, 2, "/l.csv", {"DATEI.NTX", "x.ntx"}),
+    {"Indexes",
+     Summary(2, 2, "/l.csv",
+             {{"DATEI.NTX", "UPPER(DATEI)", TIndexState::Kept, TIndexOrder::German, ""},
+              {"NAME.NTX", "NAME", TIndexState::NotKept, TIndexOrder::Unknown,
+               "Der Index NAME.NTX wird nicht gepflegt: er ist eindeutig (UNIQUE)"}}),
      "2 von 2 Datensätzen geändert.\nProtokoll: /l.csv\n"
-     "Der Index DATEI.NTX nennt das Feld 'DATEI' und muss mit dem Programm, dem er gehört, neu "
-     "aufgebaut werden.\n"
-     "Der Index x.ntx nennt das Feld 'DATEI' und muss mit dem Programm, dem er gehört, neu "
-     "aufgebaut werden."},
+     "Der Index DATEI.NTX ist gepflegt (deutsche Sortierfolge).\n"
+     "Der Index NAME.NTX wird nicht gepflegt: er ist eindeutig (UNIQUE)."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DescribeSummaryTest, testing::ValuesIn(kSummaryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One line per index: kept, or why not, with what the user can do about it.
+struct IndexLineCase {
+  const char* name;
+  TIndexInfo index;
+  bool changes;
+  IndexTense tense;
+  std::string line;
+};
+
+class DescribeIndexesTest : public testing::TestWithParam<IndexLineCase> {};
+
+TEST_P(DescribeIndexesTest, SaysWhetherItIsKeptAndWhatToDo) {
+  const IndexLineCase& c = GetParam();
+  EXPECT_EQ(DescribeIndexes(Indexes({c.index}), c.changes, c.tense), "\n" + c.line);
+}
+
+TEST(DescribeIndexesTest, NoIndexNoLine) {
+  EXPECT_EQ(DescribeIndexes(Indexes({}), true, IndexTense::kDone), "");
+}
+
+const TIndexInfo kKept{"p.ntx", "UPPER(DATEI)", TIndexState::Kept, TIndexOrder::Bytes, ""};
+const TIndexInfo kKeptOrderUnknown{"p.ntx", "DATEI", TIndexState::Kept, TIndexOrder::Unknown, ""};
+const TIndexInfo kUniqueOnPath{"u.ntx", "LEFT(DATEI,10)", TIndexState::NotKept,
+                               TIndexOrder::Unknown, "Der Index u.ntx wird nicht gepflegt: x"};
+const TIndexInfo kUniqueElsewhere{"n.ntx", "DATEINAME", TIndexState::NotKept, TIndexOrder::Unknown,
+                                  "Der Index n.ntx wird nicht gepflegt: x"};
+const TIndexInfo kBehind{"b.ntx", "UPPER(DATEI)", TIndexState::Behind, TIndexOrder::Unknown,
+                         "Der Index b.ntx passt nicht zur Tabelle: y; das Programm, dem er "
+                         "gehört, muss ihn neu aufbauen"};
+const TIndexInfo kBroken{"k.ntx", "", TIndexState::NotKept, TIndexOrder::Unknown,
+                         "Die Datei /daten/k.ntx ist kein gültiger Clipper-Index: z."};
+
+const IndexLineCase kIndexLineCases[] = {
+    {"KeptAfterTheRun", kKept, true, IndexTense::kDone,
+     "Der Index p.ntx ist gepflegt (Bytefolge)."},
+    {"KeptInTheForecast", kKept, true, IndexTense::kForecast,
+     "Der Index p.ntx würde gepflegt (Bytefolge)."},
+    {"KeptOrderUnknown", kKeptOrderUnknown, false, IndexTense::kDone,
+     "Der Index p.ntx ist gepflegt."},
+    {"NotKeptOnThePathAfterChanges", kUniqueOnPath, true, IndexTense::kDone,
+     "Der Index u.ntx wird nicht gepflegt: x; da sein Schlüssel das Feld 'DATEI' nennt, muss ihn "
+     "das Programm, dem er gehört, neu aufbauen."},
+    {"NotKeptOnThePathInTheForecast", kUniqueOnPath, true, IndexTense::kForecast,
+     "Der Index u.ntx wird nicht gepflegt: x; da sein Schlüssel das Feld 'DATEI' nennt, müsste "
+     "ihn das Programm, dem er gehört, nach einem Lauf neu aufbauen."},
+    {"NotKeptOnThePathNothingChanged", kUniqueOnPath, false, IndexTense::kDone,
+     "Der Index u.ntx wird nicht gepflegt: x."},
+    {"NotKeptElsewhere", kUniqueElsewhere, true, IndexTense::kDone,
+     "Der Index n.ntx wird nicht gepflegt: x."},
+    {"BehindWithTheRepair", kBehind, true, IndexTense::kDone,
+     "Der Index b.ntx passt nicht zur Tabelle: y; das Programm, dem er gehört, muss ihn neu "
+     "aufbauen; neu aufbauen lässt er sich auch mit vellamor --index-neu \"/daten\"."},
+    {"BrokenEndsOnce", kBroken, true, IndexTense::kForecast,
+     "Die Datei /daten/k.ntx ist kein gültiger Clipper-Index: z."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DescribeIndexesTest, testing::ValuesIn(kIndexLineCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A field a spreadsheet would take for a formula is escaped, and reads back exactly.

@@ -840,36 +840,4 @@ const LogWriteFailureCase kLogWriteFailureCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, RunLogWriteFailureTest, testing::ValuesIn(kLogWriteFailureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// --- Index files beside the table --------------------------------------------------------------
-
-TEST(RunIndexTest, NamesTheIndexesWhoseKeyNamesDatei) {
-  RunTableFile file(dbf_test::PathTable({R"(C:\A\1)"}));
-  const std::string dir = file.Directory();
-  dbf_test::WriteNtxHeader(dir + "/DATEI.NTX", "UPPER(DATEI)");
-  dbf_test::WriteNtxHeader(dir + "/pfad.ntx", "name+datei");
-  dbf_test::WriteNtxHeader(dir + "/NAME.NTX", "NAME");
-  dbf_test::WriteNtxHeader(dir + "/DATEIEN.NTX", "DATEINAME");
-  dbf_test::WriteNtxHeader(dir + "/KAPUTT.NTX", "DATEI", 'x');
-  OpenTable table(file);
-  const ForecastResult forecast = ForecastRun(table.Table(), RunTexts{R"(C:\A)", R"(D:)"});
-  EXPECT_THAT(forecast.staleIndexes, testing::ElementsAre("DATEI.NTX", "pfad.ntx"));
-  const Outcome unchanged = table.Run(R"(E:)", R"(D:)");
-  EXPECT_THAT(unchanged.summary.staleIndexes, testing::IsEmpty());
-  table.Table().First();
-  const Outcome changed = table.Run(R"(C:\A)", R"(D:)");
-  EXPECT_THAT(changed.summary.staleIndexes, testing::ElementsAre("DATEI.NTX", "pfad.ntx"));
-  EXPECT_EQ(dbf_test::ReadFileBytes(dir + "/DATEI.NTX").substr(22, 12), "UPPER(DATEI)");
-}
-
-// The refusal says so too: the run that the user then makes will leave the index stale.
-TEST(RunIndexTest, TheRefusalNamesTheIndex) {
-  RunTableFile file(dbf_test::PathTable({R"(C:\A\1)"}, 8));
-  dbf_test::WriteNtxHeader(file.Directory() + "/DATEI.NTX", "DATEI");
-  OpenTable table(file);
-  EXPECT_THAT(table.Run(R"(C:\A)", R"(D:\langer)").error,
-              testing::EndsWith("\nDer Index DATEI.NTX nennt das Feld 'datei' und müsste nach "
-                                "einem Lauf mit dem Programm, dem er gehört, neu aufgebaut "
-                                "werden."));
-}
-
 }  // namespace

@@ -336,8 +336,7 @@ const WindowCase kWindowCases[] = {
      true,
      kNew,
      [](RunWindow& w) { w.PasteInto(w.Form().eneuerpfad, "C:\\Daten\\Neu\t\r\n"); },
-     {Eq(RefusedForAll(7,
-                       "Das Steuerzeichen U+0009 wird nicht in das Feld 'datei' geschrieben"))},
+     {Eq(RefusedForAll(7, "Das Steuerzeichen U+0009 wird nicht in das Feld 'datei' geschrieben"))},
      {}},
 };
 
@@ -435,20 +434,32 @@ TEST(RunWindowReportTest, FinishedBoxNamesTheLogOfTheRun) {
   ExpectOnlyPathsChanged(window.File(), {R"(C:\Daten\Neu\1)", std::nullopt, R"(C:\Daten\Neu\3)"});
 }
 
-// An index beside the table whose key names DATEI is named in the box, one whose key does not
-// is not.
-TEST(RunWindowReportTest, FinishedBoxNamesTheIndexToRebuild) {
-  RunWindow window(kSevenPaths);
-  dbf_test::WriteNtxHeader(window.File().Directory() + "/DATEI.NTX", "UPPER(DATEI)");
-  dbf_test::WriteNtxHeader(window.File().Directory() + "/NAME.NTX", "NAME");
+// The refusal box and the "fertig" box report each index beside the table: one that the run
+// keeps (sound afterwards by the tests' own checker), and a file the tool does not keep, with
+// its reason, which the run leaves as it was.
+TEST(RunWindowReportTest, BoxesReportEachIndex) {
+  RunWindow window(kSevenPaths, 16);
+  const std::string dir = window.File().Directory();
+  dbf_test::WriteNtxIndependently(dir + "/DATEI.NTX", window.File().Path(), "UPPER(DATEI)",
+                                  dbf_test::NtxOrder::kBytes);
+  dbf_test::WriteNtxHeader(dir + "/NAME.NTX", "NAME");
+  const std::string notKept = "\nDie Datei " + dir +
+                              "/NAME.NTX ist kein gültiger Clipper-Index: sie ist 1024 Bytes groß, "
+                              "kleiner als Kopf und eine Seite (2048 Bytes).";
   window.Check();
-  window.TypePaths(R"(C:\Daten)", kNew);
-  const std::vector<std::string> boxes = window.Start();
+  window.TypePaths(R"(C:\Daten)", R"(D:\Ablage\Archiv)");
+  std::vector<std::string> boxes = window.Start();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_THAT(boxes[0],
-              testing::EndsWith("\nDer Index DATEI.NTX nennt das Feld 'datei' und muss mit dem "
-                                "Programm, dem er gehört, neu aufgebaut werden."));
-  EXPECT_THAT(boxes[0], testing::Not(testing::HasSubstr("NAME.NTX")));
+  EXPECT_THAT(boxes[0], testing::StartsWith("vellamor: Nichts wurde geändert"));
+  EXPECT_THAT(boxes[0], testing::EndsWith("\nDer Index DATEI.NTX würde gepflegt." + notKept));
+  window.TypePaths(R"(C:\Daten)", R"(D:\Neu)");
+  boxes = window.Start();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_THAT(boxes[0], testing::EndsWith("\nDer Index DATEI.NTX ist gepflegt." + notKept));
+  EXPECT_THAT(dbf_test::CheckNtxIndependently(dir + "/DATEI.NTX", window.File().Path(),
+                                              dbf_test::NtxOrder::kBytes),
+              testing::StartsWith("ok 7 "));
+  EXPECT_EQ(dbf_test::ReadFileBytes(dir + "/NAME.NTX").size(), 1024u);
 }
 
 // A log that cannot be created: the box says why, nothing is written.

@@ -1,13 +1,14 @@
 # The program's command line, handled before any Qt object exists. Included by
 # app/CMakeLists.txt.
 #   command_line  static library: the arguments, --help/--version, the display check, the
-#                 command-line run and undo (no Qt)
+#                 command-line run, undo and rebuild of the indexes (no Qt)
 #   cli_tests     the built program started as a child process, without a display
 add_library(command_line STATIC
   ${CMAKE_CURRENT_LIST_DIR}/cli.cpp
   ${CMAKE_CURRENT_LIST_DIR}/command_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/display.cpp
   ${CMAKE_CURRENT_LIST_DIR}/help_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/index_command.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_command.cpp
   ${CMAKE_CURRENT_LIST_DIR}/undo_command.cpp)
 target_include_directories(command_line PUBLIC ${CMAKE_CURRENT_LIST_DIR})

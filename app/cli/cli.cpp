@@ -10,6 +10,7 @@
 #include "command_line.h"
 #include "display.h"
 #include "help_text.h"
+#include "index_command.h"
 #include "path_run.h"
 #include "run_command.h"
 #include "undo_command.h"
@@ -35,6 +36,8 @@ int RunCommand(const CommandLine& line) {
       return UndoFromLog(line.undoLog, std::cout);
     case CommandMode::kRun:
       return RunFromCommandLine(line.run, std::cout);
+    case CommandMode::kRebuildIndexes:
+      return RebuildIndexesFromCommandLine(line.indexDirectory, std::cout);
     case CommandMode::kWindow:
       break;
   }

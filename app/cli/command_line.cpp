@@ -18,6 +18,7 @@ enum class Option {
   kForecast,
   kLog,
   kUndo,
+  kRebuildIndexes,
 };
 
 struct OptionName {
@@ -36,6 +37,7 @@ constexpr OptionName kOptions[] = {
     {Option::kForecast, "--probelauf", false},
     {Option::kLog, "--protokoll", true},
     {Option::kUndo, "--rueckgaengig", true},
+    {Option::kRebuildIndexes, "--index-neu", true},
 };
 
 constexpr const char* kHint = " (Übersicht: vellamor --help)";
@@ -51,13 +53,16 @@ std::uint32_t RecordNumber(const std::string& text) {
   return recno;
 }
 
-// The run's or the undo's arguments, once every option has been read.
+bool Given(const std::vector<Option>& given, Option option) {
+  return std::find(given.begin(), given.end(), option) != given.end();
+}
+
+// The arguments of the command, once every option has been read.
 void CheckComplete(const CommandLine& line, const std::vector<Option>& given) {
-  const auto has = [&given](Option option) {
-    return std::find(given.begin(), given.end(), option) != given.end();
-  };
-  if (line.mode == CommandMode::kUndo) {
-    if (given.size() > 1) Refuse("--rueckgaengig steht allein, ohne die Optionen eines Laufs");
+  const auto has = [&given](Option option) { return Given(given, option); };
+  if (line.mode == CommandMode::kUndo || line.mode == CommandMode::kRebuildIndexes) {
+    const char* alone = line.mode == CommandMode::kUndo ? "--rueckgaengig" : "--index-neu";
+    if (given.size() > 1) Refuse(std::string(alone) + " steht allein, ohne andere Optionen");
     return;
   }
   for (const auto& [option, name, takesValue] : kOptions) {
@@ -92,9 +97,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       Refuse(argument.starts_with("-") ? "Unbekannte Option \"" + argument + "\""
                                        : "Unerwartetes Argument \"" + argument + "\"");
     }
-    if (known->option == Option::kHelp) return CommandLine{CommandMode::kHelp, {}, {}};
-    if (known->option == Option::kVersion) return CommandLine{CommandMode::kVersion, {}, {}};
-    if (std::find(given.begin(), given.end(), known->option) != given.end()) {
+    if (known->option == Option::kHelp) return CommandLine{CommandMode::kHelp, {}, {}, {}};
+    if (known->option == Option::kVersion) return CommandLine{CommandMode::kVersion, {}, {}, {}};
+    if (Given(given, known->option)) {
       Refuse(argument + " ist mehrfach angegeben");
     }
     given.push_back(known->option);
@@ -125,13 +130,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       case Option::kUndo:
         line.undoLog = value;
         break;
+      case Option::kRebuildIndexes:
+        line.indexDirectory = value;
+        break;
       case Option::kHelp:
       case Option::kVersion:
         break;
     }
   }
-  const bool undo = std::find(given.begin(), given.end(), Option::kUndo) != given.end();
-  line.mode = undo ? CommandMode::kUndo : CommandMode::kRun;
+  line.mode = Given(given, Option::kUndo)             ? CommandMode::kUndo
+              : Given(given, Option::kRebuildIndexes) ? CommandMode::kRebuildIndexes
+                                                      : CommandMode::kRun;
   CheckComplete(line, given);
   return line;
 }

@@ -18,7 +18,7 @@ enum ExitCode : int {
   kExitLeftAlone = 3,  // the undo left records alone that changed since the run
 };
 
-enum class CommandMode { kWindow, kHelp, kVersion, kRun, kUndo };
+enum class CommandMode { kWindow, kHelp, kVersion, kRun, kUndo, kRebuildIndexes };
 
 // Texts as the arguments carry them, UTF-8 (anything else is refused).
 struct RunArguments {
@@ -32,8 +32,9 @@ struct RunArguments {
 
 struct CommandLine {
   CommandMode mode = CommandMode::kWindow;
-  RunArguments run;     // kRun
-  std::string undoLog;  // kUndo
+  RunArguments run;            // kRun
+  std::string undoLog;         // kUndo
+  std::string indexDirectory;  // kRebuildIndexes
 };
 
 // A command line the program does not accept; Message() says why, in German, with the hint to
@@ -45,9 +46,10 @@ class ECommandLineError : public Exception {
 
 // Reads the arguments after the program's name, left to right. An option's value is the next
 // argument as it stands, even when it begins with "-". --help and --version answer at once,
-// whatever follows them. An argument that is not UTF-8, an unknown option, a missing value, an option given twice, a record
-// number that is none, a run lacking --verzeichnis, --alt or --neu, --protokoll with
-// --probelauf, and --rueckgaengig with run options raise ECommandLineError.
+// whatever follows them. An argument that is not UTF-8, an unknown option, a missing value, an
+// option given twice, a record number that is none, a run lacking --verzeichnis, --alt or --neu,
+// --protokoll with
+// --probelauf, and --rueckgaengig or --index-neu with any other option raise ECommandLineError.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 #endif

@@ -9,7 +9,8 @@
 // Nothing when the window has somewhere to go: DISPLAY or WAYLAND_DISPLAY is set and not
 // empty, or QT_QPA_PLATFORM (a list separated by ";", each entry maybe with ":options") names a
 // platform that needs no display server (offscreen, minimal, minimalegl, vnc, linuxfb, eglfs,
-// vkkhrdisplay). Otherwise the German message saying so, for standard error (without the program's name).
+// vkkhrdisplay). Otherwise the German message saying so, for standard error (without the program's
+// name).
 std::optional<std::string> MissingDisplayMessage();
 
 #endif

@@ -15,6 +15,8 @@ Aufruf:
       letzten im Feld datei das erste Vorkommen von TEXT (--alt) durch TEXT (--neu).
   vellamor --rueckgaengig DATEI
       nimmt die Änderungen zurück, die das Protokoll DATEI eines Laufs nennt.
+  vellamor --index-neu VERZ
+      baut die Clipper-Indexe neben VERZ/vellamor.dbf neu auf, die das Werkzeug pflegt.
   vellamor --help
   vellamor --version
 
@@ -23,19 +25,25 @@ Optionen:
   --alt TEXT            der Pfadtext, der ersetzt wird (genau so, Groß-/Kleinschreibung zählt)
   --neu TEXT            der Pfadtext, der an seine Stelle tritt
   --ab SATZ             die Nummer des ersten Satzes des Laufs (Vorgabe: 1)
-  --probelauf           zeigt, was der Lauf ändern würde; schreibt nichts und sperrt nichts
+  --probelauf           zeigt, was der Lauf ändern würde und welche Indexe er pflegen würde;
+                        schreibt nichts und sperrt keinen Satz
   --protokoll DATEI     das Protokoll des Laufs (ein vorhandenes wird ergänzt); ohne diese
                         Option eine neue Datei vellamor-JJJJ-MM-TT_hh-mm-ss.csv in
                         $XDG_STATE_HOME/vellamor/ (sonst ~/.local/state/vellamor/)
   --rueckgaengig DATEI  setzt jeden Satz, dessen datei noch den neuen Pfad aus dem Protokoll
                         enthält, auf den alten zurück, den letzten Eintrag zuerst; ein seither
                         geänderter Satz bleibt, wie er ist, und wird gemeldet
+  --index-neu VERZ      baut jeden Index (*.ntx) neben VERZ/vellamor.dbf neu auf, dessen Art
+                        das Werkzeug pflegt: nach einem abgebrochenen Lauf oder wenn ein Lauf
+                        meldet, dass ein Index nicht zur Tabelle passt; am besten, während kein
+                        anderes Programm mit der Tabelle arbeitet
   --help                zeigt diese Hilfe
   --version             zeigt Name und Version
 
 Ausgabe: eine Zeile je geändertem Satz, z. B. "Satz 17: C:\Daten\a.pdf -> D:\Ablage\a.pdf"
-(beim Zurücknehmen umgekehrt), danach die Zählung. Meldungen über Fehler stehen auf der
-Standardfehlerausgabe. Texte werden als UTF-8 gelesen.
+(beim Zurücknehmen umgekehrt), danach die Zählung und eine Zeile je Index neben der Tabelle:
+gepflegt oder warum nicht. Meldungen über Fehler stehen auf der Standardfehlerausgabe. Texte
+werden als UTF-8 gelesen.
 
 Rückgabewerte:
   0  erfolgreich (beim Zurücknehmen: alle Änderungen zurückgenommen)

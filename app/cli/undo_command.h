@@ -10,9 +10,9 @@
 // per record put back ("Satz 17: <new> -> <old>") or left alone (why), each run of lines of one
 // table under "Tabelle <path as logged>:"; at the end the count and a line per index beside
 // each table (DescribeIndexes; under "Indexe neben <table>:" when the log names several).
-// Returns kExitSuccess when no record was left alone, else kExitLeftAlone. A log that cannot be read or is malformed, a
-// table that does not open, and every other failure raise; what was put back before stays put
-// back, and the failure's text then says how much that was.
+// Returns kExitSuccess when no record was left alone, else kExitLeftAlone. A log that cannot be
+// read or is malformed, a table that does not open, and every other failure raise; what was put
+// back before stays put back, and the failure's text then says how much that was.
 int UndoFromLog(const std::string& logFile, std::ostream& out);
 
 #endif

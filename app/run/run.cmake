@@ -8,6 +8,9 @@
 #   run_table_test    the forecast and the run over fixture tables through the data set, checked
 #                     by an independent reader; the log and the index check
 #   run_durability_test  runs cut short at any write of the log or the table, then undone
+#   run_index_test    the Clipper indexes through run, undo and rebuild, every key form in both
+#                     orders, indexes not kept, another program holding the index lock or
+#                     keeping the index open; each index judged by the tests' own NTX checker
 #   run_window_test   the run through the real window, with the grid and the boxes
 add_library(path_run STATIC
   ${CMAKE_CURRENT_LIST_DIR}/kept_indexes.cpp
@@ -45,6 +48,12 @@ if(BUILD_TESTING)
     SOURCES ${run_test_dir}/run_durability_test.cpp ${run_test_dir}/run_fixture.cpp
     LIBRARIES path_run command_line unit1_components dbf_test_support GTest::gmock GTest::gtest_main)
   target_include_directories(run_durability_test PRIVATE ${run_test_dir})
+
+  # Its own main: the binary is also the other program beside the run.
+  vellamor_test(run_index_test
+    SOURCES ${run_test_dir}/run_index_test.cpp ${run_test_dir}/run_fixture.cpp
+    LIBRARIES path_run command_line unit1_components dbf_test_support GTest::gmock GTest::gtest)
+  target_include_directories(run_index_test PRIVATE ${run_test_dir})
 
   vellamor_test(run_window_test GUI
     SOURCES ${run_test_dir}/run_window_test.cpp ${run_test_dir}/run_fixture.cpp

@@ -96,6 +96,11 @@ std::string DescribeIndexes(const IndexReport& report, bool changes, IndexTense 
   return text;
 }
 
+std::string DescribeRebuiltIndex(const TIndexInfo& index) {
+  if (index.state != TIndexState::Kept) return Sentence(index.reason);
+  return "Der Index " + index.fileName + " ist neu aufgebaut" + OrderWords(index.order) + ".";
+}
+
 std::string DescribeSummary(const RunSummary& summary) {
   std::string text = summary.visited == 0
                          ? NothingVisited(summary)

@@ -10,6 +10,7 @@
 struct ForecastResult;
 struct IndexReport;
 struct RunSummary;
+struct TIndexInfo;
 
 // "Satz 17: <from> -> <to>", one record's path before and after (no line break).
 std::string ChangeLine(std::uint32_t recno, std::string_view from, std::string_view to);
@@ -22,6 +23,9 @@ enum class IndexTense { kDone, kForecast };
 // does not keep whose key names the path field, that its program must rebuild it, when records
 // changed (`changes`).
 std::string DescribeIndexes(const IndexReport& report, bool changes, IndexTense tense);
+// After vellamor --index-neu: "Der Index X ist neu aufgebaut (Bytefolge)." for one rebuilt, else
+// the reason why it is not kept (no line break).
+std::string DescribeRebuiltIndex(const TIndexInfo& index);
 
 // The lines after "fertig": "3 von 12 Datensätzen geändert.", the records left alone, the log's
 // place (or that there is none), the indexes; no line break at the end.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -376,6 +377,96 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<UndoAfterRunCase>& info) { return info.param.name; });
 
 // --- Index files beside the table --------------------------------------------------------------
+
+// --index-neu builds anew every index the tool keeps, names the others, and fails for one it
+// keeps but cannot build.
+struct RebuildCase {
+  const char* name;
+  std::vector<std::string> paths;
+  std::vector<std::pair<std::string, dbf_test::NtxOrder>> indexes;  // UPPER(DATEI) by file
+  std::function<void(const RunTableFile&)> prepare;
+  int exitCode;
+  std::string out;  // "DIR" stands for the table's directory
+  std::string err;
+};
+
+void PrintTo(const RebuildCase& c, std::ostream* os) { *os << c.name; }
+
+class CliRebuildTest : public testing::TestWithParam<RebuildCase> {};
+
+// Paths whose keys show the order they stand in: Ä sorts after B in byte order, after A in the
+// German one.
+const std::vector<std::string> kOrderedPaths = {R"(C:\Daten\Büro\1)", R"(Z:\Ämter\2)",
+                                                R"(Z:\Bau\3)", R"(C:\Daten\4)"};
+
+TEST_P(CliRebuildTest, BuildsWhatTheToolKeepsAndNamesTheRest) {
+  const RebuildCase& c = GetParam();
+  const RunTableFile file(dbf_test::PathTable(c.paths));
+  for (const auto& [name, order] : c.indexes) {
+    dbf_test::WriteNtxIndependently(file.Directory() + "/" + name, file.Path(), "UPPER(DATEI)",
+                                    order);
+  }
+  if (c.prepare) c.prepare(file);
+  const auto withDirectory = [&file](std::string text) {
+    for (std::size_t at; (at = text.find("DIR")) != std::string::npos;) {
+      text.replace(at, 3, file.Directory());
+    }
+    return text;
+  };
+  const ProgramResult result = RunProgram({"--index-neu", file.Directory()});
+  EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+  EXPECT_EQ(result.out, withDirectory(c.out));
+  EXPECT_EQ(result.err, withDirectory(c.err));
+  for (const auto& [name, order] : c.indexes) {
+    if (c.exitCode != 0) continue;
+    if (name == "u.ntx") continue;  // not kept, not built
+    EXPECT_THAT(dbf_test::CheckNtxIndependently(file.Directory() + "/" + name, file.Path(), order),
+                testing::StartsWith("ok " + std::to_string(c.paths.size()) + " "));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliRebuildTest,
+    testing::Values(
+        RebuildCase{"BehindAndUnique",
+                    kOrderedPaths,
+                    {{"a.ntx", dbf_test::NtxOrder::kBytes}, {"u.ntx", dbf_test::NtxOrder::kBytes}},
+                    [](const RunTableFile& file) {
+                      WritePathAsAnotherProgram(file, 2, R"(Z:\anders)");
+                      std::string unique = dbf_test::ReadFileBytes(file.Directory() + "/u.ntx");
+                      unique[278] = 1;
+                      dbf_test::WriteFileBytes(file.Directory() + "/u.ntx", unique);
+                    },
+                    0,
+                    "Der Index a.ntx ist neu aufgebaut (Bytefolge).\nDer Index u.ntx wird nicht "
+                    "gepflegt: er "
+                    "ist eindeutig (UNIQUE); solche Indexe pflegt das Werkzeug nicht.\n",
+                    ""},
+        RebuildCase{"GermanOrder",
+                    kOrderedPaths,
+                    {{"g.ntx", dbf_test::NtxOrder::kGerman}},
+                    {},
+                    0,
+                    "Der Index g.ntx ist neu aufgebaut (deutsche Sortierfolge).\n",
+                    ""},
+        RebuildCase{
+            "OrderUnknownWithUmlauts",
+            kSevenPaths,
+            {{"a.ntx", dbf_test::NtxOrder::kGerman}},
+            [](const RunTableFile& file) { WritePathAsAnotherProgram(file, 2, R"(C:\Büro)"); },
+            1,
+            "",
+            "vellamor: Der Index a.ntx wurde nicht neu aufgebaut: seine Sortierfolge "
+            "(Bytefolge oder deutsche Folge) ist aus ihm nicht zu erkennen, und "
+            "Schlüssel enthalten Umlaute oder ß, die beide verschieden einordnen.\n"},
+        RebuildCase{"NoIndex",
+                    kSevenPaths,
+                    {},
+                    {},
+                    0,
+                    "Neben der Tabelle DIR/vellamor.dbf liegt kein Clipper-Index.\n",
+                    ""}),
+    [](const testing::TestParamInfo<RebuildCase>& info) { return info.param.name; });
 
 // A header alone is no index the tool keeps: the forecast and the run name it with the reason,
 // and, since its key names DATEI, that its program must rebuild it once records changed.

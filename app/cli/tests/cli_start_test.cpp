@@ -23,7 +23,7 @@ TEST(CliStartTest, HelpListsEveryOptionAndTheExitCodesInGerman) {
   EXPECT_EQ(result.err, "");
   for (const char* shown :
        {"--verzeichnis VERZ", "--alt TEXT", "--neu TEXT", "--ab SATZ", "--probelauf",
-        "--protokoll DATEI", "--rueckgaengig DATEI", "--help", "--version",
+        "--protokoll DATEI", "--rueckgaengig DATEI", "--index-neu VERZ", "--help", "--version",
         "Rückgabewerte:", "\n  0  erfolgreich", "\n  1  Fehler", "\n  2  Lauf abgelehnt",
         "\n  3  beim Zurücknehmen", "Satz 17: C:\\Daten\\a.pdf -> D:\\Ablage\\a.pdf"}) {
     EXPECT_NE(result.out.find(shown), std::string::npos) << shown;
@@ -105,11 +105,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "--protokoll passt nicht zu --probelauf: ein Probelauf schreibt nichts"},
         RefusedCase{"LogNotUtf8", RunWith({"--protokoll", "/tmp/B\xFCro.csv"}),
                     "Das 8. Argument ist kein UTF-8-Text; die Befehlszeile nimmt nur UTF-8 an"},
-        RefusedCase{"DirectoryNotUtf8", {"--verzeichnis", "/tmp/\xC3", "--alt", "C:", "--neu", "D:"},
+        RefusedCase{"DirectoryNotUtf8",
+                    {"--verzeichnis", "/tmp/\xC3", "--alt", "C:", "--neu", "D:"},
                     "Das 2. Argument ist kein UTF-8-Text; die Befehlszeile nimmt nur UTF-8 an"},
         RefusedCase{"UndoWithRunOptions",
                     {"--rueckgaengig", "/tmp/p.csv", "--alt", "C:"},
-                    "--rueckgaengig steht allein, ohne die Optionen eines Laufs"}),
+                    "--rueckgaengig steht allein, ohne andere Optionen"},
+        RefusedCase{"MissingIndexDirectory", {"--index-neu"}, "--index-neu erwartet einen Wert"},
+        RefusedCase{"RebuildWithRunOptions",
+                    {"--verzeichnis", "/tmp", "--index-neu", "/tmp"},
+                    "--index-neu steht allein, ohne andere Optionen"},
+        RefusedCase{"RebuildWithUndo",
+                    {"--index-neu", "/tmp", "--rueckgaengig", "/tmp/p.csv"},
+                    "--rueckgaengig steht allein, ohne andere Optionen"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 TEST(CliStartTest, AnOldTextThatLooksLikeAnOptionIsAText) {

@@ -14,6 +14,7 @@ vellamor_test(dataset_tests
     ${CMAKE_CURRENT_LIST_DIR}/eof_flag_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/locking_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/field_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/indexes_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/random_access_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fixtures_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/post_failure_test.cpp

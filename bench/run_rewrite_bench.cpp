@@ -122,21 +122,28 @@ bool ReplaceInField(char* field) {
   return true;
 }
 
-double BarePass(const std::string& path, std::uint32_t records, bool onlyChanged) {
+// Record n under its lock: read, the text change, written back where it changed (or always,
+// unless `onlyChanged`).
+void RewriteUnderLock(int fd, std::uint32_t n, bool onlyChanged) {
+  char record[kRecordLength];
+  const off_t at = kHeaderLength + static_cast<off_t>(n - 1) * kRecordLength;
+  if (!dbf_test::SetClipperRecordLock(fd, F_WRLCK, n)) Fail("lock");
+  if (pread(fd, record, kRecordLength, at) != kRecordLength) Fail("pread");
+  const bool changed = ReplaceInField(record + 1);
+  if ((changed || !onlyChanged) && pwrite(fd, record, kRecordLength, at) != kRecordLength) {
+    Fail("pwrite");
+  }
+  if (!dbf_test::SetClipperRecordLock(fd, F_UNLCK, n)) Fail("unlock");
+}
+
+// The seconds `loop` takes over the open file at `path`, with the fdatasync that ends it, since
+// "fertig" promises that what the run wrote is on stable storage.
+template <class Loop>
+double TimedLoop(const std::string& path, Loop&& loop) {
   const int fd = open(path.c_str(), O_RDWR);
   if (fd < 0) Fail("cannot open " + path);
   const auto start = std::chrono::steady_clock::now();
-  char record[kRecordLength];
-  for (std::uint32_t n = 1; n <= records; ++n) {
-    const off_t at = kHeaderLength + static_cast<off_t>(n - 1) * kRecordLength;
-    if (!dbf_test::SetClipperRecordLock(fd, F_WRLCK, n)) Fail("lock");
-    if (pread(fd, record, kRecordLength, at) != kRecordLength) Fail("pread");
-    const bool changed = ReplaceInField(record + 1);
-    if ((changed || !onlyChanged) && pwrite(fd, record, kRecordLength, at) != kRecordLength) {
-      Fail("pwrite");
-    }
-    if (!dbf_test::SetClipperRecordLock(fd, F_UNLCK, n)) Fail("unlock");
-  }
+  loop(fd);
   if (fdatasync(fd) != 0) Fail("fdatasync");
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -144,40 +151,31 @@ double BarePass(const std::string& path, std::uint32_t records, bool onlyChanged
   return seconds;
 }
 
+double BarePass(const std::string& path, std::uint32_t records, bool onlyChanged) {
+  return TimedLoop(path, [&](int fd) {
+    for (std::uint32_t n = 1; n <= records; ++n) RewriteUnderLock(fd, n, onlyChanged);
+  });
+}
+
 // Reads the table in blocks and rewrites, each under its lock, only the records whose text the
 // change touches: what a run planned from block reads cannot do with fewer system calls.
 double PlannedPass(const std::string& path, std::uint32_t records) {
-  const int fd = open(path.c_str(), O_RDWR);
-  if (fd < 0) Fail("cannot open " + path);
-  const auto start = std::chrono::steady_clock::now();
-  constexpr std::uint32_t kBlockRecords = (1u << 20) / kRecordLength;
-  std::string block(kBlockRecords * kRecordLength, '\0');
-  std::vector<std::uint32_t> planned;
-  for (std::uint32_t first = 1; first <= records; first += kBlockRecords) {
-    const std::uint32_t count = std::min(kBlockRecords, records - first + 1);
-    const off_t at = kHeaderLength + static_cast<off_t>(first - 1) * kRecordLength;
-    const std::size_t bytes = count * kRecordLength;
-    if (pread(fd, block.data(), bytes, at) != static_cast<ssize_t>(bytes)) Fail("pread");
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const std::string_view field(block.data() + i * kRecordLength + 1, kPathWidth);
-      if (field.find(kFrom) != std::string_view::npos) planned.push_back(first + i);
+  return TimedLoop(path, [&](int fd) {
+    constexpr std::uint32_t kBlockRecords = (1u << 20) / kRecordLength;
+    std::string block(kBlockRecords * kRecordLength, '\0');
+    std::vector<std::uint32_t> planned;
+    for (std::uint32_t first = 1; first <= records; first += kBlockRecords) {
+      const std::uint32_t count = std::min(kBlockRecords, records - first + 1);
+      const off_t at = kHeaderLength + static_cast<off_t>(first - 1) * kRecordLength;
+      const std::size_t bytes = count * kRecordLength;
+      if (pread(fd, block.data(), bytes, at) != static_cast<ssize_t>(bytes)) Fail("pread");
+      for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string_view field(block.data() + i * kRecordLength + 1, kPathWidth);
+        if (field.find(kFrom) != std::string_view::npos) planned.push_back(first + i);
+      }
     }
-  }
-  char record[kRecordLength];
-  for (const std::uint32_t n : planned) {
-    const off_t at = kHeaderLength + static_cast<off_t>(n - 1) * kRecordLength;
-    if (!dbf_test::SetClipperRecordLock(fd, F_WRLCK, n)) Fail("lock");
-    if (pread(fd, record, kRecordLength, at) != kRecordLength) Fail("pread");
-    if (ReplaceInField(record + 1) && pwrite(fd, record, kRecordLength, at) != kRecordLength) {
-      Fail("pwrite");
-    }
-    if (!dbf_test::SetClipperRecordLock(fd, F_UNLCK, n)) Fail("unlock");
-  }
-  if (fdatasync(fd) != 0) Fail("fdatasync");
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  close(fd);
-  return seconds;
+    for (const std::uint32_t n : planned) RewriteUnderLock(fd, n, true);
+  });
 }
 
 // --- The run through the window, in a process of its own -----------------------------------

@@ -4,13 +4,13 @@
 // these statements is shown in the generic error box and ends the program with exit code 1.
 #include "application.h"
 #include "cli.h"
-#include "unit1.h"
+#include "main_window.h"
 
 int main(int argc, char** argv) {
   if (const std::optional<int> exitCode = HandleCommandLine(argc, argv)) return *exitCode;
   return TApplication::Main(argc, argv, [] {
     Application->Initialize();
-    Application->CreateForm(Form1);
+    Application->CreateForm(mainWindow);
     Application->Run();
   });
 }

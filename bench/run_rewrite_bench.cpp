@@ -57,9 +57,9 @@
 #include "dbf_test_support.h"
 #include "demo_table.h"
 #include "edit.h"
+#include "main_window.h"
 #include "path_run.h"
-#include "unit1.h"
-#include "unit1_components.h"
+#include "table_opener.h"
 #include "window_bench.h"
 
 namespace {
@@ -231,23 +231,23 @@ class PaintClock : public QObject {
 int MeasureWindowRun(int argc, char** argv, const QString& directory, bool painted) {
   // The run's log goes beside the table, not into the user's state directory.
   qputenv("XDG_STATE_HOME", (directory + "/state").toUtf8());
-  return MeasureInWindow(argc, argv, directory, [painted](TForm1& form) {
-    QTest::mouseClick(form.AdvGlowButton3, Qt::LeftButton);
-    if (!form.vellamor->Active()) {
+  return MeasureInWindow(argc, argv, directory, [painted](MainWindow& form) {
+    QTest::mouseClick(form.checkButton, Qt::LeftButton);
+    if (!form.table->Active()) {
       std::fprintf(stderr, "the table did not open\n");
       return false;
     }
-    QTest::keyClicks(form.ealterpfad, QString::fromUtf8(kFrom.data(), kFrom.size()));
-    QTest::keyClicks(form.eneuerpfad, QString::fromUtf8(kTo.data(), kTo.size()));
+    QTest::keyClicks(form.oldPathEdit, QString::fromUtf8(kFrom.data(), kFrom.size()));
+    QTest::keyClicks(form.newPathEdit, QString::fromUtf8(kTo.data(), kTo.size()));
     FinishWatch watch;
     PaintClock paints;
     if (painted) {
-      QTest::mouseClick(form.prok, Qt::LeftButton);
+      QTest::mouseClick(form.startButton, Qt::LeftButton);
     } else {
       // As the busy window does at its first paint: the paint threads let go before the run.
       TBusyWindow::ReleasePaintThreads();
       RunListener unpainted;
-      RunPathRewrite(*form.vellamor, RunTexts{std::string(kFrom), std::string(kTo)}, RunOptions{},
+      RunPathRewrite(*form.table, RunTexts{std::string(kFrom), std::string(kTo)}, RunOptions{},
                      unpainted);
       QMessageBox::information(&form, "", "fertig");
     }
@@ -306,11 +306,11 @@ double UndoPass(const std::string& directory) {
 
 // The forecast over the table in `directory`, opened with the window's own settings.
 double ForecastPass(const std::string& directory) {
-  TForm1Components components;
+  TableOpener components;
   components.OpenTable(directory);
   const auto start = std::chrono::steady_clock::now();
   const ForecastResult forecast =
-      ForecastRun(*components.vellamor, RunTexts{std::string(kFrom), std::string(kTo)});
+      ForecastRun(*components.table, RunTexts{std::string(kFrom), std::string(kTo)});
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (forecast.changing == 0) Fail("the forecast found nothing to change");
@@ -387,26 +387,26 @@ int main(int argc, char** argv) {
     if (figures.seconds < fastestPainted.seconds) fastestPainted = figures;
     return figures.seconds;
   };
-  const std::vector<double> everyBest = BestOf(
-      every, work.Path(),
-      {[&] { return BarePass(copy, records, false); }, paintedPass,
-       [&] { return windowPass(false).seconds; }, [&] { return ForecastPass(work.Path()); },
-       [&] { return UndoPass(work.Path()); }});
+  const std::vector<double> everyBest =
+      BestOf(every, work.Path(),
+             {[&] { return BarePass(copy, records, false); }, paintedPass,
+              [&] { return windowPass(false).seconds; }, [&] { return ForecastPass(work.Path()); },
+              [&] { return UndoPass(work.Path()); }});
   const double everyBare = everyBest[0];
   const double everyWindow = everyBest[1];
   const double everyUnpainted = everyBest[2];
   const double everyForecast = everyBest[3];
   const double everyUndo = everyBest[4];
-  const std::vector<double> halfBest =
-      BestOf(half, work.Path(),
-             {[&] { return BarePass(copy, records, true); }, [&] { return PlannedPass(copy, records); },
-              [&] { return windowPass(true).seconds; }});
+  const std::vector<double> halfBest = BestOf(
+      half, work.Path(),
+      {[&] { return BarePass(copy, records, true); }, [&] { return PlannedPass(copy, records); },
+       [&] { return windowPass(true).seconds; }});
   const double halfBare = halfBest[0];
   const double halfPlanned = halfBest[1];
   const double halfWindow = halfBest[2];
-  const std::vector<double> fewBest =
-      BestOf(few, work.Path(),
-             {[&] { return PlannedPass(copy, records); }, [&] { return windowPass(true).seconds; }});
+  const std::vector<double> fewBest = BestOf(
+      few, work.Path(),
+      {[&] { return PlannedPass(copy, records); }, [&] { return windowPass(true).seconds; }});
   const double fewPlanned = fewBest[0];
   const double fewWindow = fewBest[1];
 

@@ -6,8 +6,8 @@
 
 #include "command_line.h"
 #include "run_messages.h"
+#include "table_opener.h"
 #include "undo.h"
-#include "unit1_components.h"
 
 namespace {
 
@@ -45,10 +45,10 @@ class PrintingListener : public UndoListener {
 // the name it found).
 std::shared_ptr<TAdsTable> OpenLoggedTable(const std::string& tableFile) {
   const std::filesystem::path file(tableFile);
-  auto components = std::make_shared<TForm1Components>();
-  components->vellamor->TableName = file.filename().string();
+  auto components = std::make_shared<TableOpener>();
+  components->table->TableName = file.filename().string();
   components->OpenTable(file.parent_path().string());
-  return std::shared_ptr<TAdsTable>(components, components->vellamor.get());
+  return std::shared_ptr<TAdsTable>(components, components->table.get());
 }
 
 }  // namespace

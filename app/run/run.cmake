@@ -37,18 +37,18 @@ if(BUILD_TESTING)
 
   vellamor_test(run_table_test
     SOURCES ${run_test_dir}/run_table_test.cpp ${run_test_dir}/run_fixture.cpp
-    LIBRARIES path_run unit1_components dbf_test_support GTest::gmock GTest::gtest_main)
+    LIBRARIES path_run table_opener dbf_test_support GTest::gmock GTest::gtest_main)
   target_include_directories(run_table_test PRIVATE ${run_test_dir})
 
   # The undo that puts a cut-short run back is the command line's.
   vellamor_test(run_durability_test
     SOURCES ${run_test_dir}/run_durability_test.cpp ${run_test_dir}/run_fixture.cpp
-    LIBRARIES path_run command_line unit1_components dbf_test_support GTest::gmock GTest::gtest_main)
+    LIBRARIES path_run command_line table_opener dbf_test_support GTest::gmock GTest::gtest_main)
   target_include_directories(run_durability_test PRIVATE ${run_test_dir})
 
   vellamor_test(run_window_test GUI
     SOURCES ${run_test_dir}/run_window_test.cpp ${run_test_dir}/run_fixture.cpp
     LIBRARIES
-      unit1 dbf_test_support application_test_main modal_answerer Qt6::Test GTest::gmock GTest::gtest)
+      main_window dbf_test_support application_test_main modal_answerer Qt6::Test GTest::gmock GTest::gtest)
   target_include_directories(run_window_test PRIVATE ${run_test_dir})
 endif()

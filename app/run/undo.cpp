@@ -76,7 +76,7 @@ struct UndoTable {
 
 class UndoTables {
  public:
-  explicit UndoTables(const TableOpener& openTable) : openTable_(openTable) {}
+  explicit UndoTables(const LoggedTableOpener& openTable) : openTable_(openTable) {}
 
   // The table that `tableFile` names, opened and locked when the log names its file first.
   UndoTable& For(const std::string& tableFile) {
@@ -122,7 +122,7 @@ class UndoTables {
   }
 
  private:
-  const TableOpener& openTable_;
+  const LoggedTableOpener& openTable_;
   std::vector<std::unique_ptr<UndoTable>> tables_;
   std::unordered_map<std::string, UndoTable*> bySpelling_;
 };
@@ -160,7 +160,7 @@ struct Waiting {
 
 class Undo {
  public:
-  Undo(const TableOpener& openTable, UndoListener& listener)
+  Undo(const LoggedTableOpener& openTable, UndoListener& listener)
       : tables_(openTable), listener_(listener) {}
 
   UndoCount Run(const std::string& logFile) {
@@ -287,7 +287,7 @@ EUndoStopped::EUndoStopped(const Exception& failure, const std::string& logFile,
                 " zurückgenommen; ein neuer Aufruf mit diesem Protokoll nimmt die übrigen "
                 "zurück") {}
 
-UndoCount UndoRunLog(const std::string& logFile, const TableOpener& openTable,
+UndoCount UndoRunLog(const std::string& logFile, const LoggedTableOpener& openTable,
                      UndoListener& listener) {
   return Undo(openTable, listener).Run(logFile);
 }

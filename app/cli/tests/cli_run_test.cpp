@@ -2,15 +2,13 @@
 // codes, the file read by the independent reader; --probelauf leaves the file byte for byte as
 // it was, takes no lock and lists exactly what the run then changes; the log's lines against
 // the file; the undo after a run.
-#include <sys/stat.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
+#include <sys/stat.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +16,7 @@
 #include "program_process.h"
 #include "run_fixture.h"
 #include "run_log_reader.h"
-#include "unit1_components.h"
+#include "table_opener.h"
 
 namespace {
 
@@ -222,11 +220,11 @@ TEST(CliForecastTest, TakesNoLockWhereTheRunWaitsForOne) {
   const ProgramResult run = RunProgram(RunArguments(file, kOld, kNew));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, ChangeLines(1, 2));
-  EXPECT_THAT(run.err, testing::StartsWith("vellamor: Fehler 5035: Satz 3 der Tabelle " +
-                                           file.Path() +
-                                           " ist von einem anderen Programm oder Zugriff "
-                                           "gesperrt.\nDer Lauf hat angehalten, nachdem er 2 "
-                                           "Datensätze geändert hat; das Protokoll "));
+  EXPECT_THAT(run.err,
+              testing::StartsWith("vellamor: Fehler 5035: Satz 3 der Tabelle " + file.Path() +
+                                  " ist von einem anderen Programm oder Zugriff "
+                                  "gesperrt.\nDer Lauf hat angehalten, nachdem er 2 "
+                                  "Datensätze geändert hat; das Protokoll "));
   ExpectOnlyPathsChanged(file, Rewritten(1, 2));
 }
 
@@ -288,8 +286,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CliForeignLogTest,
     testing::Values(ForeignLogCase{"TheTableItself", true, ""},
                     ForeignLogCase{"AText", false, "Einkaufsliste\r\nBrot\r\n"},
-                    ForeignLogCase{"ALogWithATornLastLine", false,
-                                   "\xEF\xBB\xBFTabelle;Satz;Alt;Neu\r\n/t/vellamor.dbf;1;C:\\a;D:"}),
+                    ForeignLogCase{
+                        "ALogWithATornLastLine", false,
+                        "\xEF\xBB\xBFTabelle;Satz;Alt;Neu\r\n/t/vellamor.dbf;1;C:\\a;D:"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The log holds the paths of a user's documents: its folder and the log are the user's alone,
@@ -385,8 +384,9 @@ TEST(CliIndexTest, TheForecastAndTheRunNameTheIndexWhoseKeyNamesDatei) {
   dbf_test::WriteNtxHeader(file.Directory() + "/DATEI.NTX", "UPPER(DATEI)");
   dbf_test::WriteNtxHeader(file.Directory() + "/NAME.NTX", "NAME");
   const dbf_test::TempDir logDir;
-  const std::string index = "\nDer Index DATEI.NTX nennt das Feld 'datei' und muss mit dem "
-                            "Programm, dem er gehört, neu aufgebaut werden.\n";
+  const std::string index =
+      "\nDer Index DATEI.NTX nennt das Feld 'datei' und muss mit dem "
+      "Programm, dem er gehört, neu aufgebaut werden.\n";
   const ProgramResult forecast = RunProgram(RunArguments(file, kOld, kNew, {"--probelauf"}));
   EXPECT_EQ(forecast.exitCode, 0) << forecast.err;
   EXPECT_TRUE(forecast.out.ends_with(
@@ -411,9 +411,9 @@ TEST(CliRunLockTest, ARunAndAnUndoWaitForNoOtherRunAndWriteNothing) {
                            "\xEF\xBB\xBF"
                            "Tabelle;Satz;Alt;Neu\r\n" +
                                file.Path() + R"(;1;C:\Alt\1;C:\Daten\Büro\1)" + "\r\n");
-  TForm1Components other;
+  TableOpener other;
   other.OpenTable(file.Directory());
-  other.vellamor->BeginRun();
+  other.table->BeginRun();
   const std::string refused = "vellamor: Fehler 5035: Ein anderer Lauf bearbeitet die Tabelle " +
                               file.Path() + " gerade.\n";
   for (const std::vector<std::string>& arguments :
@@ -422,7 +422,7 @@ TEST(CliRunLockTest, ARunAndAnUndoWaitForNoOtherRunAndWriteNothing) {
     EXPECT_EQ(result.exitCode, 1) << arguments[0];
     EXPECT_TRUE(result.err.ends_with(refused)) << result.err;
   }
-  other.vellamor->EndRun();
+  other.table->EndRun();
   EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
 }
 

@@ -22,7 +22,7 @@
 #include "path_run.h"
 #include "run_fixture.h"
 #include "system_reason_text.h"
-#include "unit1_components.h"
+#include "table_opener.h"
 
 namespace {
 
@@ -55,11 +55,11 @@ class RecordingListener : public RunListener {
 class OpenTable {
  public:
   explicit OpenTable(const RunTableFile& file, bool open = true) {
-    components_.vella->SetConnectPath(file.Directory());
-    components_.vella->Connect();
-    if (open) components_.vellamor->Open();
+    components_.connection->SetConnectPath(file.Directory());
+    components_.connection->Connect();
+    if (open) components_.table->Open();
   }
-  TAdsTable& Table() { return *components_.vellamor; }
+  TAdsTable& Table() { return *components_.table; }
   const StateHome& Home() const { return home_; }
 
   Outcome Run(const std::string& oldText, const std::string& newText,
@@ -77,7 +77,7 @@ class OpenTable {
 
  private:
   StateHome home_;
-  TForm1Components components_;
+  TableOpener components_;
 };
 
 // Tests that make the system refuse a write or a flush.
@@ -796,7 +796,7 @@ class FileSizeLimit {
 struct LogWriteFailureCase {
   const char* name;
   std::uint32_t records;
-  bool fullDevice;  // the log is /dev/full; else an existing log that reaches the limit
+  bool fullDevice;       // the log is /dev/full; else an existing log that reaches the limit
   std::size_t roomLeft;  // in the log below the limit
   int error;
 };
@@ -825,8 +825,9 @@ TEST_P(RunLogWriteFailureTest, IsTheRunsError) {
   limit.reset();
   EXPECT_FALSE(outcome.finished);
   EXPECT_THAT(outcome.error,
-              testing::StartsWith("Das Protokoll " + log + " kann nicht geschrieben werden: " +
-                                  SystemReasonText(c.error) + "\nDer Lauf hat angehalten, bevor "
+              testing::StartsWith("Das Protokoll " + log +
+                                  " kann nicht geschrieben werden: " + SystemReasonText(c.error) +
+                                  "\nDer Lauf hat angehalten, bevor "
                                   "er einen Datensatz geändert hat"));
   EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
 }

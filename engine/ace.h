@@ -24,7 +24,12 @@
 extern "C" {
 #endif
 
-#if defined(__GNUC__)
+#if defined(_WIN32) && defined(ACE_BUILDING_ENGINE)
+/* The DLL exports what is marked so, nothing else. */
+#define ACE_API __declspec(dllexport)
+#elif defined(_WIN32)
+#define ACE_API
+#elif defined(__GNUC__)
 #define ACE_API __attribute__((visibility("default")))
 #else
 #define ACE_API

@@ -14,6 +14,7 @@
 
 #include "dbf_test_support.h"
 #include "engine_test_util.h"
+#include "utf16.h"
 #include "utf8.h"
 
 namespace {
@@ -199,13 +200,17 @@ TEST_P(Utf8Decode, FollowsThePolicyForMalformedSequences) {
   EXPECT_EQ(c.replace, utf8::Decode(c.text, Malformed::kReplace));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Utf8Decode, testing::ValuesIn(kDecodeCases), [](const auto& info) {
-  std::string name = info.param.name;
-  for (char& ch : name) {
+// A case's name as GoogleTest accepts it.
+std::string CaseName(const char* name) {
+  std::string text = name;
+  for (char& ch : text) {
     if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
   }
-  return name;
-});
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8Decode, testing::ValuesIn(kDecodeCases),
+                         [](const auto& info) { return CaseName(info.param.name); });
 
 TEST(Utf8Test, EveryCharacterEncodesAndDecodesBack) {
   for (char32_t ch = 0; ch <= 0x10FFFF; ++ch) {
@@ -217,6 +222,41 @@ TEST(Utf8Test, EveryCharacterEncodesAndDecodesBack) {
         << std::hex << static_cast<unsigned>(ch);
     ASSERT_EQ(text.size(), pos) << std::hex << static_cast<unsigned>(ch);
   }
+}
+
+struct Utf16Case {
+  const char* name;
+  std::string utf8;
+  std::u16string utf16;
+};
+
+// Windows names and arguments pass through these: umlauts, the euro, a character beyond U+FFFF
+// as a surrogate pair.
+const Utf16Case kUtf16Cases[] = {
+    {"ascii", "C:\\Daten", u"C:\\Daten"},
+    {"umlauts", "B\xC3\xBCro M\xC3\xA4rz", u"Büro März"},
+    {"euro", "\xE2\x82\xAC", u"€"},
+    {"beyond U+FFFF", "a\xF0\x9F\x98\x80z", u"a\xD83D\xDE00z"},
+    {"empty", "", u""},
+};
+
+class Utf16Conversion : public testing::TestWithParam<Utf16Case> {};
+
+TEST_P(Utf16Conversion, GoesBothWays) {
+  const Utf16Case& c = GetParam();
+  EXPECT_EQ(c.utf16, utf16::FromUtf8(c.utf8, Malformed::kReplace));
+  EXPECT_EQ(c.utf8, utf16::ToUtf8(c.utf16));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Utf16Conversion, testing::ValuesIn(kUtf16Cases),
+                         [](const auto& info) { return CaseName(info.param.name); });
+
+TEST(Utf16Test, MalformedInputFollowsThePolicy) {
+  EXPECT_EQ(u"M\xFCller", utf16::FromUtf8("M\xFCller", Malformed::kKeepByte));
+  EXPECT_EQ(u"M\xFFFDller", utf16::FromUtf8("M\xFCller", Malformed::kReplace));
+  // Lone surrogates, high and low, and a high one at the end.
+  EXPECT_EQ("a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD",
+            utf16::ToUtf8(std::u16string(u"a\xD800" u"b\xDC00" u"c\xD83D")));
 }
 
 }  // namespace

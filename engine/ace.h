@@ -134,8 +134,9 @@ ACE_API UNSIGNED32 AdsIsRecordDeleted(ADSHANDLE table, UNSIGNED16 *deleted);
 ACE_API UNSIGNED32 AdsGetRecords(ADSHANDLE table, UNSIGNED32 firstRecno, UNSIGNED32 count,
                                  UNSIGNED8 *buffer, UNSIGNED32 *length);
 
-/* The path of the open table file as the engine opened it (separators "/", the name as found on
- * disk), NUL-terminated; relative when the connect path was. */
+/* The path of the open table file as the engine opened it (the system's separators: "/" on
+ * Linux, "\\" on Windows; the name as found on disk), NUL-terminated; relative when the connect
+ * path was. */
 ACE_API UNSIGNED32 AdsGetTableFilename(ADSHANDLE table, char *name, UNSIGNED16 *length);
 
 /* The Clipper index files beside the open table (names ending in ".ntx" in any letter case, in

@@ -32,7 +32,7 @@ trap 'rm -rf "$work"' EXIT
 }
 # The host Qt's CMake packages (Qt6HostInfo, the tools), in the multiarch library folder.
 host_cmake_dir=$(dirname "$(dirname "$(dpkg -L qt6-base-dev | grep -m1 '/Qt6HostInfoConfig.cmake$')")")
-source_dir=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' -print -quit)
+source_dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' -print -quit)
 
 # Only what the program and its tests use. Debian's sources lack the tablet headers (wintab),
 # so tablet events are off; the Windows platform plugin of 6.4 needs OpenGL, which stays on.

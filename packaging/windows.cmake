@@ -1,0 +1,31 @@
+# The Windows folder and its zip: `cmake --install <build> --prefix <build>/dist` (make windows)
+# puts everything the program needs to run from a copied folder into one directory:
+#   vellamor.exe                     the window (GUI subsystem)
+#   vellamor.com                     the command line (console subsystem; cmd and PowerShell take
+#                                    it for "vellamor" before the .exe)
+#   ace32.dll                        the engine (exports ace.h only)
+#   Qt6Core.dll, Qt6Gui.dll, Qt6Widgets.dll, platforms/qwindows.dll, styles/qwindowsvistastyle.dll
+#   translations/qtbase_de.qm        Qt's own texts in German
+#   qt.conf                          tells Qt that its plugins and translations lie in this folder
+#   libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll   the compiler's run time
+#   LICENSE.txt                      the licence (MIT)
+# and `cpack -G ZIP` zips that folder as vellamor-<version>-windows-x64.zip. Included from
+# packaging/CMakeLists.txt on Windows.
+install(TARGETS vellamor vellamor_console ace32_production RUNTIME DESTINATION .)
+install(FILES
+    $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
+    ${VELLAMOR_MINGW_RUNTIME}
+  DESTINATION .)
+install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
+install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+get_target_property(qt_core_dll Qt6::Core IMPORTED_LOCATION_RELEASE)
+get_filename_component(qt_prefix "${qt_core_dll}/../.." REALPATH)
+install(FILES ${qt_prefix}/translations/qtbase_de.qm DESTINATION translations)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/qt.conf DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME vellamor)
+set(CPACK_PACKAGE_FILE_NAME vellamor-${PROJECT_VERSION}-windows-x64)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+include(CPack)

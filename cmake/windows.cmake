@@ -33,11 +33,11 @@ if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   list(REMOVE_DUPLICATES dll_dirs)
   set(wine_path)
   foreach(dir ${dll_dirs})
-    string(REPLACE "/" "\\\\" dir "Z:${dir}")
+    string(REPLACE "/" "\\" dir "Z:${dir}")
     list(APPEND wine_path "${dir}")
   endforeach()
   list(JOIN wine_path ";" wine_path)
-  string(REPLACE "/" "\\\\" qt_plugins "Z:${qt_prefix}/plugins")
+  string(REPLACE "/" "\\" qt_plugins "Z:${qt_prefix}/plugins")
   configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run.sh
     @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
     WORLD_READ WORLD_EXECUTE)

@@ -42,10 +42,13 @@ std::string TAdsTable::TableFileName() const {
   CheckEngine(AdsGetTableFilename(impl_->handle, name.data(), &length));
   name.resize(length);
   // Engine paths are ANSI, never table data: no OEM pairing.
-  const std::filesystem::path path(ansi_text::ToUtf8(name, false));
+  // UTF-8 both ways, also on Windows, where a path's narrow string is in the ANSI code page.
+  const std::string utf8 = ansi_text::ToUtf8(name, false);
+  const std::filesystem::path path(std::u8string(utf8.begin(), utf8.end()));
   std::error_code ignored;
   const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
-  return (absolute.empty() ? path : absolute).string();
+  const std::u8string text = (absolute.empty() ? path : absolute).u8string();
+  return std::string(text.begin(), text.end());
 }
 
 std::vector<TAdsTable::IndexFile> TAdsTable::IndexFilesBeside() const {

@@ -6,6 +6,11 @@
 #   run_table_test    the forecast and the run over fixture tables through the data set, checked
 #                     by an independent reader; the log and the index check
 #   run_window_test   the run through the real window, with the grid and the boxes
+# The log's calls to the system (Linux or Windows), for the writer here and the reader of the undo.
+add_library(run_log_system STATIC ${CMAKE_CURRENT_LIST_DIR}/run_log_system.cpp)
+target_include_directories(run_log_system PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(run_log_system PRIVATE dataset)
+
 add_library(path_run STATIC
   ${CMAKE_CURRENT_LIST_DIR}/forecast.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path_run.cpp
@@ -17,7 +22,7 @@ add_library(path_run STATIC
 target_include_directories(path_run PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 # The log is written on a thread of its own.
 find_package(Threads REQUIRED)
-target_link_libraries(path_run PUBLIC dataset PRIVATE Threads::Threads)
+target_link_libraries(path_run PUBLIC dataset PRIVATE run_log_system Threads::Threads)
 
 if(BUILD_TESTING)
   set(run_test_dir ${CMAKE_CURRENT_LIST_DIR}/tests)

@@ -6,13 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
 #include "exceptions.h"
 #include "run_log_lines.h"
+#include "run_log_system.h"
 #include "run_log_writer.h"
 #include "system_reason_text.h"
 
@@ -22,17 +22,6 @@ std::string Reason(int error) { return SystemReasonText(error); }
 
 [[noreturn]] void RaiseCreateFailure(const std::string& what, int error) {
   throw Exception("Das Protokoll " + what + " kann nicht angelegt werden: " + Reason(error));
-}
-
-std::string DefaultDirectory() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state != nullptr && *state != '\0') return std::string(state) + "/vellamor";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') {
-    throw Exception(
-        "Das Protokoll kann nicht angelegt werden: weder XDG_STATE_HOME noch HOME ist gesetzt");
-  }
-  return std::string(home) + "/.local/state/vellamor";
 }
 
 std::string TimeStamp() {
@@ -46,14 +35,15 @@ std::string TimeStamp() {
 
 // A new file in the default place, never one that exists; its descriptor, its name in *name.
 int CreateNewInDefaultPlace(std::string* name) {
-  const std::string directory = DefaultDirectory();
+  const std::string directory = DefaultLogDirectory();
   std::error_code failure;
-  std::filesystem::create_directories(directory, failure);
+  std::filesystem::create_directories(
+      std::filesystem::path(std::u8string(directory.begin(), directory.end())), failure);
   if (failure) RaiseCreateFailure("im Verzeichnis " + directory, failure.value());
-  const std::string stem = directory + "/vellamor-" + TimeStamp();
+  const std::string stem = directory + kLogPathSeparator + "vellamor-" + TimeStamp();
   for (int attempt = 1;; ++attempt) {
     *name = stem + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".csv";
-    const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
+    const int fd = OpenLogFile(*name, O_WRONLY | O_CREAT | O_EXCL | O_APPEND);
     if (fd >= 0) return fd;
     if (errno != EEXIST) RaiseCreateFailure(*name, errno);
   }
@@ -73,7 +63,7 @@ void RunLog::Create(const std::string& tableFile, bool oemTable) {
   if (name.empty()) {
     fd = CreateNewInDefaultPlace(&name);
   } else {
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    fd = OpenLogFile(name, O_WRONLY | O_CREAT | O_APPEND);
     if (fd < 0) RaiseCreateFailure(name, errno);
     struct stat status {};
     if (::fstat(fd, &status) != 0) {

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <utility>
 
+#include "run_log_system.h"
 #include "system_reason_text.h"
 
 namespace {
@@ -121,7 +122,7 @@ std::vector<LoggedChange> ParseRunLog(std::string_view bytes, const std::string&
     if (fields.size() != kFieldCount) {
       cursor.Fail(std::to_string(fields.size()) + " Felder statt 4 (Tabelle;Satz;Alt;Neu)");
     }
-    if (!fields[0].starts_with('/')) {
+    if (!IsAbsoluteTablePath(fields[0])) {
       cursor.Fail("\"" + fields[0] + "\" ist kein absoluter Pfad einer Tabelle");
     }
     const std::uint32_t recno = RecordNumber(fields[1], cursor);
@@ -136,7 +137,7 @@ std::vector<LoggedChange> ReadRunLog(const std::string& path) {
     throw ERunLogError("Das Protokoll " + path +
                        " kann nicht gelesen werden: " + SystemReasonText(reason));
   };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenLogFile(path, O_RDONLY);
   if (fd < 0) fail(errno);
   std::string bytes;
   char block[65536];

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include "run_log_system.h"
+
 namespace {
 
 // The log of a long run reaches a hundred megabytes; handed to the disk as it grows, it is not
@@ -42,7 +44,7 @@ RunLogWriter::~RunLogWriter() {
     WaitForAllWritten(lock);
   }
   if (thread_.joinable()) thread_.join();
-  if (error_ == 0) (void)::fsync(fd_);
+  if (error_ == 0) (void)SyncLogFile(fd_);
   ::close(fd_);
 }
 
@@ -63,7 +65,7 @@ int RunLogWriter::Finish() {
     current_ = &chunks_[handedOver_ % kChunks];
     if (error_ != 0) return error_;
   }
-  return ::fsync(fd_) == 0 ? 0 : errno;
+  return SyncLogFile(fd_);
 }
 
 void RunLogWriter::HandOverCurrent(std::unique_lock<std::mutex>& lock) {

@@ -5,7 +5,7 @@ add_library(run_undo STATIC
   ${CMAKE_CURRENT_LIST_DIR}/run_log_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/undo.cpp)
 target_include_directories(run_undo PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(run_undo PUBLIC dataset)
+target_link_libraries(run_undo PUBLIC dataset PRIVATE run_log_system)
 
 if(BUILD_TESTING)
   vellamor_test(run_log_reader_test

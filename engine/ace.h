@@ -135,8 +135,8 @@ ACE_API UNSIGNED32 AdsGetRecords(ADSHANDLE table, UNSIGNED32 firstRecno, UNSIGNE
                                  UNSIGNED8 *buffer, UNSIGNED32 *length);
 
 /* The path of the open table file as the engine opened it (the system's separators: "/" on
- * Linux, "\\" on Windows; the name as found on disk), NUL-terminated; relative when the connect
- * path was. */
+ * Linux, "\\" on Windows; the name as found on disk, on Windows as asked, since its file systems
+ * match names without regard to case), NUL-terminated; relative when the connect path was. */
 ACE_API UNSIGNED32 AdsGetTableFilename(ADSHANDLE table, char *name, UNSIGNED16 *length);
 
 /* The Clipper index files beside the open table (names ending in ".ntx" in any letter case, in

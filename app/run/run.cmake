@@ -36,9 +36,13 @@ if(BUILD_TESTING)
     LIBRARIES path_run unit1_components dbf_test_support GTest::gmock GTest::gtest_main)
   target_include_directories(run_table_test PRIVATE ${run_test_dir})
 
-  vellamor_test(run_window_test GUI
-    SOURCES ${run_test_dir}/run_window_test.cpp ${run_test_dir}/run_fixture.cpp
-    LIBRARIES
-      unit1 dbf_test_support application_test_main modal_answerer Qt6::Test GTest::gmock GTest::gtest)
-  target_include_directories(run_window_test PRIVATE ${run_test_dir})
+  # The window's tests run on Linux; on Windows the window is tested as a whole program.
+  if(NOT WIN32)
+    vellamor_test(run_window_test GUI
+      SOURCES ${run_test_dir}/run_window_test.cpp ${run_test_dir}/run_fixture.cpp
+      LIBRARIES
+        unit1 dbf_test_support application_test_main modal_answerer Qt6::Test GTest::gmock
+        GTest::gtest)
+    target_include_directories(run_window_test PRIVATE ${run_test_dir})
+  endif()
 endif()

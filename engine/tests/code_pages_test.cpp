@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,11 +26,9 @@ std::vector<unsigned> PythonTable(const char* codec) {
   const std::string command =
       std::string("/usr/bin/python3 -c \"print(' '.join(str(ord(bytes([b]).decode('") + codec +
       "', errors='ignore') or chr(b))) for b in range(256)))\"";
-  FILE* pipe = popen(command.c_str(), "r");
+  std::istringstream output(dbf_test::RunShellCommand(command));
   std::vector<unsigned> table;
-  unsigned value = 0;
-  while (pipe != nullptr && std::fscanf(pipe, "%u", &value) == 1) table.push_back(value);
-  if (pipe != nullptr) pclose(pipe);
+  for (unsigned value = 0; output >> value;) table.push_back(value);
   return table;
 }
 

@@ -1,28 +1,27 @@
 #include "helper_process.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 
 #include "ace.h"
+#ifdef _WIN32
+#include "dbf_test_support.h"
+#endif
 
 namespace {
 
-std::string SelfExecutable() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) throw std::runtime_error("cannot find the test binary");
-  return std::string(path, static_cast<std::size_t>(n));
-}
-
 void WaitForParent() {
   char ignored[64];
-  while (read(STDIN_FILENO, ignored, sizeof ignored) > 0) {
+  while (std::fread(ignored, 1, sizeof ignored, stdin) > 0) {
   }
 }
 
@@ -41,20 +40,31 @@ UNSIGNED32 OpenThroughApi(const std::string& path, UNSIGNED32 options, ADSHANDLE
                       ADS_CHECKRIGHTS, options, table);
 }
 
-int RawRange(const std::string& path, off_t offset, off_t length, bool hold) {
+#ifdef _WIN32
+int RawRange(const std::string& path, std::uint64_t offset, std::uint64_t length, bool hold) {
+  if (hold) {
+    const dbf_test::ForeignRangeLock lock(path, {offset, length});
+    return Report(lock.held() ? "held" : "refused", true);
+  }
+  return Report(dbf_test::RangeLocked(path, {offset, length}) ? "locked" : "free", false);
+}
+#else
+int RawRange(const std::string& path, std::uint64_t offset, std::uint64_t length, bool hold) {
   const int fd = open(path.c_str(), O_RDWR);
   if (fd < 0) return Report("open-failed", false);
   struct flock request {};
   request.l_type = F_WRLCK;
   request.l_whence = SEEK_SET;
-  request.l_start = offset;
-  request.l_len = length;
+  request.l_start = static_cast<off_t>(offset);
+  request.l_len = static_cast<off_t>(length);
   if (hold) {
     return Report(fcntl(fd, F_OFD_SETLK, &request) == 0 ? "held" : "refused", true);
   }
   if (fcntl(fd, F_OFD_GETLK, &request) != 0) return Report("probe-failed", false);
   return Report(request.l_type == F_UNLCK ? "free" : "locked", false);
 }
+
+#endif
 
 }  // namespace
 
@@ -79,6 +89,7 @@ int RunHelperCommand(int argc, char** argv) {
   if (command == "hold-open" || command == "try-open") {
     return Report(std::to_string(OpenThroughApi(path, static_cast<UNSIGNED32>(a), &table)), hold);
   }
+#ifndef _WIN32
   if (command == "open-as-user") {
     constexpr uid_t kNobody = 65534;
     if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
@@ -93,11 +104,24 @@ int RunHelperCommand(int argc, char** argv) {
     const UNSIGNED32 locked = rc == AE_SUCCESS ? AdsLockRecord(table, 1) : rc;
     return Report(std::to_string(rc) + " " + std::to_string(locked), false);
   }
+#endif
   if (command == "hold-range" || command == "probe-range") {
-    return RawRange(path, static_cast<off_t>(a), static_cast<off_t>(b), hold);
+    return RawRange(path, a, b, hold);
   }
   return 2;
 }
+
+#ifndef _WIN32
+namespace {
+
+std::string SelfExecutable() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) throw std::runtime_error("cannot find the test binary");
+  return std::string(path, static_cast<std::size_t>(n));
+}
+
+}  // namespace
 
 HelperProcess::HelperProcess(const std::vector<std::string>& arguments) {
   int toChild[2];
@@ -135,6 +159,8 @@ void HelperProcess::Finish() {
 }
 
 HelperProcess::~HelperProcess() { Finish(); }
+
+#endif
 
 std::string RunHelper(const std::vector<std::string>& arguments) {
   HelperProcess helper(arguments);

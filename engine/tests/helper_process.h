@@ -12,11 +12,11 @@
 //   try-run <path> <options>       like hold-run, then exits at once
 //   probe-range <path> <off> <len> prints "locked" or "free" for that byte range
 //   open-as-user <path> <rights>   as user nobody when started as root: AdsOpenTable with that
-//                                  rights check, then AdsLockRecord(1); prints both codes
+//                                  rights check, then AdsLockRecord(1); prints both codes (Linux)
+// The process is started with fork and exec on Linux (helper_process.cpp), with CreateProcessW
+// on Windows (helper_process_windows.cpp).
 #ifndef VELLAMOR_ENGINE_TESTS_HELPER_PROCESS_H
 #define VELLAMOR_ENGINE_TESTS_HELPER_PROCESS_H
-
-#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -34,8 +34,13 @@ class HelperProcess {
   void Finish();
 
  private:
-  pid_t pid_ = -1;
+#ifdef _WIN32
+  void* process_ = nullptr;  // HANDLE
+  void* toChild_ = nullptr;  // HANDLE of the helper's standard input
+#else
+  int pid_ = -1;
   int toChild_ = -1;
+#endif
   std::string result_;
 };
 

@@ -1,9 +1,9 @@
 // Locks as other programs see them: between this process and a second one (the test binary
 // started again, helper_process.h), in both directions, and between two opens in one process.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -174,10 +174,8 @@ struct WriteCase {
 
 class UnchangedWriteTest : public LockTest, public ::testing::WithParamInterface<WriteCase> {};
 
-timespec ModificationTime(const std::string& path) {
-  struct stat status {};
-  EXPECT_EQ(0, stat(path.c_str(), &status));
-  return status.st_mtim;
+std::filesystem::file_time_type ModificationTime(const std::string& path) {
+  return std::filesystem::last_write_time(dbf_test::FsPath(path));
 }
 
 TEST_P(UnchangedWriteTest, OnlyChangedBytesReachTheFile) {
@@ -186,8 +184,8 @@ TEST_P(UnchangedWriteTest, OnlyChangedBytesReachTheFile) {
   std::string bytes = dbf_test::ReadFileBytes(path_);
   bytes.replace(1, 3, std::string{99, 1, 1});
   dbf_test::WriteFileBytes(path_, bytes);
-  const timespec old[2] = {{946'684'800, 0}, {946'684'800, 0}};
-  ASSERT_EQ(0, utimensat(AT_FDCWD, path_.c_str(), old, 0));
+  const auto old = ModificationTime(path_) - std::chrono::hours(24 * 365 * 20);
+  std::filesystem::last_write_time(dbf_test::FsPath(path_), old);
   {
     OpenTable ours(path_);
     ASSERT_ACE(ours.code());
@@ -203,8 +201,7 @@ TEST_P(UnchangedWriteTest, OnlyChangedBytesReachTheFile) {
     ASSERT_ACE(ours.Close());
   }
   const std::string after = dbf_test::ReadFileBytes(path_);
-  const timespec modified = ModificationTime(path_);
-  const bool touched = modified.tv_sec != old[1].tv_sec || modified.tv_nsec != old[1].tv_nsec;
+  const bool touched = ModificationTime(path_) != old;
   EXPECT_EQ(c.written, touched);
   if (!c.written) {
     EXPECT_EQ(bytes, after);

@@ -84,7 +84,8 @@ TEST_P(TablePathTest, FindsTheTableFile) {
   const PathCase& c = GetParam();
   dbf_test::TempDir dir;
   const std::string file = dir.File(c.fileOnDisk);
-  mkdir(std::filesystem::path(file).parent_path().c_str(), 0755);
+  std::error_code exists;  // the case's directory may be the temporary one itself
+  std::filesystem::create_directory(dbf_test::FsPath(file).parent_path(), exists);
   dbf_test::WriteFileBytes(file, dbf_test::BuildDbf(OneRecord()));
   std::string path = c.tablePath;
   path.replace(path.find("{dir}"), 5, dir.Path());
@@ -117,7 +118,7 @@ TEST(OpenTest, NotFoundNamesThePathLookedFor) {
   OpenTable table(dir.Path() + "\\vellamor");
   EXPECT_EQ(AE_FILE_NOT_FOUND, table.code());
   EXPECT_EQ(
-      "7041 Fehler 7041: Die Tabellendatei " + dir.Path() + "/vellamor.dbf wurde nicht gefunden",
+      "7041 Fehler 7041: Die Tabellendatei " + dir.File("vellamor.dbf") + " wurde nicht gefunden",
       LastErrorText());
 }
 
@@ -135,6 +136,7 @@ TEST(OpenTest, AFileWithoutRightsIsRefusedSaying) {
             LastErrorText());
 }
 
+#ifndef _WIN32  // Linux's rights of another user (nobody); Windows has its own rights model
 TEST(OpenTest, RightsAreCheckedForTheUserThatOpens) {
   dbf_test::TempDir dir;
   const std::string path = dbf_test::WriteDbf(dir, "vellamor.dbf", OneRecord());
@@ -146,6 +148,7 @@ TEST(OpenTest, RightsAreCheckedForTheUserThatOpens) {
   EXPECT_EQ("0 5044", RunHelper({"open-as-user", path, std::to_string(ADS_IGNORERIGHTS)}));
   EXPECT_EQ(before, dbf_test::ReadFileBytes(path));
 }
+#endif
 
 TEST(OpenTest, ReadOnlyOpenRefusesWrites) {
   dbf_test::TempDir dir;

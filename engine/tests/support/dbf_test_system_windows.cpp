@@ -1,0 +1,154 @@
+// The test support on Windows, as the tests run it: under wine on Linux, which starts the
+// independent reader (a Linux program) and translates paths between the two systems.
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "dbf_test_support.h"
+#include "dbf_test_system.h"
+#include "utf16.h"
+
+namespace dbf_test {
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+  const std::u16string wide = utf16::FromUtf8(utf8, utf8::Malformed::kReplace);
+  return std::wstring(wide.begin(), wide.end());
+}
+
+std::string Utf8(const std::wstring& wide) {
+  return utf16::ToUtf8(std::u16string(wide.begin(), wide.end()));
+}
+
+}  // namespace
+
+// wine's own call (kernel32): the Linux path of a Windows path.
+std::string ShellPathOf(const std::string& windowsPath) {
+  using ToUnix = char* (*)(const wchar_t*);
+  const auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (toUnix == nullptr) throw std::runtime_error("not under wine: no Linux path for the reader");
+  char* unix = toUnix(Wide(windowsPath).c_str());
+  if (unix == nullptr) throw std::runtime_error("no Linux path for " + windowsPath);
+  std::string path = unix;
+  ::HeapFree(::GetProcessHeap(), 0, unix);
+  return path;
+}
+
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(std::filesystem::path(Wide(path)), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+HANDLE OpenShared(const std::string& path) {
+  return ::CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool LockRange(HANDLE file, ByteRange range) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(range.offset);
+  at.OffsetHigh = static_cast<DWORD>(range.offset >> 32);
+  return ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                      static_cast<DWORD>(range.length), static_cast<DWORD>(range.length >> 32),
+                      &at) != 0;
+}
+
+void UnlockRange(HANDLE file, ByteRange range) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(range.offset);
+  at.OffsetHigh = static_cast<DWORD>(range.offset >> 32);
+  ::UnlockFileEx(file, 0, static_cast<DWORD>(range.length),
+                 static_cast<DWORD>(range.length >> 32), &at);
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  wchar_t base[MAX_PATH + 1];
+  const DWORD length = ::GetTempPathW(MAX_PATH + 1, base);
+  if (length == 0) throw std::runtime_error("GetTempPathW failed");
+  std::wstring folder(base, length);
+  if (folder.back() == L'\\') folder.pop_back();
+  std::random_device seed;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::wstring candidate = folder + L"\\dbf_test_" + std::to_wstring(seed());
+    if (::CreateDirectoryW(candidate.c_str(), nullptr)) {
+      path_ = Utf8(candidate);
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary directory in " + Utf8(folder));
+}
+
+// wine starts a Linux program but gives no handle to wait for it: the shell writes the command's
+// output into a file and, once it has ended, its exit code into another, which appears whole
+// (renamed into place). The script is the shell's one argument, quoted as Windows reads it back:
+// each quote mark escaped with a backslash (the commands here have no backslash before one).
+std::string RunShellCommand(const std::string& command) {
+  const TempDir work;
+  const std::string output = ShellPathOf(work.File("output"));
+  const std::string done = ShellPathOf(work.File("done"));
+  const std::string script = "(" + command + ") > '" + output + "'; echo $? > '" + done +
+                             ".new' && mv '" + done + ".new' '" + done + "'";
+  std::wstring quoted;
+  for (wchar_t c : Wide(script)) {
+    if (c == L'"') quoted += L'\\';
+    quoted += c;
+  }
+  std::wstring commandLine = L"sh -c \"" + quoted + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(L"Z:\\bin\\sh", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process)) {
+    throw std::runtime_error("cannot start the shell for " + command);
+  }
+  if (process.hProcess != nullptr) ::CloseHandle(process.hProcess);
+  if (process.hThread != nullptr) ::CloseHandle(process.hThread);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (::GetFileAttributesW(Wide(work.File("done")).c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      throw std::runtime_error(command + " did not end");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const std::string text = ReadWhole(work.File("output"));
+  if (ReadWhole(work.File("done")).rfind("0\n", 0) != 0) {
+    throw std::runtime_error(command + " failed:\n" + text);
+  }
+  return text;
+}
+
+ForeignRangeLock::ForeignRangeLock(const std::string& path, ByteRange range)
+    : file_(OpenShared(path)), range_(range) {
+  held_ = file_ != INVALID_HANDLE_VALUE && LockRange(file_, range);
+}
+
+ForeignRangeLock::~ForeignRangeLock() {
+  if (file_ == INVALID_HANDLE_VALUE) return;
+  if (held_) UnlockRange(file_, range_);
+  ::CloseHandle(file_);
+}
+
+bool RangeLocked(const std::string& path, ByteRange range) {
+  const HANDLE file = OpenShared(path);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
+  const bool free = LockRange(file, range);
+  if (free) UnlockRange(file, range);
+  ::CloseHandle(file);
+  return !free;
+}
+
+}  // namespace dbf_test

@@ -10,11 +10,23 @@
 namespace ace {
 namespace {
 
+// Windows refuses a name of MAX_PATH characters or more unless it is a "\\?\" path, which the
+// system takes as it stands: a long path is made absolute and normal first.
+constexpr std::size_t kLongPath = MAX_PATH - 20;
+
 // The one place where the engine's UTF-8 names become the system's UTF-16; a byte that is no
 // UTF-8 stands for itself, as the names on disk are matched (table_path.cpp).
 std::wstring Wide(const std::string& utf8) {
-  const std::u16string wide = utf16::FromUtf8(utf8, utf8::Malformed::kKeepByte);
-  return std::wstring(wide.begin(), wide.end());
+  const std::u16string units = utf16::FromUtf8(utf8, utf8::Malformed::kKeepByte);
+  const std::wstring wide(units.begin(), units.end());
+  if (wide.size() < kLongPath || wide.starts_with(L"\\\\?\\")) return wide;
+  const DWORD room = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  std::wstring full(room, L'\0');
+  const DWORD length = ::GetFullPathNameW(wide.c_str(), room, full.data(), nullptr);
+  if (length == 0 || length >= room) return wide;
+  full.resize(length);
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
 }
 
 std::string Narrow(const wchar_t* wide) {

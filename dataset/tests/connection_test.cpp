@@ -2,8 +2,8 @@
 // path while connected, connect paths of any length, the table-path rule, and the
 // settings that Open refuses.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "ace.h"
@@ -68,7 +68,7 @@ std::string MakeDirectoryOfAnsiLength(const std::string& base, std::size_t ansiB
     path += "/";
     for (std::size_t i = 0; i < component; ++i) path += fill;
     length += 1 + component;
-    EXPECT_EQ(mkdir(path.c_str(), 0755), 0) << path;
+    EXPECT_TRUE(std::filesystem::create_directory(dbf_test::FsPath(path))) << path;
   }
   return path;
 }

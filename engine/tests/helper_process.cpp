@@ -2,7 +2,6 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -13,9 +12,7 @@
 #include <string>
 
 #include "ace.h"
-#ifdef _WIN32
 #include "dbf_test_support.h"
-#endif
 
 namespace {
 
@@ -23,6 +20,12 @@ void WaitForParent() {
   char ignored[64];
   while (std::fread(ignored, 1, sizeof ignored, stdin) > 0) {
   }
+}
+
+std::vector<std::string> WithHelperFlag(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = {"--helper"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return words;
 }
 
 int Report(const std::string& line, bool hold) {
@@ -111,56 +114,8 @@ int RunHelperCommand(int argc, char** argv) {
   return 2;
 }
 
-#ifndef _WIN32
-namespace {
-
-std::string SelfExecutable() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) throw std::runtime_error("cannot find the test binary");
-  return std::string(path, static_cast<std::size_t>(n));
-}
-
-}  // namespace
-
-HelperProcess::HelperProcess(const std::vector<std::string>& arguments) {
-  int toChild[2];
-  int fromChild[2];
-  if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) {
-    throw std::runtime_error("pipe failed");
-  }
-  const std::string self = SelfExecutable();
-  std::vector<std::string> words = {self, "--helper"};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) {
-    dup2(toChild[0], STDIN_FILENO);
-    dup2(fromChild[1], STDOUT_FILENO);
-    execv(self.c_str(), argv.data());
-    _exit(127);
-  }
-  close(toChild[0]);
-  close(fromChild[1]);
-  toChild_ = toChild[1];
-  char c;
-  while (read(fromChild[0], &c, 1) == 1 && c != '\n') result_ += c;
-  close(fromChild[0]);
-}
-
-void HelperProcess::Finish() {
-  if (toChild_ >= 0) close(toChild_);
-  toChild_ = -1;
-  if (pid_ > 0) waitpid(pid_, nullptr, 0);
-  pid_ = -1;
-}
-
-HelperProcess::~HelperProcess() { Finish(); }
-
-#endif
+HelperProcess::HelperProcess(const std::vector<std::string>& arguments)
+    : process_(WithHelperFlag(arguments)) {}
 
 std::string RunHelper(const std::vector<std::string>& arguments) {
   HelperProcess helper(arguments);

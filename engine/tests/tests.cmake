@@ -12,7 +12,6 @@ vellamor_test(engine_tests
     ${engine_test_dir}/fixtures_test.cpp
     ${engine_test_dir}/header_check_test.cpp
     ${engine_test_dir}/helper_process.cpp
-    $<$<BOOL:${WIN32}>:${engine_test_dir}/helper_process_windows.cpp>
     ${engine_test_dir}/lock_test.cpp
     ${engine_test_dir}/open_test.cpp
     ${engine_test_dir}/pass_read_test.cpp

@@ -134,6 +134,28 @@ struct ReadTable {
 };
 ReadTable ReadWithIndependentReader(const std::string& path);
 
+// This test binary started again with `arguments`, as the second program of a test: the first
+// line of its standard output is its answer (waited for at the start), and it ends when its
+// standard input closes (Finish, or destruction). Throws std::runtime_error when it cannot start.
+class SelfProcess {
+ public:
+  explicit SelfProcess(const std::vector<std::string>& arguments);
+  ~SelfProcess();
+  SelfProcess(const SelfProcess&) = delete;
+  SelfProcess& operator=(const SelfProcess&) = delete;
+  // Without its line end; "" when it ended without one.
+  const std::string& FirstLine() const { return firstLine_; }
+  // Closes its standard input and waits for its end; its exit code, -1 when it did not end
+  // normally. Again after the end: the same code.
+  int Finish();
+
+ private:
+  std::intptr_t process_ = -1;  // the process id, on Windows its handle
+  std::intptr_t toChild_ = -1;  // the descriptor of its standard input, on Windows the handle
+  std::string firstLine_;
+  int exitCode_ = -1;
+};
+
 // Runs a command of the Linux shell (/bin/sh; under wine the Linux one beside it) and returns
 // what it printed; throws std::runtime_error when it ends with another code than 0.
 std::string RunShellCommand(const std::string& command);

@@ -65,6 +65,23 @@ bool LockRange(HANDLE file, ByteRange range) {
                       &at) != 0;
 }
 
+// Windows' quoting of one argument on a command line (the rules CommandLineToArgvW reads back).
+std::wstring Quoted(const std::wstring& word) {
+  std::wstring out = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : word) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(2 * backslashes, L'\\');
+  return out + L"\"";
+}
+
 void UnlockRange(HANDLE file, ByteRange range) {
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(range.offset);
@@ -150,5 +167,69 @@ bool RangeLocked(const std::string& path, ByteRange range) {
   ::CloseHandle(file);
   return !free;
 }
+
+SelfProcess::SelfProcess(const std::vector<std::string>& arguments) {
+  wchar_t self[MAX_PATH * 4];
+  if (::GetModuleFileNameW(nullptr, self, MAX_PATH * 4) == 0) {
+    throw std::runtime_error("cannot find the test binary");
+  }
+  std::wstring commandLine = Quoted(self);
+  for (const std::string& word : arguments) commandLine += L" " + Quoted(Wide(word));
+
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE childIn = nullptr;
+  HANDLE toChild = nullptr;
+  HANDLE fromChild = nullptr;
+  HANDLE childOut = nullptr;
+  if (!::CreatePipe(&childIn, &toChild, &inherit, 0) ||
+      !::CreatePipe(&fromChild, &childOut, &inherit, 0)) {
+    throw std::runtime_error("CreatePipe failed");
+  }
+  ::SetHandleInformation(toChild, HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(fromChild, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = childIn;
+  startup.hStdOutput = childOut;
+  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process{};
+  const bool started = ::CreateProcessW(self, commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &process);
+  ::CloseHandle(childIn);
+  ::CloseHandle(childOut);
+  if (!started) {
+    ::CloseHandle(toChild);
+    ::CloseHandle(fromChild);
+    throw std::runtime_error("CreateProcessW failed");
+  }
+  ::CloseHandle(process.hThread);
+  process_ = reinterpret_cast<std::intptr_t>(process.hProcess);
+  toChild_ = reinterpret_cast<std::intptr_t>(toChild);
+  char c = 0;
+  DWORD got = 0;
+  while (::ReadFile(fromChild, &c, 1, &got, nullptr) && got == 1 && c != '\n') {
+    if (c != '\r') firstLine_ += c;  // the C run time's text mode ends a line with CR LF
+  }
+  ::CloseHandle(fromChild);
+}
+
+int SelfProcess::Finish() {
+  if (toChild_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(toChild_));
+  toChild_ = -1;
+  if (process_ != -1) {
+    const auto process = reinterpret_cast<HANDLE>(process_);
+    DWORD code = 0;
+    if (::WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 &&
+        ::GetExitCodeProcess(process, &code)) {
+      exitCode_ = static_cast<int>(code);
+    }
+    ::CloseHandle(process);
+  }
+  process_ = -1;
+  return exitCode_;
+}
+
+SelfProcess::~SelfProcess() { Finish(); }
 
 }  // namespace dbf_test

@@ -28,10 +28,12 @@ class PrintingListener : public UndoListener {
 // logged file's name (the engine finds VELLAMOR.DBF for vellamor.dbf too, and the log holds
 // the name it found).
 UndoCount UndoTable(const TableChanges& table, UndoListener& listener) {
-  const std::filesystem::path file(table.table);
+  // UTF-8 both ways, also on Windows, where a path's narrow string is in the ANSI code page.
+  const std::filesystem::path file(std::u8string(table.table.begin(), table.table.end()));
+  const auto utf8 = [](const std::u8string& text) { return std::string(text.begin(), text.end()); };
   TForm1Components components;
-  components.vellamor->TableName = file.filename().string();
-  components.OpenTable(file.parent_path().string());
+  components.vellamor->TableName = utf8(file.filename().u8string());
+  components.OpenTable(utf8(file.parent_path().u8string()));
   return UndoChanges(*components.vellamor, table.changes, listener);
 }
 

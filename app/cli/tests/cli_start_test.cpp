@@ -30,6 +30,7 @@ TEST(CliStartTest, HelpListsEveryOptionAndTheExitCodesInGerman) {
   }
 }
 
+#ifndef _WIN32  // a Windows session always has its desktop
 struct NoDisplayCase {
   const char* name;
   std::vector<std::string> environment;
@@ -54,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NoDisplayCase{"EmptyDisplays", {"DISPLAY=", "WAYLAND_DISPLAY="}},
                     NoDisplayCase{"PlatformsNeedingADisplay", {"QT_QPA_PLATFORM=wayland;xcb"}}),
     [](const testing::TestParamInfo<NoDisplayCase>& info) { return info.param.name; });
+#endif
 
 struct RefusedCase {
   const char* name;

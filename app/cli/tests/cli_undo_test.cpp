@@ -142,6 +142,13 @@ TEST_P(CliUndoFailureTest, EndsWith1BeforeAnythingIsWritten) {
   ExpectOnlyPathsChanged(table, Paths(4));
 }
 
+// An absolute directory that is not there, as the system spells it.
+#ifdef _WIN32
+constexpr const char* kMissingDirectory = "C:\\nonexistent\\dir";
+#else
+constexpr const char* kMissingDirectory = "/nonexistent/dir";
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
     Failures, CliUndoFailureTest,
     testing::Values(
@@ -159,10 +166,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "Protokoll %LOG%, Zeile 3: \"vier\" ist keine Satznummer."},
         FailureCase{"DirectoryMissing",
                     [](const std::string&) -> std::optional<std::vector<std::string>> {
-                      return std::vector<std::string>{"/nonexistent/dir/vellamor.dbf;1;a;b"};
+                      return std::vector<std::string>{kMissingDirectory +
+                                                      std::string("/vellamor.dbf;1;a;b")};
                     },
-                    "Fehler 5020: Der Verbindungspfad \"/nonexistent/dir\" ist kein vorhandenes "
-                    "Verzeichnis."},
+                    "Fehler 5020: Der Verbindungspfad \"" + std::string(kMissingDirectory) +
+                        "\" ist kein vorhandenes Verzeichnis."},
         FailureCase{"TableMissing",
                     [](const std::string& t) -> std::optional<std::vector<std::string>> {
                       return std::vector<std::string>{t + ".alt;1;a;b"};

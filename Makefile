@@ -1,9 +1,11 @@
-# The two entry points of the project: `make run` and `make test`.
+# The two entry points of the project: `make run` and `make test`; for Windows `make windows`
+# and `make test-windows`.
 BUILD ?= build
 CLANG_BUILD ?= build-clang
+WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc)
 
-.PHONY: deps profile run test package clean
+.PHONY: deps profile run test package clean windows test-windows
 
 deps:
 	@scripts/install-deps.sh
@@ -40,7 +42,18 @@ package: profile
 	dpkg-deb --field $(BUILD)/vellamor_*.deb Package Version Depends
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-training $(CLANG_BUILD)
+	rm -rf $(BUILD) $(BUILD)-training $(CLANG_BUILD) $(WINDOWS_BUILD)
+
+# The program for Windows, cross-built with mingw-w64 (Qt and GoogleTest for Windows are built
+# once into ~/.cache/vellamor): $(WINDOWS_BUILD)/dist/ and $(WINDOWS_BUILD)/vellamor-<version>-
+# windows-x64.zip.
+windows:
+	@scripts/build-windows.sh $(WINDOWS_BUILD) $(JOBS)
+
+# The Windows build's tests under wine, the window under wine on Xvfb, and the locks against
+# native Linux programs.
+test-windows: windows
+	@scripts/test-windows.sh $(WINDOWS_BUILD) $(JOBS)
 
 # The engine's fuzz target for SECONDS seconds (clang, libFuzzer, ASan, UBSan): make fuzz SECONDS=600
 SECONDS ?= 60

@@ -29,3 +29,19 @@ set(CPACK_PACKAGE_NAME vellamor)
 set(CPACK_PACKAGE_FILE_NAME vellamor-${PROJECT_VERSION}-windows-x64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 include(CPack)
+
+if(BUILD_TESTING)
+  # Checks of what Windows users get, run natively beside the tests under wine (labels
+  # "windows"): the engine's exports, the window from a copy of the installed folder under wine on
+  # a virtual X server, and the locks against native Linux programs on one table.
+  add_test(NAME windows.exports
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-windows-exports.sh
+            $<TARGET_FILE:ace32_production> ${PROJECT_SOURCE_DIR}/engine/ace.h)
+  add_test(NAME windows.window
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/windows-window-test.sh ${PROJECT_BINARY_DIR})
+  add_test(NAME windows.lock_interplay
+    COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/scripts/windows-lock-interplay.py
+            ${PROJECT_BINARY_DIR})
+  set_tests_properties(windows.exports windows.window windows.lock_interplay PROPERTIES
+    LABELS windows TIMEOUT 300)
+endif()

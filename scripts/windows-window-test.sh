@@ -25,7 +25,10 @@ unset WINEPATH QT_PLUGIN_PATH
 windows_path() { local path="Z:$1"; echo "${path//\//\\}"; }
 
 cmake --install "$build" --prefix "$work/vellamor" >/dev/null
-wineboot -i >/dev/null 2>&1  # the prefix made before the clock of the first window runs
+# The prefix made before the clock of the first window runs; its wine server gone again, whose
+# desktop would lack the X display that the windows below need.
+wineboot -i >/dev/null 2>&1
+wineserver -w
 xvfb-run -a -s "-screen 0 1024x768x24" /usr/bin/python3 "$here/close-window.py" \
   wine "$work/vellamor/vellamor.exe"
 echo "ok      vellamor.exe zeigt sein Fenster und endet, als es geschlossen wird"

@@ -17,7 +17,8 @@ target_link_libraries(vellamor_console PRIVATE command_line unit1 main_icon)
 set_target_properties(vellamor_console PROPERTIES OUTPUT_NAME vellamor SUFFIX .com)
 
 foreach(program vellamor vellamor_console)
-  target_link_libraries(${program} PRIVATE shell32)  # CommandLineToArgvW
+  # CommandLineToArgvW; the UTF-16 conversions of windows_text.h.
+  target_link_libraries(${program} PRIVATE shell32 run_log_system)
   # windres finds vellamor.ico in the build folder and the manifest beside the .rc.
   target_include_directories(${program} PRIVATE
     ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/resources)

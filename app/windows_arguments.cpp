@@ -6,16 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+#include "windows_text.h"
 
-std::string Utf8(const wchar_t* wide) {
-  const int room = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (room <= 0) return {};
-  std::string text(static_cast<std::size_t>(room), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), room, nullptr, nullptr);
-  text.pop_back();  // the terminating NUL
-  return text;
-}
+namespace {
 
 UINT g_consoleOutputPage = 0;
 
@@ -34,7 +27,7 @@ void AttachToParentConsole() {
 WindowsArguments::WindowsArguments() {
   int count = 0;
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  for (int i = 0; wide != nullptr && i < count; ++i) words_.push_back(Utf8(wide[i]));
+  for (int i = 0; wide != nullptr && i < count; ++i) words_.push_back(Utf8FromWide(wide[i]));
   ::LocalFree(wide);
   for (std::string& word : words_) pointers_.push_back(word.data());
   pointers_.push_back(nullptr);

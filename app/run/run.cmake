@@ -7,7 +7,9 @@
 #                     by an independent reader; the log and the index check
 #   run_window_test   the run through the real window, with the grid and the boxes
 # The log's calls to the system (Linux or Windows), for the writer here and the reader of the undo.
-add_library(run_log_system STATIC ${CMAKE_CURRENT_LIST_DIR}/run_log_system.cpp)
+add_library(run_log_system STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/run_log_system.cpp
+  $<$<BOOL:${WIN32}>:${CMAKE_CURRENT_LIST_DIR}/windows_text.cpp>)
 target_include_directories(run_log_system PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(run_log_system PRIVATE dataset)
 

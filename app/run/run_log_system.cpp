@@ -11,31 +11,12 @@
 
 #ifdef _WIN32
 #include <io.h>
-#include <windows.h>
 
-namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  const int length = static_cast<int>(utf8.size());
-  const int room = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(room), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), room);
-  return wide;
-}
-
-std::string Utf8(const wchar_t* wide) {
-  const int room = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (room <= 0) return {};
-  std::string text(static_cast<std::size_t>(room), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), room, nullptr, nullptr);
-  text.pop_back();  // the terminating NUL
-  return text;
-}
-
-}  // namespace
+#include "windows_text.h"
 
 int OpenLogFile(const std::string& path, int flags) {
-  return ::_wopen(Wide(path).c_str(), flags | O_BINARY | O_NOINHERIT, _S_IREAD | _S_IWRITE);
+  return ::_wopen(WideFromUtf8(path).c_str(), flags | O_BINARY | O_NOINHERIT,
+                  _S_IREAD | _S_IWRITE);
 }
 
 int SyncLogFile(int fd) { return ::_commit(fd) == 0 ? 0 : errno; }
@@ -45,7 +26,7 @@ std::string DefaultLogDirectory() {
   if (local == nullptr || *local == L'\0') {
     throw Exception("Das Protokoll kann nicht angelegt werden: LOCALAPPDATA ist nicht gesetzt");
   }
-  return Utf8(local) + "\\vellamor";
+  return Utf8FromWide(local) + "\\vellamor";
 }
 
 bool IsAbsoluteTablePath(const std::string& path) {

@@ -10,31 +10,6 @@
 
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-  const int length = static_cast<int>(utf8.size());
-  const int room = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(room), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), room);
-  return wide;
-}
-
-// Windows' quoting of one argument on a command line (the rules CommandLineToArgvW reads back).
-std::wstring Quoted(const std::wstring& word) {
-  std::wstring out = L"\"";
-  std::size_t backslashes = 0;
-  for (wchar_t c : word) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(2 * backslashes, L'\\');
-  return out + L"\"";
-}
-
 std::wstring ProgramFile() {
   wchar_t self[MAX_PATH * 4];
   const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
@@ -50,7 +25,7 @@ std::wstring NameOf(const std::wstring& entry) {
 // ended by an empty one.
 std::wstring ChildEnvironment(const std::vector<std::string>& overrides) {
   std::vector<std::wstring> wideOverrides;
-  for (const std::string& o : overrides) wideOverrides.push_back(Wide(o));
+  for (const std::string& o : overrides) wideOverrides.push_back(dbf_test::WideText(o));
   std::wstring block;
   wchar_t* all = ::GetEnvironmentStringsW();
   for (const wchar_t* entry = all; *entry != L'\0'; entry += wcslen(entry) + 1) {
@@ -75,8 +50,9 @@ std::string WithLineFeeds(std::string text) {
 
 HANDLE Inheritable(const std::string& path) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  return ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                       &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return ::CreateFileW(dbf_test::WideText(path).c_str(), GENERIC_WRITE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 }  // namespace
@@ -86,8 +62,10 @@ ProgramResult RunProgram(const std::vector<std::string>& arguments,
   const dbf_test::TempDir outputs;
   const std::string outFile = outputs.File("out"), errFile = outputs.File("err");
   const std::wstring program = ProgramFile();
-  std::wstring commandLine = Quoted(program);
-  for (const std::string& word : arguments) commandLine += L" " + Quoted(Wide(word));
+  std::wstring commandLine = dbf_test::QuotedArgument(program);
+  for (const std::string& word : arguments) {
+    commandLine += L" " + dbf_test::QuotedArgument(dbf_test::WideText(word));
+  }
   std::wstring block = ChildEnvironment(environment);
 
   const HANDLE out = Inheritable(outFile);

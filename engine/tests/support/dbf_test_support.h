@@ -177,6 +177,11 @@ constexpr ByteRange ClipperHeaderLock() { return {kClipperLockBase, 1}; }
 constexpr ByteRange ClipperFileLock() { return {kClipperLockBase + 1, kClipperLockBase}; }
 
 #ifdef _WIN32
+// Windows: UTF-8 as the system's UTF-16, and one argument quoted for a command line as
+// CommandLineToArgvW reads it back.
+std::wstring WideText(const std::string& utf8);
+std::wstring QuotedArgument(const std::wstring& word);
+
 // Windows: the exclusive lock of `range` as another program holds it, on an open file of its
 // own (Windows keeps the locks of two opens apart, in one process as in two programs); held()
 // false when refused; released on destruction.

@@ -15,58 +15,13 @@
 #include "utf16.h"
 
 namespace dbf_test {
-namespace {
 
-std::wstring Wide(const std::string& utf8) {
+std::wstring WideText(const std::string& utf8) {
   const std::u16string wide = utf16::FromUtf8(utf8, utf8::Malformed::kReplace);
   return std::wstring(wide.begin(), wide.end());
 }
 
-std::string Utf8(const std::wstring& wide) {
-  return utf16::ToUtf8(std::u16string(wide.begin(), wide.end()));
-}
-
-}  // namespace
-
-// wine's own call (kernel32): the Linux path of a Windows path.
-std::string ShellPathOf(const std::string& windowsPath) {
-  using ToUnix = char* (*)(const wchar_t*);
-  const auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (toUnix == nullptr) throw std::runtime_error("not under wine: no Linux path for the reader");
-  char* unix = toUnix(Wide(windowsPath).c_str());
-  if (unix == nullptr) throw std::runtime_error("no Linux path for " + windowsPath);
-  std::string path = unix;
-  ::HeapFree(::GetProcessHeap(), 0, unix);
-  return path;
-}
-
-namespace {
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(std::filesystem::path(Wide(path)), std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-HANDLE OpenShared(const std::string& path) {
-  return ::CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-bool LockRange(HANDLE file, ByteRange range) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(range.offset);
-  at.OffsetHigh = static_cast<DWORD>(range.offset >> 32);
-  return ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
-                      static_cast<DWORD>(range.length), static_cast<DWORD>(range.length >> 32),
-                      &at) != 0;
-}
-
-// Windows' quoting of one argument on a command line (the rules CommandLineToArgvW reads back).
-std::wstring Quoted(const std::wstring& word) {
+std::wstring QuotedArgument(const std::wstring& word) {
   std::wstring out = L"\"";
   std::size_t backslashes = 0;
   for (wchar_t c : word) {
@@ -81,6 +36,52 @@ std::wstring Quoted(const std::wstring& word) {
   out.append(2 * backslashes, L'\\');
   return out + L"\"";
 }
+
+namespace {
+
+std::string Utf8(const std::wstring& wide) {
+  return utf16::ToUtf8(std::u16string(wide.begin(), wide.end()));
+}
+
+}  // namespace
+
+// wine's own call (kernel32): the Linux path of a Windows path.
+std::string ShellPathOf(const std::string& windowsPath) {
+  using ToUnix = char* (*)(const wchar_t*);
+  const auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (toUnix == nullptr) throw std::runtime_error("not under wine: no Linux path for the reader");
+  char* unix = toUnix(WideText(windowsPath).c_str());
+  if (unix == nullptr) throw std::runtime_error("no Linux path for " + windowsPath);
+  std::string path = unix;
+  ::HeapFree(::GetProcessHeap(), 0, unix);
+  return path;
+}
+
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(std::filesystem::path(WideText(path)), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+HANDLE OpenShared(const std::string& path) {
+  return ::CreateFileW(WideText(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool LockRange(HANDLE file, ByteRange range) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(range.offset);
+  at.OffsetHigh = static_cast<DWORD>(range.offset >> 32);
+  return ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                      static_cast<DWORD>(range.length), static_cast<DWORD>(range.length >> 32),
+                      &at) != 0;
+}
+
 
 void UnlockRange(HANDLE file, ByteRange range) {
   OVERLAPPED at{};
@@ -120,7 +121,7 @@ std::string RunShellCommand(const std::string& command) {
   const std::string script = "(" + command + ") > '" + output + "'; echo $? > '" + done +
                              ".new' && mv '" + done + ".new' '" + done + "'";
   std::wstring quoted;
-  for (wchar_t c : Wide(script)) {
+  for (wchar_t c : WideText(script)) {
     if (c == L'"') quoted += L'\\';
     quoted += c;
   }
@@ -135,7 +136,7 @@ std::string RunShellCommand(const std::string& command) {
   if (process.hProcess != nullptr) ::CloseHandle(process.hProcess);
   if (process.hThread != nullptr) ::CloseHandle(process.hThread);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (::GetFileAttributesW(Wide(work.File("done")).c_str()) == INVALID_FILE_ATTRIBUTES) {
+  while (::GetFileAttributesW(WideText(work.File("done")).c_str()) == INVALID_FILE_ATTRIBUTES) {
     if (std::chrono::steady_clock::now() > deadline) {
       throw std::runtime_error(command + " did not end");
     }
@@ -173,8 +174,8 @@ SelfProcess::SelfProcess(const std::vector<std::string>& arguments) {
   if (::GetModuleFileNameW(nullptr, self, MAX_PATH * 4) == 0) {
     throw std::runtime_error("cannot find the test binary");
   }
-  std::wstring commandLine = Quoted(self);
-  for (const std::string& word : arguments) commandLine += L" " + Quoted(Wide(word));
+  std::wstring commandLine = QuotedArgument(self);
+  for (const std::string& word : arguments) commandLine += L" " + QuotedArgument(WideText(word));
 
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE childIn = nullptr;

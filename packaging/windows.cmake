@@ -23,6 +23,11 @@ get_filename_component(qt_prefix "${qt_core_dll}/../.." REALPATH)
 install(FILES ${qt_prefix}/translations/qtbase_de.qm DESTINATION translations)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/qt.conf DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+# The DLLs copied in without their symbol tables (Debian's run-time DLLs and Qt's carry them):
+# under half the size, the same code.
+install(CODE "
+  file(GLOB dlls \"\${CMAKE_INSTALL_PREFIX}/*.dll\" \"\${CMAKE_INSTALL_PREFIX}/*/*.dll\")
+  execute_process(COMMAND ${CMAKE_STRIP} --strip-unneeded \${dlls} COMMAND_ERROR_IS_FATAL ANY)")
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME vellamor)

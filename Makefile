@@ -5,7 +5,7 @@ CLANG_BUILD ?= build-clang
 WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc)
 
-.PHONY: deps profile run test package clean windows test-windows
+.PHONY: deps profile run test package clean windows test-windows windows-installer
 
 deps:
 	@scripts/install-deps.sh
@@ -49,6 +49,12 @@ clean:
 # windows-x64.zip.
 windows:
 	@scripts/build-windows.sh $(WINDOWS_BUILD) $(JOBS)
+
+# An installer of the same folder made with NSIS: $(WINDOWS_BUILD)/vellamor-<version>-windows-
+# x64.exe (not run by the tests: Debian's NSIS stubs are 32-bit programs; the wine here runs
+# 64-bit ones only).
+windows-installer: windows
+	cd $(WINDOWS_BUILD) && cpack -G NSIS && rm -rf _CPack_Packages
 
 # The Windows build's tests under wine, the window under wine on Xvfb, and the locks against
 # native Linux programs.

@@ -33,6 +33,47 @@ std::string Narrow(const wchar_t* wide) {
   return utf16::ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide)));
 }
 
+// The errno that the engine's messages and categories use for a Windows error code
+// (GetLastError): a sharing violation is EWOULDBLOCK (the share lock), a lock violation EAGAIN
+// (another holder), a full disk ENOSPC; what the engine does not tell apart is EIO.
+int ErrnoOfWindowsError(DWORD windowsError) {
+  switch (windowsError) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_NETWORK_ACCESS_DENIED:
+      return EACCES;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_SHARING_VIOLATION:
+      return EWOULDBLOCK;
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_LOCK_FAILED:
+      return EAGAIN;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    case ERROR_INVALID_PARAMETER:
+    case ERROR_INVALID_NAME:
+      return EINVAL;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    default:
+      return EIO;
+  }
+}
+
 int LastErrno() { return ErrnoOfWindowsError(::GetLastError()); }
 
 OVERLAPPED At(std::uint64_t offset) {
@@ -214,44 +255,6 @@ class WindowsFileSystemImpl final : public FileSystem {
 };
 
 }  // namespace
-
-int ErrnoOfWindowsError(unsigned long windowsError) {
-  switch (windowsError) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_NETWORK_ACCESS_DENIED:
-      return EACCES;
-    case ERROR_WRITE_PROTECT:
-      return EROFS;
-    case ERROR_SHARING_VIOLATION:
-      return EWOULDBLOCK;
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_LOCK_FAILED:
-      return EAGAIN;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return EMFILE;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
-    case ERROR_DIRECTORY:
-      return ENOTDIR;
-    case ERROR_INVALID_PARAMETER:
-    case ERROR_INVALID_NAME:
-      return EINVAL;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ENOMEM;
-    default:
-      return EIO;
-  }
-}
 
 FileSystem& WindowsFileSystem() {
   static WindowsFileSystemImpl instance;

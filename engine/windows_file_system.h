@@ -11,11 +11,6 @@ namespace ace {
 
 FileSystem& WindowsFileSystem();
 
-// The errno that the engine's messages and categories use for a Windows error code
-// (GetLastError): a sharing violation is EWOULDBLOCK (the share lock), a lock violation EAGAIN
-// (another holder), a full disk ENOSPC; what the engine does not tell apart is EIO.
-int ErrnoOfWindowsError(unsigned long windowsError);
-
 }  // namespace ace
 
 #endif

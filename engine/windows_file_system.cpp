@@ -183,7 +183,8 @@ class WindowsFile final : public File {
                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (named == INVALID_HANDLE_VALUE) {
       const DWORD error = ::GetLastError();
-      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return FileReplaced(path_);
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return FileReplaced(path_);
       return ReadFailure(path_, ErrnoOfWindowsError(error));
     }
     BY_HANDLE_FILE_INFORMATION now{};
@@ -207,8 +208,8 @@ class WindowsFile final : public File {
 
   bool UnlockRange(std::uint64_t offset, std::uint64_t length) {
     OVERLAPPED at = At(offset);
-    return ::UnlockFileEx(handle_, 0, static_cast<DWORD>(length),
-                          static_cast<DWORD>(length >> 32), &at) != 0;
+    return ::UnlockFileEx(handle_, 0, static_cast<DWORD>(length), static_cast<DWORD>(length >> 32),
+                          &at) != 0;
   }
 
   std::string path_;

@@ -15,8 +15,7 @@
 #include "windows_text.h"
 
 int OpenLogFile(const std::string& path, int flags) {
-  return ::_wopen(WideFromUtf8(path).c_str(), flags | O_BINARY | O_NOINHERIT,
-                  _S_IREAD | _S_IWRITE);
+  return ::_wopen(WideFromUtf8(path).c_str(), flags | O_BINARY | O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }
 
 int SyncLogFile(int fd) { return ::_commit(fd) == 0 ? 0 : errno; }

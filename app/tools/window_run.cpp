@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
       QTest::qWait(300);  // let the grid and the buttons paint
       shotsSaved = exposed && Form1->grab().save(checkedShot, "PNG");
       // Pasted as a user pastes them (QTest types ASCII keys only; the texts hold umlauts).
-      for (const auto& [box, text] : {std::pair{Form1->ealterpfad, oldText},
-                                      std::pair{Form1->eneuerpfad, newText}}) {
+      for (const auto& [box, text] :
+           {std::pair{Form1->ealterpfad, oldText}, std::pair{Form1->eneuerpfad, newText}}) {
         box->clear();
         QGuiApplication::clipboard()->setText(text);
         QTest::keySequence(box, QKeySequence::Paste);

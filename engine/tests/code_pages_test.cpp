@@ -253,8 +253,9 @@ TEST(Utf16Test, MalformedInputFollowsThePolicy) {
   EXPECT_EQ(u"M\xFCller", utf16::FromUtf8("M\xFCller", Malformed::kKeepByte));
   EXPECT_EQ(u"M\xFFFDller", utf16::FromUtf8("M\xFCller", Malformed::kReplace));
   // Lone surrogates, high and low, and a high one at the end.
-  EXPECT_EQ("a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD",
-            utf16::ToUtf8(std::u16string(u"a\xD800" u"b\xDC00" u"c\xD83D")));
+  const std::string replacement = "\xEF\xBF\xBD";
+  EXPECT_EQ("a" + replacement + "b" + replacement + "c" + replacement,
+            utf16::ToUtf8(std::u16string{u'a', 0xD800, u'b', 0xDC00, u'c', 0xD83D}));
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ void WritePathAsAnotherProgram(const RunTableFile& file, std::uint32_t recno,
   const std::streamoff at =
       headerLength + static_cast<std::streamoff>((recno - 1) * recordLength) + 1 + widths[0];
   const std::string stored = dbf_test::StoredOem850(path, widths[1]);
-  std::fstream table(dbf_test::FsPath(file.Path()), std::ios::in | std::ios::out | std::ios::binary);
+  std::fstream table(dbf_test::FsPath(file.Path()),
+                     std::ios::in | std::ios::out | std::ios::binary);
   table.seekp(at);
   table.write(stored.data(), static_cast<std::streamsize>(stored.size()));
   table.close();
@@ -126,7 +127,8 @@ bool RecordLockHeld(const std::string& path, std::uint32_t recno) {
 }
 
 RecordLockHolder::RecordLockHolder(const std::string& path, std::uint32_t recno)
-    : lock_(std::make_unique<dbf_test::ForeignRangeLock>(path, dbf_test::ClipperRecordLock(recno))) {
+    : lock_(
+          std::make_unique<dbf_test::ForeignRangeLock>(path, dbf_test::ClipperRecordLock(recno))) {
   if (!lock_->held()) {
     throw std::runtime_error("the second open could not lock record " + std::to_string(recno));
   }

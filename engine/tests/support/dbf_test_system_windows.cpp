@@ -82,13 +82,12 @@ bool LockRange(HANDLE file, ByteRange range) {
                       &at) != 0;
 }
 
-
 void UnlockRange(HANDLE file, ByteRange range) {
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(range.offset);
   at.OffsetHigh = static_cast<DWORD>(range.offset >> 32);
-  ::UnlockFileEx(file, 0, static_cast<DWORD>(range.length),
-                 static_cast<DWORD>(range.length >> 32), &at);
+  ::UnlockFileEx(file, 0, static_cast<DWORD>(range.length), static_cast<DWORD>(range.length >> 32),
+                 &at);
 }
 
 }  // namespace

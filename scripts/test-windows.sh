@@ -15,6 +15,8 @@ export WINEDEBUG=-all
 "$build/wine-run.sh" wineboot -i >/dev/null 2>&1
 wineserver -p
 status=0
-"$here/run-tests.sh" "$build" "$jobs" || status=$?
+# A test whose process wine fails to start (it ends at once, without a word; seen once in some
+# 1,800 test processes on 2 busy cores) runs once more.
+"$here/run-tests.sh" "$build" "$jobs" --repeat until-pass:2 || status=$?
 wineserver -k
 exit "$status"

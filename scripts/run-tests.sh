@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test of the build folder $1 (with $2 jobs; further arguments go to ctest) and prints
 # what matters: the failures with their output, the tests that did not run and ctest's closing
-# summary, whose line "100% tests passed, 0 tests failed out of N" CI reads. The line of each passing test is left out;
-# all of them stay in $1/Testing/Temporary/LastTest.log.
+# summary, whose line "100% tests passed, 0 tests failed out of N" CI reads. The line of each
+# passing test is left out; all of them stay in $1/Testing/Temporary/LastTest.log.
 set -uo pipefail
 build=${1:-build}
 jobs=${2:-$(nproc)}

@@ -15,7 +15,6 @@ windows_cache_start() {
     echo "$prefix"
     exit 0
   fi
-  echo "$name $version für Windows wird gebaut (einmal, nach $prefix) ..." >&2
   rm -rf "$prefix"
   mkdir -p "$windows_cache_root"
   work=$(mktemp -d "$windows_cache_root/$name-build.XXXXXX")
@@ -28,6 +27,7 @@ upstream_of() { local v=${1%%+*}; echo "${v%%-*}"; }
 # windows_cache_source PACKAGE VERSION: unpacks the source package into `work`, sets `source_dir`.
 windows_cache_source() {
   local package=$1 version=$2
+  echo "$package $version wird für Windows gebaut (einmal, nach $prefix) ..." >&2
   (cd "$work" && apt-get source -qq "$package=$version" >/dev/null 2>"$work/source.log") || {
     cat "$work/source.log" >&2
     echo "apt-get source $package=$version fehlgeschlagen (deb-src-Zeilen:" \

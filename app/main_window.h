@@ -30,7 +30,7 @@ class MainWindow : public TForm {
   ~MainWindow() override;
 
   // The window's components, owned by it, in the order of its declaration. In the window's
-  // description (main_window.ui) the parts keep the names they had there (Edit1, prok, ...);
+  // description (main_window.ui) the parts keep the names they had there (tableDirectoryEdit, startButton, ...);
   // the constructor says which is which.
   TAdvGlowButton* quitButton;
   TAdsConnection* connection;

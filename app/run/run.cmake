@@ -10,7 +10,8 @@
 #   run_durability_test  runs cut short at any write of the log or the table, then undone
 #   run_window_test   the run through the real window, with the grid and the boxes
 add_library(path_run STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/log_file_posix.cpp
+  $<IF:$<BOOL:${WIN32}>,${CMAKE_CURRENT_LIST_DIR}/run_files_windows.cpp,${CMAKE_CURRENT_LIST_DIR}/run_files_posix.cpp>
+  $<$<BOOL:${WIN32}>:${CMAKE_CURRENT_LIST_DIR}/windows_text.cpp>
   ${CMAKE_CURRENT_LIST_DIR}/path_rule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plan.cpp
@@ -22,7 +23,9 @@ add_library(path_run STATIC
   ${CMAKE_CURRENT_LIST_DIR}/stale_indexes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/undo.cpp)
 target_include_directories(path_run PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(path_run PUBLIC dataset)
+# The next stretch's log lines are written on a thread of their own.
+find_package(Threads REQUIRED)
+target_link_libraries(path_run PUBLIC dataset PRIVATE Threads::Threads)
 
 if(BUILD_TESTING)
   set(run_test_dir ${CMAKE_CURRENT_LIST_DIR}/tests)
@@ -46,9 +49,13 @@ if(BUILD_TESTING)
     LIBRARIES path_run command_line table_opener dbf_test_support GTest::gmock GTest::gtest_main)
   target_include_directories(run_durability_test PRIVATE ${run_test_dir})
 
-  vellamor_test(run_window_test GUI
-    SOURCES ${run_test_dir}/run_window_test.cpp ${run_test_dir}/run_fixture.cpp
-    LIBRARIES
-      main_window dbf_test_support application_test_main modal_answerer Qt6::Test GTest::gmock GTest::gtest)
-  target_include_directories(run_window_test PRIVATE ${run_test_dir})
+  # The window's tests run on Linux; on Windows the window is tested as a whole program.
+  if(NOT WIN32)
+    vellamor_test(run_window_test GUI
+      SOURCES ${run_test_dir}/run_window_test.cpp ${run_test_dir}/run_fixture.cpp
+      LIBRARIES
+        main_window dbf_test_support application_test_main modal_answerer Qt6::Test GTest::gmock
+        GTest::gtest)
+    target_include_directories(run_window_test PRIVATE ${run_test_dir})
+  endif()
 endif()

@@ -5,7 +5,6 @@
 //   Undo          the two passes and the judgement of a line
 #include "undo.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <bitset>
@@ -19,6 +18,7 @@
 #include "field.h"
 #include "run_lock.h"
 #include "path_field.h"
+#include "run_files.h"
 #include "system_reason_text.h"
 
 namespace {
@@ -49,12 +49,6 @@ class RecordMarks {
 
 // --- UndoTable(s) ------------------------------------------------------------------------------
 
-struct FileIdentity {
-  dev_t device;
-  ino_t inode;
-  bool operator==(const FileIdentity&) const = default;
-};
-
 // The member order makes the run lock go before the table closes.
 struct UndoTable {
   UndoTable(std::shared_ptr<TAdsTable> opened, FileIdentity identity, std::uint32_t number)
@@ -82,15 +76,13 @@ class UndoTables {
   UndoTable& For(const std::string& tableFile) {
     const auto known = bySpelling_.find(tableFile);
     if (known != bySpelling_.end()) return *known->second;
-    struct stat status {};
-    if (::stat(tableFile.c_str(), &status) != 0) {
-      const int reason = errno;
+    FileIdentity identity;
+    if (const int reason = IdentityOf(tableFile, &identity)) {
       // Opening names the reason in the engine's words, as it does for the window's table.
       openTable_(tableFile);
       throw Exception("Die Tabellendatei " + tableFile +
                       " kann nicht untersucht werden: " + SystemReasonText(reason));
     }
-    const FileIdentity identity{status.st_dev, status.st_ino};
     UndoTable* table = nullptr;
     for (const std::unique_ptr<UndoTable>& open : tables_) {
       if (open->identity == identity) table = open.get();

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ace_testing.h"
-#include "log_file.h"
+#include "run_files.h"
 #include "path_run.h"
 #include "run_fixture.h"
 #include "table_opener.h"
@@ -44,8 +44,8 @@ class PowerCutLogFiles : public LogFiles {
     if (file == nullptr) return nullptr;
     return std::make_unique<File>(std::move(file), *this);
   }
-  int CreateDirectory(const std::string& path) override {
-    return SystemLogFiles().CreateDirectory(path);
+  int MakeDirectory(const std::string& path) override {
+    return SystemLogFiles().MakeDirectory(path);
   }
 
   const std::string& Durable() const { return durable_; }

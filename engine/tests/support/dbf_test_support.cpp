@@ -1,8 +1,6 @@
 #include "dbf_test_support.h"
 
-#include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <ctime>
@@ -12,12 +10,11 @@
 #include <stdexcept>
 
 #include "code_pages.h"
+#include "dbf_test_system.h"
 #include "utf8.h"
 
 namespace dbf_test {
 namespace {
-
-constexpr const char* kPython = "/usr/bin/python3";
 
 template <typename Encode>
 std::string EncodeWith(const std::string& utf8, Encode encode, const char* page) {
@@ -64,6 +61,15 @@ std::string ShellQuote(const std::string& text) {
 }
 
 }  // namespace
+
+std::filesystem::path FsPath(const std::string& utf8) {
+  return std::u8string(utf8.begin(), utf8.end());
+}
+
+std::string IndependentReaderCommand(const std::string& shellPath) {
+  return "/usr/bin/python3 " + ShellQuote(DBF_INDEPENDENT_READER_SCRIPT) + " " +
+         ShellQuote(shellPath) + " 2>&1";
+}
 
 std::string EncodeOem850(const std::string& utf8) {
   return EncodeWith(utf8, code_pages::UnicodeToCp850, "CP850");
@@ -135,17 +141,9 @@ std::string BuildDbf(const TableDef& table) {
   return out;
 }
 
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/dbf_test_XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed: " + pattern);
-  path_ = pattern;
-}
-
 TempDir::~TempDir() {
   std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  std::filesystem::remove_all(FsPath(path_), ignored);
 }
 
 std::string WriteDbf(const TempDir& dir, const std::string& fileName, const TableDef& table) {
@@ -158,13 +156,13 @@ void WriteNtxHeader(const std::string& path, const std::string& key, char signat
   std::string header(1024, '\0');
   header[0] = signature;
   header.replace(22, std::min<std::size_t>(key.size(), 256), key.substr(0, 256));
-  std::ofstream out(path, std::ios::binary);
+  std::ofstream out(FsPath(path), std::ios::binary);
   out << header;
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(FsPath(path), std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
   std::ostringstream bytes;
   bytes << in.rdbuf();
@@ -172,23 +170,17 @@ std::string ReadFileBytes(const std::string& path) {
 }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 ReadTable ReadWithIndependentReader(const std::string& path) {
-  const std::string command = std::string(kPython) + " " +
-                              ShellQuote(DBF_INDEPENDENT_READER_SCRIPT) + " " + ShellQuote(path) +
-                              " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) throw std::runtime_error("cannot start " + command);
   std::string output;
-  char chunk[4096];
-  while (std::size_t n = fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, n);
-  const int status = pclose(pipe);
-  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error("independent reader failed on " + path + ":\n" + output);
+  try {
+    output = RunShellCommand(IndependentReaderCommand(ShellPathOf(path)));
+  } catch (const std::runtime_error& failure) {
+    throw std::runtime_error("independent reader failed on " + path + ":\n" + failure.what());
   }
   ReadTable table;
   std::istringstream lines(output);
@@ -254,20 +246,6 @@ TableDef PathTable(const std::vector<std::string>& paths, unsigned width,
 
 std::string Trimmed(const std::string& stored) {
   return stored.substr(0, stored.find_last_not_of(' ') + 1);
-}
-
-struct flock LockRequest(short type, ByteRange range) {
-  struct flock request {};
-  request.l_type = type;
-  request.l_whence = SEEK_SET;
-  request.l_start = static_cast<off_t>(range.offset);
-  request.l_len = static_cast<off_t>(range.length);
-  return request;
-}
-
-bool SetClipperRecordLock(int fd, short type, std::uint32_t recno) {
-  struct flock request = LockRequest(type, ClipperRecordLock(recno));
-  return fcntl(fd, F_OFD_SETLK, &request) == 0;
 }
 
 }  // namespace dbf_test

@@ -1,15 +1,16 @@
 # The entry points of the project: `make run`, `make test` and `make package` build plainly;
-# `make release` builds the program optimised with a profile. Every path is quoted: a clone whose
-# path holds a blank builds and tests.
+# `make release` builds the program optimised with a profile; for Windows `make windows` and
+# `make test-windows`. Every path is quoted: a clone whose path holds a blank builds and tests.
 BUILD ?= build
 CLANG_BUILD ?= build-clang
 RELEASE_BUILD ?= build-release
+WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc)
 
 # A build folder that an older Makefile configured with the profile builds plainly again.
 PLAIN = -DVELLAMOR_PROFILE=OFF
 
-.PHONY: deps run test package release clean
+.PHONY: deps run test package release clean windows test-windows windows-installer
 
 deps:
 	@scripts/install-deps.sh
@@ -52,7 +53,25 @@ release: deps
 	cd "$(RELEASE_BUILD)" && cpack -G DEB
 
 clean:
-	rm -rf "$(BUILD)" "$(CLANG_BUILD)" "$(RELEASE_BUILD)" "$(RELEASE_BUILD)-training"
+	rm -rf "$(BUILD)" "$(CLANG_BUILD)" "$(RELEASE_BUILD)" "$(RELEASE_BUILD)-training" \
+	  "$(WINDOWS_BUILD)"
+
+# The program for Windows, cross-built with mingw-w64 (Qt and GoogleTest for Windows are built
+# once into ~/.cache/vellamor): $(WINDOWS_BUILD)/dist/ and $(WINDOWS_BUILD)/vellamor-<version>-
+# windows-x64.zip.
+windows:
+	@scripts/build-windows.sh "$(WINDOWS_BUILD)" $(JOBS)
+
+# An installer of the same folder made with NSIS: $(WINDOWS_BUILD)/vellamor-<version>-windows-
+# x64.exe (not run by the tests: Debian's NSIS stubs are 32-bit programs; the wine here runs
+# 64-bit ones only).
+windows-installer: windows
+	cd "$(WINDOWS_BUILD)" && cpack -G NSIS && rm -rf _CPack_Packages
+
+# The Windows build's tests under wine, the window under wine on Xvfb, and the locks against
+# native Linux programs.
+test-windows: windows
+	@scripts/test-windows.sh "$(WINDOWS_BUILD)" $(JOBS)
 
 # The fuzz targets (scripts/fuzz.sh) for SECONDS seconds in all (clang, libFuzzer, ASan, UBSan):
 # make fuzz SECONDS=600

@@ -14,5 +14,5 @@ vellamor_test(reliability_app_tests GUI LABELS reliability
     ${reliability_dir}/reliability_bad_input_test.cpp
     ${reliability_dir}/reliability_one_run_test.cpp
     ${reliability_dir}/reliability_replaced_table_test.cpp
-  LIBRARIES unit1 dbf_test_support modal_answerer Qt6::Test GTest::gtest)
+  LIBRARIES main_window dbf_test_support modal_answerer Qt6::Test GTest::gtest)
 target_include_directories(reliability_app_tests PRIVATE ${reliability_dir})

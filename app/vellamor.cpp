@@ -4,13 +4,22 @@
 // these statements is shown in the generic error box and ends the program with exit code 1.
 #include "application.h"
 #include "cli.h"
-#include "unit1.h"
+#include "main_window.h"
+#ifdef _WIN32
+#include "windows_arguments.h"
+#endif
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The arguments as UTF-8, read again from the system's UTF-16 (windows_arguments.h).
+  WindowsArguments arguments;
+  argc = arguments.argc();
+  argv = arguments.argv();
+#endif
   if (const std::optional<int> exitCode = HandleCommandLine(argc, argv)) return *exitCode;
   return TApplication::Main(argc, argv, [] {
     Application->Initialize();
-    Application->CreateForm(Form1);
+    Application->CreateForm(mainWindow);
     Application->Run();
   });
 }

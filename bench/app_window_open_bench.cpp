@@ -27,7 +27,7 @@
 #include "db_grid.h"
 #include "demo_table.h"
 #include "edit.h"
-#include "unit1.h"
+#include "main_window.h"
 #include "window_bench.h"
 
 namespace {
@@ -50,25 +50,25 @@ void EnsureTable(const QString& directory, std::uint32_t records) {
 
 // In this process: one window, one check, one jump; prints "<open ms> <last ms> <peak MB>".
 int Measure(int argc, char** argv, const QString& directory, std::uint32_t records) {
-  return MeasureInWindow(argc, argv, directory, [records](TForm1& form) {
+  return MeasureInWindow(argc, argv, directory, [records](MainWindow& form) {
     QElapsedTimer open;
     open.start();
-    QTest::mouseClick(form.AdvGlowButton3, Qt::LeftButton);
+    QTest::mouseClick(form.checkButton, Qt::LeftButton);
     form.repaint();  // the first page painted
     const double openMs = Milliseconds(open);
-    if (!form.vellamor->Active()) {
+    if (!form.table->Active()) {
       std::fprintf(stderr, "the table did not open\n");
       return false;
     }
 
-    form.DBGrid1->setFocus();
+    form.recordGrid->setFocus();
     QElapsedTimer last;
     last.start();
-    QTest::keyClick(form.DBGrid1, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(form.recordGrid, Qt::Key_End, Qt::ControlModifier);
     form.repaint();
     const double lastMs = Milliseconds(last);
-    if (form.vellamor->RecNo() != records) {
-      std::fprintf(stderr, "Ctrl+End reached record %u of %u\n", form.vellamor->RecNo(), records);
+    if (form.table->RecNo() != records) {
+      std::fprintf(stderr, "Ctrl+End reached record %u of %u\n", form.table->RecNo(), records);
       return false;
     }
     std::printf("%.1f %.1f %.1f\n", openMs, lastMs, PeakMegabytes());

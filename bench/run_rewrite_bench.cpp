@@ -57,9 +57,9 @@
 #include "dbf_test_support.h"
 #include "demo_table.h"
 #include "edit.h"
+#include "main_window.h"
 #include "path_run.h"
-#include "unit1.h"
-#include "unit1_components.h"
+#include "table_opener.h"
 #include "window_bench.h"
 
 namespace {
@@ -122,21 +122,28 @@ bool ReplaceInField(char* field) {
   return true;
 }
 
-double BarePass(const std::string& path, std::uint32_t records, bool onlyChanged) {
+// Record n under its lock: read, the text change, written back where it changed (or always,
+// unless `onlyChanged`).
+void RewriteUnderLock(int fd, std::uint32_t n, bool onlyChanged) {
+  char record[kRecordLength];
+  const off_t at = kHeaderLength + static_cast<off_t>(n - 1) * kRecordLength;
+  if (!dbf_test::SetClipperRecordLock(fd, F_WRLCK, n)) Fail("lock");
+  if (pread(fd, record, kRecordLength, at) != kRecordLength) Fail("pread");
+  const bool changed = ReplaceInField(record + 1);
+  if ((changed || !onlyChanged) && pwrite(fd, record, kRecordLength, at) != kRecordLength) {
+    Fail("pwrite");
+  }
+  if (!dbf_test::SetClipperRecordLock(fd, F_UNLCK, n)) Fail("unlock");
+}
+
+// The seconds `loop` takes over the open file at `path`, with the fdatasync that ends it, since
+// "fertig" promises that what the run wrote is on stable storage.
+template <class Loop>
+double TimedLoop(const std::string& path, Loop&& loop) {
   const int fd = open(path.c_str(), O_RDWR);
   if (fd < 0) Fail("cannot open " + path);
   const auto start = std::chrono::steady_clock::now();
-  char record[kRecordLength];
-  for (std::uint32_t n = 1; n <= records; ++n) {
-    const off_t at = kHeaderLength + static_cast<off_t>(n - 1) * kRecordLength;
-    if (!dbf_test::SetClipperRecordLock(fd, F_WRLCK, n)) Fail("lock");
-    if (pread(fd, record, kRecordLength, at) != kRecordLength) Fail("pread");
-    const bool changed = ReplaceInField(record + 1);
-    if ((changed || !onlyChanged) && pwrite(fd, record, kRecordLength, at) != kRecordLength) {
-      Fail("pwrite");
-    }
-    if (!dbf_test::SetClipperRecordLock(fd, F_UNLCK, n)) Fail("unlock");
-  }
+  loop(fd);
   if (fdatasync(fd) != 0) Fail("fdatasync");
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -144,40 +151,31 @@ double BarePass(const std::string& path, std::uint32_t records, bool onlyChanged
   return seconds;
 }
 
+double BarePass(const std::string& path, std::uint32_t records, bool onlyChanged) {
+  return TimedLoop(path, [&](int fd) {
+    for (std::uint32_t n = 1; n <= records; ++n) RewriteUnderLock(fd, n, onlyChanged);
+  });
+}
+
 // Reads the table in blocks and rewrites, each under its lock, only the records whose text the
 // change touches: what a run planned from block reads cannot do with fewer system calls.
 double PlannedPass(const std::string& path, std::uint32_t records) {
-  const int fd = open(path.c_str(), O_RDWR);
-  if (fd < 0) Fail("cannot open " + path);
-  const auto start = std::chrono::steady_clock::now();
-  constexpr std::uint32_t kBlockRecords = (1u << 20) / kRecordLength;
-  std::string block(kBlockRecords * kRecordLength, '\0');
-  std::vector<std::uint32_t> planned;
-  for (std::uint32_t first = 1; first <= records; first += kBlockRecords) {
-    const std::uint32_t count = std::min(kBlockRecords, records - first + 1);
-    const off_t at = kHeaderLength + static_cast<off_t>(first - 1) * kRecordLength;
-    const std::size_t bytes = count * kRecordLength;
-    if (pread(fd, block.data(), bytes, at) != static_cast<ssize_t>(bytes)) Fail("pread");
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const std::string_view field(block.data() + i * kRecordLength + 1, kPathWidth);
-      if (field.find(kFrom) != std::string_view::npos) planned.push_back(first + i);
+  return TimedLoop(path, [&](int fd) {
+    constexpr std::uint32_t kBlockRecords = (1u << 20) / kRecordLength;
+    std::string block(kBlockRecords * kRecordLength, '\0');
+    std::vector<std::uint32_t> planned;
+    for (std::uint32_t first = 1; first <= records; first += kBlockRecords) {
+      const std::uint32_t count = std::min(kBlockRecords, records - first + 1);
+      const off_t at = kHeaderLength + static_cast<off_t>(first - 1) * kRecordLength;
+      const std::size_t bytes = count * kRecordLength;
+      if (pread(fd, block.data(), bytes, at) != static_cast<ssize_t>(bytes)) Fail("pread");
+      for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string_view field(block.data() + i * kRecordLength + 1, kPathWidth);
+        if (field.find(kFrom) != std::string_view::npos) planned.push_back(first + i);
+      }
     }
-  }
-  char record[kRecordLength];
-  for (const std::uint32_t n : planned) {
-    const off_t at = kHeaderLength + static_cast<off_t>(n - 1) * kRecordLength;
-    if (!dbf_test::SetClipperRecordLock(fd, F_WRLCK, n)) Fail("lock");
-    if (pread(fd, record, kRecordLength, at) != kRecordLength) Fail("pread");
-    if (ReplaceInField(record + 1) && pwrite(fd, record, kRecordLength, at) != kRecordLength) {
-      Fail("pwrite");
-    }
-    if (!dbf_test::SetClipperRecordLock(fd, F_UNLCK, n)) Fail("unlock");
-  }
-  if (fdatasync(fd) != 0) Fail("fdatasync");
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  close(fd);
-  return seconds;
+    for (const std::uint32_t n : planned) RewriteUnderLock(fd, n, true);
+  });
 }
 
 // --- The run through the window, in a process of its own -----------------------------------
@@ -233,23 +231,23 @@ class PaintClock : public QObject {
 int MeasureWindowRun(int argc, char** argv, const QString& directory, bool painted) {
   // The run's log goes beside the table, not into the user's state directory.
   qputenv("XDG_STATE_HOME", (directory + "/state").toUtf8());
-  return MeasureInWindow(argc, argv, directory, [painted](TForm1& form) {
-    QTest::mouseClick(form.AdvGlowButton3, Qt::LeftButton);
-    if (!form.vellamor->Active()) {
+  return MeasureInWindow(argc, argv, directory, [painted](MainWindow& form) {
+    QTest::mouseClick(form.checkButton, Qt::LeftButton);
+    if (!form.table->Active()) {
       std::fprintf(stderr, "the table did not open\n");
       return false;
     }
-    QTest::keyClicks(form.ealterpfad, QString::fromUtf8(kFrom.data(), kFrom.size()));
-    QTest::keyClicks(form.eneuerpfad, QString::fromUtf8(kTo.data(), kTo.size()));
+    QTest::keyClicks(form.oldPathEdit, QString::fromUtf8(kFrom.data(), kFrom.size()));
+    QTest::keyClicks(form.newPathEdit, QString::fromUtf8(kTo.data(), kTo.size()));
     FinishWatch watch;
     PaintClock paints;
     if (painted) {
-      QTest::mouseClick(form.prok, Qt::LeftButton);
+      QTest::mouseClick(form.startButton, Qt::LeftButton);
     } else {
       // As the busy window does at its first paint: the paint threads let go before the run.
       TBusyWindow::ReleasePaintThreads();
       RunListener unpainted;
-      RunPathRewrite(*form.vellamor, RunTexts{std::string(kFrom), std::string(kTo)}, RunOptions{},
+      RunPathRewrite(*form.table, RunTexts{std::string(kFrom), std::string(kTo)}, RunOptions{},
                      unpainted);
       QMessageBox::information(&form, "", "fertig");
     }
@@ -308,11 +306,11 @@ double UndoPass(const std::string& directory) {
 
 // The forecast over the table in `directory`, opened with the window's own settings.
 double ForecastPass(const std::string& directory) {
-  TForm1Components components;
+  TableOpener components;
   components.OpenTable(directory);
   const auto start = std::chrono::steady_clock::now();
   const ForecastResult forecast =
-      ForecastRun(*components.vellamor, RunTexts{std::string(kFrom), std::string(kTo)});
+      ForecastRun(*components.table, RunTexts{std::string(kFrom), std::string(kTo)});
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (forecast.changing == 0) Fail("the forecast found nothing to change");
@@ -389,26 +387,26 @@ int main(int argc, char** argv) {
     if (figures.seconds < fastestPainted.seconds) fastestPainted = figures;
     return figures.seconds;
   };
-  const std::vector<double> everyBest = BestOf(
-      every, work.Path(),
-      {[&] { return BarePass(copy, records, false); }, paintedPass,
-       [&] { return windowPass(false).seconds; }, [&] { return ForecastPass(work.Path()); },
-       [&] { return UndoPass(work.Path()); }});
+  const std::vector<double> everyBest =
+      BestOf(every, work.Path(),
+             {[&] { return BarePass(copy, records, false); }, paintedPass,
+              [&] { return windowPass(false).seconds; }, [&] { return ForecastPass(work.Path()); },
+              [&] { return UndoPass(work.Path()); }});
   const double everyBare = everyBest[0];
   const double everyWindow = everyBest[1];
   const double everyUnpainted = everyBest[2];
   const double everyForecast = everyBest[3];
   const double everyUndo = everyBest[4];
-  const std::vector<double> halfBest =
-      BestOf(half, work.Path(),
-             {[&] { return BarePass(copy, records, true); }, [&] { return PlannedPass(copy, records); },
-              [&] { return windowPass(true).seconds; }});
+  const std::vector<double> halfBest = BestOf(
+      half, work.Path(),
+      {[&] { return BarePass(copy, records, true); }, [&] { return PlannedPass(copy, records); },
+       [&] { return windowPass(true).seconds; }});
   const double halfBare = halfBest[0];
   const double halfPlanned = halfBest[1];
   const double halfWindow = halfBest[2];
-  const std::vector<double> fewBest =
-      BestOf(few, work.Path(),
-             {[&] { return PlannedPass(copy, records); }, [&] { return windowPass(true).seconds; }});
+  const std::vector<double> fewBest = BestOf(
+      few, work.Path(),
+      {[&] { return PlannedPass(copy, records); }, [&] { return windowPass(true).seconds; }});
   const double fewPlanned = fewBest[0];
   const double fewWindow = fewBest[1];
 

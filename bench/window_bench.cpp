@@ -9,7 +9,7 @@
 #include "adv_glow_button.h"
 #include "application.h"
 #include "edit.h"
-#include "unit1.h"
+#include "main_window.h"
 
 double PeakMegabytes() {
   rusage usage{};
@@ -18,18 +18,18 @@ double PeakMegabytes() {
 }
 
 int MeasureInWindow(int argc, char** argv, const QString& directory,
-                    const std::function<bool(TForm1&)>& measure) {
+                    const std::function<bool(MainWindow&)>& measure) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   int status = 1;
   TApplication::Main(argc, argv, [&] {
     Application->Initialize();
-    TForm1 form;
+    MainWindow form;
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) {
       std::fprintf(stderr, "the window was not shown\n");
       return;
     }
-    form.Edit1->setText(directory);
+    form.tableDirectoryEdit->setText(directory);
     if (measure(form)) status = 0;
   });
   return status;

@@ -6,15 +6,15 @@
 #include <QString>
 #include <functional>
 
-class TForm1;
+class MainWindow;
 
 // The peak resident memory of this process so far, in megabytes.
 double PeakMegabytes();
 
-// Starts the program's application object on the offscreen platform, shows a TForm1 with
+// Starts the program's application object on the offscreen platform, shows a MainWindow with
 // `directory` in its first edit box and hands the window to `measure`. Returns 0 when `measure`
 // returned true, else 1 (the reason printed to stderr).
 int MeasureInWindow(int argc, char** argv, const QString& directory,
-                    const std::function<bool(TForm1&)>& measure);
+                    const std::function<bool(MainWindow&)>& measure);
 
 #endif

@@ -696,10 +696,12 @@ std::string TAdsTable::TableFileName() const {
   UNSIGNED16 length = kRoom + 1;
   CheckEngine(AdsGetTableFilename(impl_->handle, name.data(), &length));
   name.resize(length);
-  const std::filesystem::path path(name);  // UTF-8 as the system spells it, like our paths
+  // UTF-8 both ways, also on Windows, where a path's narrow string is in the ANSI code page.
+  const std::filesystem::path path(std::u8string(name.begin(), name.end()));
   std::error_code ignored;
   const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
-  return (absolute.empty() ? path : absolute).string();
+  const std::u8string text = (absolute.empty() ? path : absolute).u8string();
+  return std::string(text.begin(), text.end());
 }
 
 std::uintptr_t TAdsTable::EngineHandle() const { return impl_->handle; }

@@ -30,7 +30,12 @@
 extern "C" {
 #endif
 
-#if defined(__GNUC__)
+#if defined(_WIN32) && defined(ACE_BUILDING_ENGINE)
+/* The DLL exports what is marked so, nothing else. */
+#define ACE_API __declspec(dllexport)
+#elif defined(_WIN32)
+#define ACE_API
+#elif defined(__GNUC__)
 #define ACE_API __attribute__((visibility("default")))
 #else
 #define ACE_API
@@ -137,8 +142,10 @@ ACE_API UNSIGNED32 AdsIsRecordDeleted(ADSHANDLE table, UNSIGNED16 *deleted);
 ACE_API UNSIGNED32 AdsGetRecords(ADSHANDLE table, UNSIGNED32 firstRecno, UNSIGNED32 count,
                                  UNSIGNED8 *buffer, UNSIGNED32 *length);
 
-/* The path of the open table file as the engine opened it (UTF-8, separators "/", the name as
- * found on disk), NUL-terminated; relative when the table path was. */
+/* The path of the open table file as the engine opened it (UTF-8; the system's separators: "/"
+ * on Linux, "\\" on Windows; the name as found on disk, on Windows as asked, since its file
+ * systems match names without regard to case), NUL-terminated; relative when the table path
+ * was. */
 ACE_API UNSIGNED32 AdsGetTableFilename(ADSHANDLE table, char *name, UNSIGNED16 *length);
 
 /* The Clipper index files beside the open table (names ending in ".ntx" in any letter case, in

@@ -11,7 +11,12 @@ Error MakeError(UNSIGNED32 code, std::string message, std::string file, int sysE
 }
 
 Error SystemError(const char* operationWithPath, const std::string& file, int sysErrno) {
-  const UNSIGNED32 code = (sysErrno == ENOSPC || sysErrno == EDQUOT) ? AE_DISK_FULL : AE_IO_ERROR;
+#ifdef EDQUOT
+  const bool full = sysErrno == ENOSPC || sysErrno == EDQUOT;
+#else  // Windows: a quota is reported as a full disk
+  const bool full = sysErrno == ENOSPC;
+#endif
+  const UNSIGNED32 code = full ? AE_DISK_FULL : AE_IO_ERROR;
   return MakeError(code, Format(operationWithPath, file) + " fehlgeschlagen", file, sysErrno);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "table_path.h"
 #include "utf8.h"
 
 namespace ace {
@@ -33,16 +34,14 @@ bool ReadKeyExpression(FileSystem& fs, const std::string& path, std::string* key
 }  // namespace
 
 Status FindIndexFiles(FileSystem& fs, const std::string& tableFile, std::vector<IndexFile>* found) {
-  const auto slash = tableFile.rfind('/');
-  const std::string directory =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : tableFile.substr(0, slash));
+  const std::string directory = DirectoryOf(tableFile);
   std::vector<std::string> names;
   ACE_RETURN_IF_ERROR(fs.ListDirectory(directory, &names));
   std::sort(names.begin(), names.end());
   found->clear();
   for (const std::string& name : names) {
     if (!HasNtxExtension(name)) continue;
-    const std::string path = (directory == "/" ? "" : directory) + "/" + name;
+    const std::string path = JoinPath(directory, name);
     if (fs.Kind(path) != PathKind::kRegularFile) continue;
     IndexFile index{name, {}};
     if (ReadKeyExpression(fs, path, &index.keyExpression)) found->push_back(std::move(index));

@@ -29,7 +29,9 @@ constexpr Reason kReasons[] = {
     {ENAMETOOLONG, "Dateiname zu lang"},
     {ENOLCK, "Keine Sperren verfügbar"},
     {ELOOP, "Zu viele Ebenen symbolischer Verknüpfungen"},
+#ifdef EDQUOT  // not on Windows, whose file systems report a quota as a full disk
     {EDQUOT, "Speicherkontingent (Quota) überschritten"},
+#endif
 };
 
 }  // namespace
@@ -41,7 +43,11 @@ std::string Describe(int sysErrno) {
   }
   if (text.empty()) {
     char buffer[256];
+#ifdef _WIN32
+    text = strerror_s(buffer, sizeof buffer, sysErrno) == 0 ? buffer : "Unbekannter Fehler";
+#else
     text = strerror_r(sysErrno, buffer, sizeof buffer);
+#endif
   }
   return text + " (errno " + std::to_string(sysErrno) + ")";
 }

@@ -8,15 +8,28 @@ namespace ace {
 
 std::string NormalizeSeparators(const std::string& utf8Path) {
   std::string path = utf8Path;
-  std::replace(path.begin(), path.end(), '\\', '/');
+  std::replace(path.begin(), path.end(), kPathSeparator == '/' ? '\\' : '/', kPathSeparator);
   return path;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const auto slash = path.rfind(kPathSeparator);
+  if (slash == std::string::npos) return ".";
+  // "/vellamor.dbf" lies in "/", "C:\vellamor.dbf" in "C:\" ("C:" alone is the drive's
+  // current directory).
+  const bool root = slash == 0 || (kPathSeparator == '\\' && slash == 2 && path[1] == ':');
+  return path.substr(0, root ? slash + 1 : slash);
+}
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  if (!directory.empty() && directory.back() == kPathSeparator) return directory + name;
+  return directory + kPathSeparator + name;
 }
 
 Status ResolveTableFile(FileSystem& fs, const std::string& utf8TablePath, std::string* file) {
   std::string path = NormalizeSeparators(utf8TablePath);
-  const auto slash = path.rfind('/');
-  const std::string directory =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const auto slash = path.rfind(kPathSeparator);
+  const std::string directory = DirectoryOf(path);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty()) {
     return MakeError(AE_INVALID_PATH,
@@ -48,7 +61,7 @@ Status ResolveTableFile(FileSystem& fs, const std::string& utf8TablePath, std::s
   const std::string wanted = utf8::FoldCase(name, utf8::Malformed::kKeepByte);
   for (const std::string& candidate : names) {
     if (utf8::FoldCase(candidate, utf8::Malformed::kKeepByte) != wanted) continue;
-    const std::string found = (directory == "/" ? "" : directory) + "/" + candidate;
+    const std::string found = JoinPath(directory, candidate);
     if (fs.Kind(found) == PathKind::kRegularFile) {
       *file = found;
       return Status::Ok();

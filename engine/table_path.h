@@ -10,8 +10,21 @@
 
 namespace ace {
 
-// Both separators become "/"; "" stays "" (the caller refuses it).
+// The system's separator: "/" on Linux, "\" on Windows, where "C:\Daten" is the path a user
+// reads in messages and the log.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// Both separators become the system's; "" stays "" (the caller refuses it).
 std::string NormalizeSeparators(const std::string& utf8Path);
+// The directory of a normalized file path: "." for a bare name, the root with its separator
+// ("/", "C:\") for a file in it.
+std::string DirectoryOf(const std::string& path);
+// directory and name with one separator between them.
+std::string JoinPath(const std::string& directory, const std::string& name);
 
 // The file to open: ".dbf" added when the name has no extension; when no file has the exact name,
 // one in the same directory whose name matches without regard to letter case (tables copied from

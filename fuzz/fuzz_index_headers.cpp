@@ -25,7 +25,7 @@
 #include "exceptions.h"
 #include "fuzz_table_file.h"
 #include "memory_file_system.h"
-#include "unit1_components.h"
+#include "table_opener.h"
 
 namespace {
 
@@ -50,17 +50,17 @@ std::string SmallTable() {
   return header + field + "\r" + " C:\\Alt\\1  " + "\x1A";
 }
 
-// The table, open through the window's own components (unit1_components.cpp).
+// The table, open through the window's own components (table_opener.cpp).
 struct Setup {
   Setup() {
     const std::string table = SmallTable();
     file.Write(reinterpret_cast<const std::uint8_t*>(table.data()), table.size());
-    components.vella->SetConnectPath(file.Directory());
-    components.vella->Connect();
-    components.vellamor->Open();
+    components.connection->SetConnectPath(file.Directory());
+    components.connection->Connect();
+    components.table->Open();
   }
   FuzzTableFile file;
-  TForm1Components components;
+  TableOpener components;
   std::vector<std::string> beside;  // the paths that the last input put beside the table
 };
 
@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<TAdsTable::IndexFile> listed;
   try {
-    listed = setup.components.vellamor->IndexFilesBeside();
+    listed = setup.components.table->IndexFilesBeside();
   } catch (const Exception& failure) {
     Broken("the indexes beside an open table are listed", failure.Message());
   }

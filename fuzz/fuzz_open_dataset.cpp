@@ -17,21 +17,21 @@
 #include "field.h"
 #include "fuzz_table_file.h"
 #include "record_sample.h"
-#include "unit1_components.h"
+#include "table_opener.h"
 
 namespace {
 
 // More rows than the data set's window of records holds (512, TAdsTable::Impl in ads_table.cpp).
 constexpr std::uint32_t kScrollRows = 600;
 
-// The file and the window's own components (unit1_components.cpp), connected to its directory.
+// The file and the window's own components (table_opener.cpp), connected to its directory.
 struct Setup {
   Setup() {
-    components.vella->SetConnectPath(file.Directory());
-    components.vella->Connect();
+    components.connection->SetConnectPath(file.Directory());
+    components.connection->Connect();
   }
   FuzzTableFile file;
-  TForm1Components components;
+  TableOpener components;
 };
 
 // Every field of the sampled records (record_sample.h), as the grid asks for them (by record
@@ -84,7 +84,7 @@ void RewriteFirstRecord(TAdsTable& table, bool& saving) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Setup setup;
-  TAdsTable& table = *setup.components.vellamor;
+  TAdsTable& table = *setup.components.table;
   setup.file.Write(data, size);
   const std::string before(reinterpret_cast<const char*>(data), size);
   std::uint32_t recordLength = 0;

@@ -26,7 +26,7 @@ desktop-file-validate "$stage/share/applications/vellamor.desktop"
 engine=$(find "$stage" -name 'libace32.so.1' -print -quit)
 [ -n "$engine" ] || { echo "libace32.so.1 ist nicht installiert" >&2; exit 1; }
 exported=$(nm -D --defined-only "$engine" | awk '{print $3}' | sort)
-declared=$(grep -o 'ACE_API [A-Z0-9]* *\*\? *Ads[A-Za-z0-9]*' "$api_header" | grep -o 'Ads[A-Za-z0-9]*' | sort)
+declared=$("$here/ace-api-functions.sh" "$api_header")
 if [ "$exported" != "$declared" ]; then
   echo "Die installierte Engine exportiert anderes als ace.h:" >&2
   diff <(echo "$declared") <(echo "$exported") >&2 || true

@@ -22,8 +22,22 @@ bool NameLess(const QString& left, const QString& right) {
                   SystemReasonText(error.value()) + ")");
 }
 
+// Names as the system spells them: bytes on Linux (QFile's encoding, which keeps any byte), UTF-16
+// on Windows.
 std::filesystem::path FileSystemPath(const QString& path) {
+#ifdef _WIN32
+  return path.toStdWString();
+#else
   return QFile::encodeName(path).toStdString();
+#endif
+}
+
+QString NameOf(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return QString::fromStdWString(path.filename().native());
+#else
+  return QFile::decodeName(path.filename().c_str());
+#endif
 }
 
 void SortByName(QStringList& names) { std::sort(names.begin(), names.end(), NameLess); }
@@ -58,7 +72,7 @@ DirectoryContents ReadDirectoryContents(const QString& directory) {
   DirectoryContents contents;
   for (fs::directory_iterator entry(FileSystemPath(directory), error), end; !error && entry != end;
        entry.increment(error)) {
-    const QString name = QFile::decodeName(entry->path().filename().c_str());
+    const QString name = NameOf(entry->path());
     if (name.startsWith('.')) continue;
     std::error_code typeError;  // a dangling link is listed as a file
     (entry->is_directory(typeError) ? contents.subdirectories : contents.files) << name;

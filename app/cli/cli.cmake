@@ -13,21 +13,25 @@ add_library(command_line STATIC
   ${CMAKE_CURRENT_LIST_DIR}/undo_command.cpp)
 target_include_directories(command_line PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(command_line PRIVATE VELLAMOR_VERSION="${PROJECT_VERSION}")
-target_link_libraries(command_line PUBLIC unit1_components path_run)
+target_link_libraries(command_line PUBLIC table_opener path_run)
 
 if(BUILD_TESTING)
   vellamor_test(cli_tests
     SOURCES
-      ${CMAKE_CURRENT_LIST_DIR}/tests/program_process.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/tests/cli_kill_test.cpp
+      $<IF:$<BOOL:${WIN32}>,${CMAKE_CURRENT_LIST_DIR}/tests/program_process_windows.cpp,${CMAKE_CURRENT_LIST_DIR}/tests/program_process.cpp>
+      # Kills with SIGKILL: Linux's.
+      $<$<NOT:$<BOOL:${WIN32}>>:${CMAKE_CURRENT_LIST_DIR}/tests/cli_kill_test.cpp>
       ${CMAKE_CURRENT_LIST_DIR}/tests/cli_start_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/cli_undo_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/cli_run_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/../run/tests/run_fixture.cpp
-    LIBRARIES path_run unit1_components dbf_test_support GTest::gtest_main)
+    LIBRARIES path_run table_opener dbf_test_support GTest::gtest_main)
   target_include_directories(cli_tests PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/tests ${CMAKE_CURRENT_LIST_DIR}/../run/tests)
   target_compile_definitions(cli_tests PRIVATE VELLAMOR_VERSION="${PROJECT_VERSION}")
-  # The tests start the program beside them.
+  # The tests start the program beside them (on Windows the command-line program vellamor.com).
   add_dependencies(cli_tests vellamor)
+  if(WIN32)
+    add_dependencies(cli_tests vellamor_console)
+  endif()
 endif()

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#ifndef _WIN32
 namespace {
 
 constexpr std::string_view kPlatformsWithoutDisplay[] = {
@@ -31,12 +32,17 @@ bool PlatformNeedsNoDisplay(std::string_view platforms) {
 }
 
 }  // namespace
+#endif
 
 std::optional<std::string> MissingDisplayMessage() {
+#ifdef _WIN32
+  return std::nullopt;  // a Windows session always has its desktop
+#else
   if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY")) return std::nullopt;
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform != nullptr && PlatformNeedsNoDisplay(platform)) return std::nullopt;
   return "Keine grafische Anzeige gefunden (weder DISPLAY noch WAYLAND_DISPLAY ist "
          "gesetzt), das Fenster kann nicht erscheinen. Ohne Anzeige dient die Befehlszeile "
          "(Übersicht: vellamor --help).";
+#endif
 }

@@ -27,12 +27,16 @@ Optionen:
   --ab SATZ             die Nummer des ersten Satzes des Laufs (Vorgabe: 1)
   --probelauf           zeigt, was der Lauf ändern würde und welche Indexe er pflegen würde;
                         schreibt nichts und sperrt keinen Satz
-  --protokoll DATEI     das Protokoll des Laufs (ein vorhandenes wird ergänzt); ohne diese
-                        Option eine neue Datei vellamor-JJJJ-MM-TT_hh-mm-ss.csv in
-                        $XDG_STATE_HOME/vellamor/ (sonst ~/.local/state/vellamor/)
-  --rueckgaengig DATEI  setzt jeden Satz, dessen datei noch den neuen Pfad aus dem Protokoll
-                        enthält, auf den alten zurück, den letzten Eintrag zuerst; ein seither
-                        geänderter Satz bleibt, wie er ist, und wird gemeldet
+  --protokoll DATEI     das Protokoll des Laufs: eine neue Datei, oder ein vollständiges
+                        Protokoll dieses Programms, das ergänzt wird (jede andere Datei wird
+                        abgelehnt); ohne diese Option eine neue Datei
+                        vellamor-JJJJ-MM-TT_hh-mm-ss.csv in $XDG_STATE_HOME/vellamor/ (sonst
+                        ~/.local/state/vellamor/). Es nennt jede geplante Änderung und steht auf
+                        der Platte, bevor der erste Satz geschrieben wird.
+  --rueckgaengig DATEI  prüft erst das ganze Protokoll, dann, den letzten Eintrag zuerst: ein
+                        Satz, dessen datei den neuen Pfad enthält, bekommt den alten zurück;
+                        einer mit dem alten Pfad braucht nichts (so lässt es sich wiederholen);
+                        ein seither anders geänderter Satz bleibt, wie er ist, und wird gemeldet
   --index-neu VERZ      baut jeden Index (*.ntx) neben VERZ/vellamor.dbf neu auf, dessen Art
                         das Werkzeug pflegt: nach einem abgebrochenen Lauf oder wenn ein Lauf
                         meldet, dass ein Index nicht zur Tabelle passt; am besten, während kein
@@ -42,11 +46,12 @@ Optionen:
 
 Ausgabe: eine Zeile je geändertem Satz, z. B. "Satz 17: C:\Daten\a.pdf -> D:\Ablage\a.pdf"
 (beim Zurücknehmen umgekehrt), danach die Zählung und eine Zeile je Index neben der Tabelle:
-gepflegt oder warum nicht. Meldungen über Fehler stehen auf der Standardfehlerausgabe. Texte
-werden als UTF-8 gelesen.
+gepflegt oder warum nicht. Meldungen über Fehler stehen auf der Standardfehlerausgabe, jede
+beginnt mit "vellamor: "; nach einem Abbruch nennen sie, wie viele Sätze geändert wurden, und das
+Protokoll. Alle Argumente müssen UTF-8 sein.
 
 Rückgabewerte:
-  0  erfolgreich (beim Zurücknehmen: alle Änderungen zurückgenommen)
+  0  erfolgreich (beim Zurücknehmen: jeder Satz wieder wie vor dem Lauf)
   1  Fehler, auch eine unbekannte Option oder das Fenster ohne grafische Anzeige
   2  Lauf abgelehnt, weil ein Ergebnis nicht ins Feld datei passt; nichts geschrieben
   3  beim Zurücknehmen blieben seit dem Lauf geänderte Sätze, wie sie sind

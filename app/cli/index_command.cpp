@@ -7,12 +7,12 @@
 #include "command_line.h"
 #include "run_lock.h"
 #include "run_messages.h"
-#include "unit1_components.h"
+#include "table_opener.h"
 
 int RebuildIndexesFromCommandLine(const std::string& directory, std::ostream& out) {
-  TForm1Components components;
+  TableOpener components;
   components.OpenTable(directory);
-  TAdsTable& table = *components.vellamor;
+  TAdsTable& table = *components.table;
   const RunLockGuard oneRunAtATime(table);
   TAdsIndexes indexes(table);
   if (indexes.Indexes().empty()) {

@@ -5,7 +5,7 @@
 
 #include "path_run.h"
 #include "run_messages.h"
-#include "unit1_components.h"
+#include "table_opener.h"
 
 namespace {
 
@@ -40,9 +40,9 @@ std::string Forecast(TAdsTable& table, const RunTexts& texts, std::ostream& out)
 }  // namespace
 
 int RunFromCommandLine(const RunArguments& arguments, std::ostream& out) {
-  TForm1Components components;
+  TableOpener components;
   components.OpenTable(arguments.directory);
-  TAdsTable& table = *components.vellamor;
+  TAdsTable& table = *components.table;
   // The window's table stands at its first record after "Prüfung"; an empty table has none.
   if (arguments.firstRecord != 1) table.SetRecNo(arguments.firstRecord);
   const RunTexts texts{arguments.oldText, arguments.newText};

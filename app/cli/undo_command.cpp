@@ -6,8 +6,8 @@
 
 #include "command_line.h"
 #include "run_messages.h"
+#include "table_opener.h"
 #include "undo.h"
-#include "unit1_components.h"
 
 namespace {
 
@@ -44,11 +44,13 @@ class PrintingListener : public UndoListener {
 // logged file's name (the engine finds VELLAMOR.DBF for vellamor.dbf too, and the log holds
 // the name it found).
 std::shared_ptr<TAdsTable> OpenLoggedTable(const std::string& tableFile) {
-  const std::filesystem::path file(tableFile);
-  auto components = std::make_shared<TForm1Components>();
-  components->vellamor->TableName = file.filename().string();
-  components->OpenTable(file.parent_path().string());
-  return std::shared_ptr<TAdsTable>(components, components->vellamor.get());
+  // UTF-8 both ways, also on Windows, where a path's narrow string is in the ANSI code page.
+  const std::filesystem::path file(std::u8string(tableFile.begin(), tableFile.end()));
+  const auto utf8 = [](const std::u8string& text) { return std::string(text.begin(), text.end()); };
+  auto components = std::make_shared<TableOpener>();
+  components->table->TableName = utf8(file.filename().u8string());
+  components->OpenTable(utf8(file.parent_path().u8string()));
+  return std::shared_ptr<TAdsTable>(components, components->table.get());
 }
 
 }  // namespace

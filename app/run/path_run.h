@@ -11,7 +11,7 @@
 
 #include "ads_table.h"
 #include "exceptions.h"
-#include "log_file.h"
+#include "run_files.h"
 #include "plan.h"
 
 struct RunOptions {

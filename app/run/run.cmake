@@ -14,7 +14,8 @@
 #   run_window_test   the run through the real window, with the grid and the boxes
 add_library(path_run STATIC
   ${CMAKE_CURRENT_LIST_DIR}/kept_indexes.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/log_file_posix.cpp
+  $<IF:$<BOOL:${WIN32}>,${CMAKE_CURRENT_LIST_DIR}/run_files_windows.cpp,${CMAKE_CURRENT_LIST_DIR}/run_files_posix.cpp>
+  $<$<BOOL:${WIN32}>:${CMAKE_CURRENT_LIST_DIR}/windows_text.cpp>
   ${CMAKE_CURRENT_LIST_DIR}/path_rule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plan.cpp
@@ -25,7 +26,9 @@ add_library(path_run STATIC
   ${CMAKE_CURRENT_LIST_DIR}/run_messages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/undo.cpp)
 target_include_directories(path_run PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(path_run PUBLIC dataset)
+# The next stretch's log lines are written on a thread of their own.
+find_package(Threads REQUIRED)
+target_link_libraries(path_run PUBLIC dataset PRIVATE Threads::Threads)
 
 if(BUILD_TESTING)
   set(run_test_dir ${CMAKE_CURRENT_LIST_DIR}/tests)
@@ -40,24 +43,30 @@ if(BUILD_TESTING)
 
   vellamor_test(run_table_test
     SOURCES ${run_test_dir}/run_table_test.cpp ${run_test_dir}/run_fixture.cpp
-    LIBRARIES path_run unit1_components dbf_test_support GTest::gmock GTest::gtest_main)
+    LIBRARIES path_run table_opener dbf_test_support GTest::gmock GTest::gtest_main)
   target_include_directories(run_table_test PRIVATE ${run_test_dir})
 
   # The undo that puts a cut-short run back is the command line's.
   vellamor_test(run_durability_test
     SOURCES ${run_test_dir}/run_durability_test.cpp ${run_test_dir}/run_fixture.cpp
-    LIBRARIES path_run command_line unit1_components dbf_test_support GTest::gmock GTest::gtest_main)
+    LIBRARIES path_run command_line table_opener dbf_test_support GTest::gmock GTest::gtest_main)
   target_include_directories(run_durability_test PRIVATE ${run_test_dir})
 
-  # Its own main: the binary is also the other program beside the run.
-  vellamor_test(run_index_test
-    SOURCES ${run_test_dir}/run_index_test.cpp ${run_test_dir}/run_fixture.cpp
-    LIBRARIES path_run command_line unit1_components dbf_test_support GTest::gmock GTest::gtest)
-  target_include_directories(run_index_test PRIVATE ${run_test_dir})
+  # Its own main: the binary is also the other program beside the run (a fork: Linux's).
+  if(NOT WIN32)
+    vellamor_test(run_index_test
+      SOURCES ${run_test_dir}/run_index_test.cpp ${run_test_dir}/run_fixture.cpp
+      LIBRARIES path_run command_line table_opener dbf_test_support GTest::gmock GTest::gtest)
+    target_include_directories(run_index_test PRIVATE ${run_test_dir})
+  endif()
 
-  vellamor_test(run_window_test GUI
-    SOURCES ${run_test_dir}/run_window_test.cpp ${run_test_dir}/run_fixture.cpp
-    LIBRARIES
-      unit1 dbf_test_support application_test_main modal_answerer Qt6::Test GTest::gmock GTest::gtest)
-  target_include_directories(run_window_test PRIVATE ${run_test_dir})
+  # The window's tests run on Linux; on Windows the window is tested as a whole program.
+  if(NOT WIN32)
+    vellamor_test(run_window_test GUI
+      SOURCES ${run_test_dir}/run_window_test.cpp ${run_test_dir}/run_fixture.cpp
+      LIBRARIES
+        main_window dbf_test_support application_test_main modal_answerer Qt6::Test GTest::gmock
+        GTest::gtest)
+    target_include_directories(run_window_test PRIVATE ${run_test_dir})
+  endif()
 endif()

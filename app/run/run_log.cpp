@@ -1,13 +1,12 @@
 // run_log.cpp - the log's place, its creation, and its lines made durable.
 #include "run_log.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "exceptions.h"
 #include "run_log_format.h"
@@ -21,20 +20,6 @@ namespace {
                   " kann nicht angelegt werden: " + SystemReasonText(error));
 }
 
-// XDG: a relative $XDG_STATE_HOME is to be ignored, not taken relative to the current directory
-// (which the directory dialog moves).
-std::string StateHome() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state != nullptr && state[0] == '/') return state;
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') {
-    throw Exception(
-        "Das Protokoll kann nicht angelegt werden: weder XDG_STATE_HOME noch HOME nennt ein "
-        "absolutes Verzeichnis");
-  }
-  return std::string(home) + "/.local/state";
-}
-
 std::string TimeStamp() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -44,19 +29,30 @@ std::string TimeStamp() {
   return text;
 }
 
-// Creates `directory` and those above it that are missing, each readable by the user only.
-void CreateDirectories(LogFiles& files, const std::string& directory) {
-  for (std::size_t end = directory.find('/', 1);; end = directory.find('/', end + 1)) {
-    const std::string part = directory.substr(0, end);
-    const int error = files.CreateDirectory(part);
-    if (error != 0 && error != EEXIST) RaiseCreateFailure("im Verzeichnis " + part, error);
-    if (end == std::string::npos) return;
-  }
+// The folder that holds `path`: all before its last separator ("" for none).
+std::string FolderOf(const std::string& path) {
+  const std::size_t separator = path.find_last_of(std::string("/") + kPathSeparator);
+  return separator == std::string::npos ? std::string() : path.substr(0, separator);
 }
 
-bool IsNonEmptyFile(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && status.st_size > 0;
+bool IsDirectory(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::is_directory(std::filesystem::path(std::u8string(path.begin(), path.end())),
+                                       ignored);
+}
+
+// Creates `directory` and the folders above it that are missing, from the top down, each
+// readable by the user only.
+void CreateDirectories(LogFiles& files, const std::string& directory) {
+  std::vector<std::string> missing;
+  for (std::string folder = directory; !folder.empty() && !IsDirectory(folder);
+       folder = FolderOf(folder)) {
+    missing.push_back(folder);
+  }
+  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+    const int error = files.MakeDirectory(*folder);
+    if (error != 0 && error != EEXIST) RaiseCreateFailure("im Verzeichnis " + *folder, error);
+  }
 }
 
 }  // namespace
@@ -126,9 +122,9 @@ void RunLog::OpenRequested() {
 }
 
 void RunLog::CreateInDefaultPlace() {
-  const std::string directory = StateHome() + "/vellamor";
+  const std::string directory = DefaultLogDirectory();
   CreateDirectories(files_, directory);
-  const std::string stem = directory + "/vellamor-" + TimeStamp();
+  const std::string stem = directory + kPathSeparator + "vellamor-" + TimeStamp();
   for (int attempt = 1;; ++attempt) {
     const std::string name =
         stem + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".csv";

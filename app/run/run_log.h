@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "log_file.h"
+#include "run_files.h"
 #include "planned_changes.h"
 #include "run_log_lines.h"
 

@@ -2,10 +2,6 @@
 // as it goes; forward through the whole file, backward one remembered piece at a time.
 #include "run_log_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -16,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "run_files.h"
 #include "run_log_format.h"
 #include "system_reason_text.h"
 
@@ -70,7 +67,7 @@ std::string FieldCountFault(std::size_t count) {
 std::optional<std::string> ToChange(ScannedLine& line, std::uint64_t number, LoggedChange& change) {
   if (line.fieldCount != kFieldCount) return FieldCountFault(line.fieldCount);
   std::string& table = line.fields[0];
-  if (!table.starts_with('/')) return "\"" + table + "\" ist kein absoluter Pfad einer Tabelle";
+  if (!IsAbsolutePath(table)) return "\"" + table + "\" ist kein absoluter Pfad einer Tabelle";
   const std::string& recno = line.fields[1];
   const char* end = recno.data() + recno.size();
   const auto [stop, error] = std::from_chars(recno.data(), end, change.recno);
@@ -93,39 +90,36 @@ std::uint64_t LineBreaks(std::string_view text) {
 
 RunLogReader::RunLogReader(std::string path, std::size_t blockBytes)
     : path_(std::move(path)), blockBytes_(std::max<std::size_t>(blockBytes, 1)) {
-  fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) {
+  int error = 0;
+  file_ = OpenForReading(path_, &error);
+  if (file_ == nullptr) {
     throw ERunLogError("Das Protokoll " + path_ +
-                       " kann nicht gelesen werden: " + SystemReasonText(errno));
+                       " kann nicht gelesen werden: " + SystemReasonText(error));
   }
 }
 
-RunLogReader::~RunLogReader() { ::close(fd_); }
+RunLogReader::~RunLogReader() = default;
 
 std::size_t RunLogReader::ReadAt(std::uint64_t offset, std::size_t bytes, std::string& text) const {
   const std::size_t before = text.size();
   text.resize(before + bytes);
-  for (;;) {
-    const ssize_t got = ::pread(fd_, text.data() + before, bytes, static_cast<off_t>(offset));
-    if (got >= 0) {
-      text.resize(before + static_cast<std::size_t>(got));
-      return static_cast<std::size_t>(got);
-    }
-    if (errno == EINTR) continue;
-    const int reason = errno;
+  std::size_t got = 0;
+  if (const int reason = file_->ReadAt(offset, text.data() + before, bytes, &got)) {
     text.resize(before);
     throw ERunLogError("Das Protokoll " + path_ +
                        " kann nicht gelesen werden: " + SystemReasonText(reason));
   }
+  text.resize(before + got);
+  return got;
 }
 
 std::uint64_t RunLogReader::FileSize() const {
-  struct stat status {};
-  if (::fstat(fd_, &status) != 0) {
+  std::uint64_t size = 0;
+  if (const int reason = file_->Size(&size)) {
     throw ERunLogError("Das Protokoll " + path_ +
-                       " kann nicht gelesen werden: " + SystemReasonText(errno));
+                       " kann nicht gelesen werden: " + SystemReasonText(reason));
   }
-  return static_cast<std::uint64_t>(status.st_size);
+  return size;
 }
 
 RunLogExtent RunLogReader::ReadForward(const std::function<void(const LoggedChange&)>& each) {

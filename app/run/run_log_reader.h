@@ -19,10 +19,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "exceptions.h"
+#include "run_files.h"
 
 // One changed record as the log names it. Texts are UTF-8, as the run read and wrote them.
 struct LoggedChange {
@@ -90,7 +92,7 @@ class RunLogReader {
 
   std::string path_;
   std::size_t blockBytes_;
-  int fd_ = -1;
+  std::unique_ptr<ReadableFile> file_;
   std::vector<Piece> pieces_;
   std::uint64_t completeEnd_ = 0;  // where the last complete line ends
   std::uint64_t changes_ = 0;

@@ -5,7 +5,6 @@
 //   Undo          the two passes and the judgement of a line
 #include "undo.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <bitset>
@@ -19,6 +18,7 @@
 #include "field.h"
 #include "kept_indexes.h"
 #include "path_field.h"
+#include "run_files.h"
 #include "run_lock.h"
 #include "system_reason_text.h"
 
@@ -50,12 +50,6 @@ class RecordMarks {
 
 // --- UndoTable(s) ------------------------------------------------------------------------------
 
-struct FileIdentity {
-  dev_t device;
-  ino_t inode;
-  bool operator==(const FileIdentity&) const = default;
-};
-
 // The member order makes the run lock go before the table closes, and the indexes, opened and
 // checked under it before anything is written, go before the run lock.
 struct UndoTable {
@@ -80,21 +74,19 @@ struct UndoTable {
 
 class UndoTables {
  public:
-  explicit UndoTables(const TableOpener& openTable) : openTable_(openTable) {}
+  explicit UndoTables(const LoggedTableOpener& openTable) : openTable_(openTable) {}
 
   // The table that `tableFile` names, opened and locked when the log names its file first.
   UndoTable& For(const std::string& tableFile) {
     const auto known = bySpelling_.find(tableFile);
     if (known != bySpelling_.end()) return *known->second;
-    struct stat status {};
-    if (::stat(tableFile.c_str(), &status) != 0) {
-      const int reason = errno;
+    FileIdentity identity;
+    if (const int reason = IdentityOf(tableFile, &identity)) {
       // Opening names the reason in the engine's words, as it does for the window's table.
       openTable_(tableFile);
       throw Exception("Die Tabellendatei " + tableFile +
                       " kann nicht untersucht werden: " + SystemReasonText(reason));
     }
-    const FileIdentity identity{status.st_dev, status.st_ino};
     UndoTable* table = nullptr;
     for (const std::unique_ptr<UndoTable>& open : tables_) {
       if (open->identity == identity) table = open.get();
@@ -139,7 +131,7 @@ class UndoTables {
   }
 
  private:
-  const TableOpener& openTable_;
+  const LoggedTableOpener& openTable_;
   std::vector<std::unique_ptr<UndoTable>> tables_;
   std::unordered_map<std::string, UndoTable*> bySpelling_;
 };
@@ -177,7 +169,7 @@ struct Waiting {
 
 class Undo {
  public:
-  Undo(const TableOpener& openTable, UndoListener& listener)
+  Undo(const LoggedTableOpener& openTable, UndoListener& listener)
       : tables_(openTable), listener_(listener) {}
 
   UndoCount Run(const std::string& logFile) {
@@ -320,7 +312,7 @@ EUndoStopped::EUndoStopped(const Exception& failure, const std::string& logFile,
                 " zurückgenommen; ein neuer Aufruf mit diesem Protokoll nimmt die übrigen "
                 "zurück") {}
 
-UndoCount UndoRunLog(const std::string& logFile, const TableOpener& openTable,
+UndoCount UndoRunLog(const std::string& logFile, const LoggedTableOpener& openTable,
                      UndoListener& listener) {
   return Undo(openTable, listener).Run(logFile);
 }

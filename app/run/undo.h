@@ -30,7 +30,7 @@
 
 // Opens the table file `tableFile` (absolute, UTF-8) as the program opens its table; the
 // result owns whatever the table needs, and raises when the table does not open.
-using TableOpener = std::function<std::shared_ptr<TAdsTable>(const std::string& tableFile)>;
+using LoggedTableOpener = std::function<std::shared_ptr<TAdsTable>(const std::string& tableFile)>;
 
 class UndoListener {
  public:
@@ -72,7 +72,7 @@ class EUndoStopped : public Exception {
 // other failure stops the undo (EUndoStopped when records were put back). Every table is
 // flushed at the end and on a failure, then its indexes; the records put back before stay put
 // back, with their keys. Returns the counts and the indexes.
-UndoCount UndoRunLog(const std::string& logFile, const TableOpener& openTable,
+UndoCount UndoRunLog(const std::string& logFile, const LoggedTableOpener& openTable,
                      UndoListener& listener);
 
 // "2 von 3 Änderungen zurückgenommen, 1 schon wie vor dem Lauf." ("..., 1 belassen." when

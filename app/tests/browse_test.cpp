@@ -27,7 +27,8 @@ class BrowseTest : public WindowTest, public testing::WithParamInterface<BrowseR
     previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(start.path()));
     WindowTest::SetUp();
-    for (TEdit* edit : {form.Edit1, form.ealterpfad, form.eneuerpfad}) edit->setText("vorher");
+    for (TEdit* edit : {form.tableDirectoryEdit, form.oldPathEdit, form.newPathEdit})
+      edit->setText("vorher");
   }
   void TearDown() override { QDir::setCurrent(previous); }
 

@@ -16,10 +16,10 @@
 #include "adv_glow_button.h"
 #include "dbf_test_support.h"
 #include "edit.h"
+#include "main_window.h"
 #include "modal_answerer.h"
 #include "program_process.h"
 #include "run_fixture.h"
-#include "unit1.h"
 
 namespace {
 
@@ -87,32 +87,33 @@ TEST_P(PathCharactersTest, TheCommandLineRunsAndUndoesTheTable) {
   table.ExpectPaths(kPaths);
 }
 
-// The directory is pasted into Edit1, as a name that the keyboard seldom types is given; the
-// window writes its log into the state directory, and the command line undoes the run from it.
+// The directory is pasted into tableDirectoryEdit, as a name that the keyboard seldom types is
+// given; the window writes its log into the state directory, and the command line undoes the run
+// from it.
 TEST_P(PathCharactersTest, TheWindowRunsTheTableAndTheCommandLineUndoesIt) {
   const TableInNamedDirectory table(GetParam().directory);
   const StateHome home;
   {
-    TForm1 form;
+    MainWindow form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     QGuiApplication::clipboard()->setText(QString::fromStdString(table.Directory()));
-    QTest::keySequence(form.Edit1, QKeySequence::Paste);
-    ASSERT_EQ(form.Edit1->text().toStdString(), table.Directory());
+    QTest::keySequence(form.tableDirectoryEdit, QKeySequence::Paste);
+    ASSERT_EQ(form.tableDirectoryEdit->text().toStdString(), table.Directory());
     {
       ModalAnswerer answerer;
-      QTest::mouseClick(form.AdvGlowButton3, Qt::LeftButton);
+      QTest::mouseClick(form.checkButton, Qt::LeftButton);
       ASSERT_TRUE(answerer.Seen().empty()) << answerer.Seen().front().text.toStdString();
     }
-    ASSERT_TRUE(form.vellamor->Active());
-    EXPECT_EQ(form.vellamor->TableFileName(), table.File());
+    ASSERT_TRUE(form.table->Active());
+    EXPECT_EQ(form.table->TableFileName(), table.File());
 
-    QTest::keyClicks(form.ealterpfad, QString::fromStdString(kOld));
-    QTest::keyClicks(form.eneuerpfad, QString::fromStdString(kNew));
+    QTest::keyClicks(form.oldPathEdit, QString::fromStdString(kOld));
+    QTest::keyClicks(form.newPathEdit, QString::fromStdString(kNew));
     ModalAnswerer answerer;
-    QTest::mouseClick(form.prok, Qt::LeftButton);
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
     ASSERT_EQ(answerer.Seen().size(), 1u);
     EXPECT_TRUE(answerer.Seen()[0].text.startsWith("fertig\n\n2 von 3 Datensätzen geändert.\n"))
         << answerer.Seen()[0].text.toStdString();

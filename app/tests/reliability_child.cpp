@@ -33,59 +33,59 @@
 #include "field.h"
 #include "modal_answerer.h"
 #include "reliability_support.h"
-#include "unit1_components.h"
+#include "table_opener.h"
 
 namespace reliability {
 namespace {
 
 void Say(const std::string& line) { std::cout << line << std::endl; }
 
-void CheckTable(TForm1& form, const std::string& directory) {
-  form.Edit1->setText(QString::fromStdString(directory));
-  form.AdvGlowButton3Click(nullptr);
+void CheckTable(MainWindow& form, const std::string& directory) {
+  form.tableDirectoryEdit->setText(QString::fromStdString(directory));
+  form.CheckClick(nullptr);
 }
 
 int Rewrite(const std::string& directory) {
-  TForm1 form;
+  MainWindow form;
   CheckTable(form, directory);
-  form.ealterpfad->setText(kOldText);
-  form.eneuerpfad->setText(kNewText);
+  form.oldPathEdit->setText(kOldText);
+  form.newPathEdit->setText(kNewText);
   ModalAnswerer answerer;  // "fertig"
   Say("running");
-  form.prokClick(nullptr);
+  form.StartClick(nullptr);
   Say("done");
   return 0;
 }
 
 int EditRecord(const std::string& directory, std::uint32_t recno, const std::string& nr) {
-  TForm1 form;
+  MainWindow form;
   CheckTable(form, directory);
-  form.vellamor->SetRecNo(recno);
-  form.vellamor->Edit();
-  form.vellamor->FieldByName("NR")->SetAsString(nr);
+  form.table->SetRecNo(recno);
+  form.table->Edit();
+  form.table->FieldByName("NR")->SetAsString(nr);
   Say("editing");
   std::string line;
   std::getline(std::cin, line);
-  form.vellamor->Post();
+  form.table->Post();
   Say("posted");
   return 0;
 }
 
 int HoldRun(const std::string& directory) {
-  TForm1 form;
+  MainWindow form;
   CheckTable(form, directory);
-  form.vellamor->BeginRun();
+  form.table->BeginRun();
   Say("running");
   std::string line;
   std::getline(std::cin, line);
-  form.vellamor->EndRun();
+  form.table->EndRun();
   Say("ended");
   return 0;
 }
 
 int HoldExclusive(const std::string& directory) {
-  TForm1Components components;
-  components.vellamor->Exclusive = true;
+  TableOpener components;
+  components.table->Exclusive = true;
   std::uint32_t code = 0;
   try {
     components.OpenTable(directory);

@@ -101,7 +101,7 @@ class ReliabilityReplacedTableTest : public testing::TestWithParam<Replacement> 
   // Types `text` into the grid's cell of `record` in column NAME, then presses Down, which saves
   // the record; the texts of the boxes that came up.
   std::vector<SeenModal> EditNameAndPressDown(std::uint32_t record, const QString& text) {
-    TDBGrid* grid = window_.Form().DBGrid1;
+    TDBGrid* grid = window_.Form().recordGrid;
     DbGridModel* model = grid->GridModel();
     int column = 0;
     while (model->FieldOfColumn(column)->FieldName() != "NAME") ++column;
@@ -122,7 +122,8 @@ class ReliabilityReplacedTableTest : public testing::TestWithParam<Replacement> 
     ASSERT_EQ(read.records.size(), file_.Records());
     for (std::uint32_t i = 1; i <= file_.Records(); ++i) {
       EXPECT_EQ(dbf_test::Trimmed(read.records[i - 1].fields[0]), "R" + std::to_string(i));
-      EXPECT_EQ(dbf_test::Trimmed(read.records[i - 1].fields[1]), dbf_test::EncodeOem850(OldPath(i)));
+      EXPECT_EQ(dbf_test::Trimmed(read.records[i - 1].fields[1]),
+                dbf_test::EncodeOem850(OldPath(i)));
     }
   }
 
@@ -136,12 +137,12 @@ TEST_P(ReliabilityReplacedTableTest, GridSaveShowsTheErrorAndFurtherSavesAreRefu
   const QString shown = OnlyBoxText(EditNameAndPressDown(2, "neu"));
   EXPECT_TRUE(SaysReplaced(shown)) << shown.toStdString();
   // Until the next start: another save, and a run, meet the same refusal.
-  window_.Form().vellamor->Cancel();
+  window_.Form().table->Cancel();
   // The record's lock is refused now, so each key that would begin the edit says so.
   const std::vector<SeenModal> again = EditNameAndPressDown(3, "neu");
   EXPECT_FALSE(again.empty());
   for (const SeenModal& box : again) EXPECT_TRUE(SaysReplaced(box.text)) << box.text.toStdString();
-  window_.Form().vellamor->Cancel();
+  window_.Form().table->Cancel();
   const QString run = OnlyBoxText(window_.Start());
   EXPECT_TRUE(SaysReplaced(run)) << run.toStdString();
   ExpectNothingWritten();
@@ -153,8 +154,7 @@ TEST_P(ReliabilityReplacedTableTest, StartenShowsTheErrorNotFertig) {
   ExpectNothingWritten();
 }
 
-INSTANTIATE_TEST_SUITE_P(Replaced, ReliabilityReplacedTableTest,
-                         testing::ValuesIn(kReplacements),
+INSTANTIATE_TEST_SUITE_P(Replaced, ReliabilityReplacedTableTest, testing::ValuesIn(kReplacements),
                          [](const testing::TestParamInfo<Replacement>& info) {
                            return std::string(info.param.name);
                          });

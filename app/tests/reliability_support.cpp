@@ -128,14 +128,14 @@ std::vector<SeenModal> Window::Click(TAdvGlowButton* button) {
 }
 
 std::vector<SeenModal> Window::Check(const std::string& directory) {
-  form_.Edit1->setText(QString::fromStdString(directory));
-  return Click(form_.AdvGlowButton3);
+  form_.tableDirectoryEdit->setText(QString::fromStdString(directory));
+  return Click(form_.checkButton);
 }
 
 std::vector<SeenModal> Window::Start(const QString& oldText, const QString& newText) {
-  form_.ealterpfad->setText(oldText);
-  form_.eneuerpfad->setText(newText);
-  return Click(form_.prok);
+  form_.oldPathEdit->setText(oldText);
+  form_.newPathEdit->setText(newText);
+  return Click(form_.startButton);
 }
 
 QString OnlyBoxText(const std::vector<SeenModal>& boxes) {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "dbf_test_support.h"
+#include "main_window.h"
 #include "modal_answerer.h"
-#include "unit1.h"
 
 namespace reliability {
 
@@ -76,16 +76,16 @@ std::uint32_t FirstLockedRecord(const PathTableFile& file);
 class Window {
  public:
   Window();
-  // "Prüfung" with Edit1 = directory; the texts of the boxes that came up.
+  // "Prüfung" with tableDirectoryEdit = directory; the texts of the boxes that came up.
   std::vector<SeenModal> Check(const std::string& directory);
   // "Starten" with the two texts; the texts of the boxes that came up.
   std::vector<SeenModal> Start(const QString& oldText = kOldText,
                                const QString& newText = kNewText);
-  TForm1& Form() { return form_; }
+  MainWindow& Form() { return form_; }
 
  private:
   std::vector<SeenModal> Click(class TAdvGlowButton* button);
-  TForm1 form_;
+  MainWindow form_;
 };
 
 // The text of the one box in `boxes`; "" when there was none or more than one.

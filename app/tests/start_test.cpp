@@ -12,7 +12,7 @@
 
 #include "adv_glow_button.h"
 #include "application.h"
-#include "unit1.h"
+#include "main_window.h"
 
 namespace {
 
@@ -67,14 +67,14 @@ int StartUpAndClickBeenden() {
   QTimer::singleShot(30000, &guard, [] { Application->Terminate(); });
   const int exitCode = Application->StartUp([&clicked] {
     Application->Initialize();
-    Application->CreateForm(Form1);
+    Application->CreateForm(mainWindow);
     QTimer::singleShot(0, [&clicked] {
-      QTest::mouseClick(Form1->AdvGlowButton5, Qt::LeftButton);
-      clicked = !Form1->isVisible();
+      QTest::mouseClick(mainWindow->quitButton, Qt::LeftButton);
+      clicked = !mainWindow->isVisible();
     });
     Application->Run();
   });
-  return clicked && Application->MainForm() == Form1 ? exitCode : 3;
+  return clicked && Application->MainForm() == mainWindow ? exitCode : 3;
 }
 
 // In a fresh process of this test program: the application object serves one start-up only.

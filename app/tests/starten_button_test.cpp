@@ -1,5 +1,5 @@
-// "Starten" is wired to the rewrite run with the old text from ealterpfad and the new one from
-// eneuerpfad, and reports "fertig" in a box captioned with the application's title, with the
+// "Starten" is wired to the rewrite run with the old text from oldPathEdit and the new one from
+// newPathEdit, and reports "fertig" in a box captioned with the application's title, with the
 // count and the log. While the run works the window stays painted and takes no input.
 #include <QDir>
 #include <QEvent>
@@ -27,19 +27,19 @@ TEST_F(StartenButtonTest, RewritesWithTheTextsOfTheirBoxesAndSaysFertig) {
   QTemporaryDir directory;
   ASSERT_TRUE(directory.isValid());
   WriteDemoTable(directory.path().toStdString(), 3);
-  form.Edit1->setText(directory.path());
+  form.tableDirectoryEdit->setText(directory.path());
   {
     ModalAnswerer noBox;
-    Click(form.AdvGlowButton3);
+    Click(form.checkButton);
     ASSERT_TRUE(noBox.Seen().empty());
   }
-  form.ealterpfad->setText(R"(C:\Daten\Büro)");
-  form.eneuerpfad->setText(R"(D:\Ablage\Büro)");
+  form.oldPathEdit->setText(R"(C:\Daten\Büro)");
+  form.newPathEdit->setText(R"(D:\Ablage\Büro)");
 
   QTemporaryDir stateHome;
   qputenv("XDG_STATE_HOME", stateHome.path().toUtf8());
   ModalAnswerer answerer;
-  Click(form.prok);
+  Click(form.startButton);
   qunsetenv("XDG_STATE_HOME");
   ASSERT_EQ(answerer.Seen().size(), 1u);
   EXPECT_EQ(answerer.Seen()[0].caption, Application->Title());
@@ -92,11 +92,11 @@ TEST_F(StartenButtonTest, StaysPaintedAndTakesNoInputWhileItWorks) {
   QTemporaryDir directory;
   ASSERT_TRUE(directory.isValid());
   WriteDemoTable(directory.path().toStdString(), kRecords);
-  form.Edit1->setText(directory.path());
-  Click(form.AdvGlowButton3);
-  ASSERT_TRUE(form.vellamor->Active());
-  form.ealterpfad->setText(R"(C:\Daten)");
-  form.eneuerpfad->setText(R"(D:\Akten)");
+  form.tableDirectoryEdit->setText(directory.path());
+  Click(form.checkButton);
+  ASSERT_TRUE(form.table->Active());
+  form.oldPathEdit->setText(R"(C:\Daten)");
+  form.newPathEdit->setText(R"(D:\Akten)");
 
   // Events pending when the run starts go through at its first stop between two records: the
   // user's input there, given while the run works, must do nothing.
@@ -104,18 +104,18 @@ TEST_F(StartenButtonTest, StaysPaintedAndTakesNoInputWhileItWorks) {
   std::string pathAtInput;
   bool closed = true;
   QTimer::singleShot(0, [&] {
-    inputAt = form.vellamor->RecNo();
-    pathAtInput = form.vellamor->FieldByName("datei")->AsString();
-    Click(form.AdvGlowButton5);  // "Beenden"
-    Click(form.prok);            // "Starten" again
-    QTest::keyClick(form.ealterpfad, Qt::Key_X);
+    inputAt = form.table->RecNo();
+    pathAtInput = form.table->FieldByName("datei")->AsString();
+    Click(form.quitButton);   // "Beenden"
+    Click(form.startButton);  // "Starten" again
+    QTest::keyClick(form.oldPathEdit, Qt::Key_X);
     closed = form.close();
   });
-  PaintWatcher grid(*form.DBGrid1, *form.vellamor);
+  PaintWatcher grid(*form.recordGrid, *form.table);
   QTemporaryDir stateHome;
   qputenv("XDG_STATE_HOME", stateHome.path().toUtf8());
   ModalAnswerer answerer;
-  Click(form.prok);
+  Click(form.startButton);
   qunsetenv("XDG_STATE_HOME");
 
   ASSERT_EQ(answerer.Seen().size(), 1u) << "a second run or another box";
@@ -126,7 +126,7 @@ TEST_F(StartenButtonTest, StaysPaintedAndTakesNoInputWhileItWorks) {
   EXPECT_LT(inputAt, kRecords);
   EXPECT_FALSE(closed);
   EXPECT_TRUE(form.isVisible());
-  EXPECT_EQ(form.ealterpfad->text(), R"(C:\Daten)");
+  EXPECT_EQ(form.oldPathEdit->text(), R"(C:\Daten)");
   // Records far beyond the first screen: the grid followed the run, it did not only repaint.
   EXPECT_TRUE(std::any_of(grid.shownAt.begin(), grid.shownAt.end(),
                           [](std::uint32_t recno) { return recno > 100 && recno < kRecords; }))

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "adv_glow_button.h"
-#include "unit1.h"
+#include "main_window.h"
 
 class WindowTest : public testing::Test {
  protected:
@@ -26,7 +26,7 @@ class WindowTest : public testing::Test {
   // offscreen platform after a modal box has closed).
   QWidget* Focused() const { return form.focusWidget(); }
 
-  TForm1 form;
+  MainWindow form;
 };
 
 #endif

@@ -62,7 +62,7 @@ TEST_P(PlacementTest, ControlHasItsKindTextAndPlace) {
   if (qobject_cast<const QLabel*>(control) != nullptr) {
     // Labels size themselves to their text; the widths given are those of the texts in
     // Windows' Tahoma, which the metric-compatible face matches within a few pixels (the
-    // longest, Label1's, comes out 4 wider).
+    // longest, tableDirectoryLabel's, comes out 4 wider).
     EXPECT_EQ(control->pos(), expected.geometry.topLeft());
     EXPECT_NEAR(control->width(), expected.geometry.width(), 5);
     EXPECT_EQ(control->height(), expected.geometry.height());
@@ -93,8 +93,8 @@ TEST_F(WindowTest, WindowHasCaptionSizeColourAndFont) {
   EXPECT_EQ(form.Color(), QColor(Qt::white));
   EXPECT_EQ(form.font().family(), "Tahoma");
   EXPECT_EQ(form.font().pixelSize(), 11);
-  EXPECT_EQ(form.Edit1->font(), form.font());
-  EXPECT_EQ(form.DBGrid1->font(), form.font());
+  EXPECT_EQ(form.tableDirectoryEdit->font(), form.font());
+  EXPECT_EQ(form.recordGrid->font(), form.font());
   const QPoint offCentre =
       form.frameGeometry().center() - form.screen()->availableGeometry().center();
   EXPECT_LE(offCentre.manhattanLength(), 2) << "centred on the screen when first shown";
@@ -102,42 +102,42 @@ TEST_F(WindowTest, WindowHasCaptionSizeColourAndFont) {
 
 TEST_F(WindowTest, FieldsPointAtTheControlsOfTheFormDescription) {
   const std::pair<QWidget*, const char*> fields[] = {
-      {form.AdvGlowButton5, "AdvGlowButton5"},
-      {form.Label1, "Label1"},
-      {form.Label2, "Label2"},
-      {form.Label3, "Label3"},
-      {form.Label4, "Label4"},
-      {form.Edit1, "Edit1"},
-      {form.AdvGlowButton1, "AdvGlowButton1"},
-      {form.eneuerpfad, "eneuerpfad"},
-      {form.AdvGlowButton2, "AdvGlowButton2"},
-      {form.AdvGlowButton3, "AdvGlowButton3"},
-      {form.prok, "prok"},
-      {form.DBGrid1, "DBGrid1"},
-      {form.ealterpfad, "ealterpfad"},
-      {form.AdvGlowButton4, "AdvGlowButton4"},
-      {form.Label5, "Label5"},
+      {form.quitButton, "AdvGlowButton5"},
+      {form.tableDirectoryLabel, "Label1"},
+      {form.oldPathLabel, "Label2"},
+      {form.checkLabel, "Label3"},
+      {form.logbookLabel, "Label4"},
+      {form.tableDirectoryEdit, "Edit1"},
+      {form.browseTableDirectoryButton, "AdvGlowButton1"},
+      {form.newPathEdit, "eneuerpfad"},
+      {form.browseNewPathButton, "AdvGlowButton2"},
+      {form.checkButton, "AdvGlowButton3"},
+      {form.startButton, "prok"},
+      {form.recordGrid, "DBGrid1"},
+      {form.oldPathEdit, "ealterpfad"},
+      {form.browseOldPathButton, "AdvGlowButton4"},
+      {form.newPathLabel, "Label5"},
   };
   for (const auto& [field, name] : fields) {
     EXPECT_EQ(field, form.findChild<QWidget*>(name)) << name;
   }
-  EXPECT_EQ(form.pfad->parent(), &form);
-  EXPECT_EQ(form.vellamor->AdsConnection, form.vella);
-  EXPECT_EQ(form.dsmor->DataSet(), form.vellamor);
-  EXPECT_EQ(form.DBGrid1->DataSource(), form.dsmor);
+  EXPECT_EQ(form.directoryDialog->parent(), &form);
+  EXPECT_EQ(form.table->AdsConnection, form.connection);
+  EXPECT_EQ(form.dataSource->DataSet(), form.table);
+  EXPECT_EQ(form.recordGrid->DataSource(), form.dataSource);
 }
 
-TEST_F(WindowTest, StartsEmptyClosedWithTheFocusInEdit1) {
-  EXPECT_EQ(Focused(), form.Edit1);
-  EXPECT_FALSE(form.vella->IsConnected());
-  EXPECT_FALSE(form.vellamor->Active());
-  EXPECT_EQ(form.DBGrid1->model()->columnCount(), 0);
-  EXPECT_EQ(form.DBGrid1->model()->rowCount(), 0);
-  for (const TEdit* edit : {form.Edit1, form.eneuerpfad, form.ealterpfad}) {
+TEST_F(WindowTest, StartsEmptyClosedWithTheFocusInTheDirectoryBox) {
+  EXPECT_EQ(Focused(), form.tableDirectoryEdit);
+  EXPECT_FALSE(form.connection->IsConnected());
+  EXPECT_FALSE(form.table->Active());
+  EXPECT_EQ(form.recordGrid->model()->columnCount(), 0);
+  EXPECT_EQ(form.recordGrid->model()->rowCount(), 0);
+  for (const TEdit* edit : {form.tableDirectoryEdit, form.newPathEdit, form.oldPathEdit}) {
     EXPECT_TRUE(edit->text().isEmpty());
   }
   QTest::keyClicks(QApplication::focusWidget(), "abc");
-  EXPECT_EQ(form.Edit1->text(), "abc");
+  EXPECT_EQ(form.tableDirectoryEdit->text(), "abc");
 }
 
 struct TabCase {
@@ -181,7 +181,8 @@ TEST_F(WindowTest, EnterAndEscapePressNoButtonAndKeepTheWindowOpen) {
   for (auto* button : form.findChildren<TAdvGlowButton*>()) {
     spies.push_back(std::make_unique<QSignalSpy>(button, &QAbstractButton::clicked));
   }
-  for (QWidget* from : {static_cast<QWidget*>(form.Edit1), static_cast<QWidget*>(form.DBGrid1)}) {
+  for (QWidget* from :
+       {static_cast<QWidget*>(form.tableDirectoryEdit), static_cast<QWidget*>(form.recordGrid)}) {
     from->setFocus();
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
       QTest::keyClick(from, key);
@@ -192,9 +193,9 @@ TEST_F(WindowTest, EnterAndEscapePressNoButtonAndKeepTheWindowOpen) {
 }
 
 TEST_F(WindowTest, ClickingAGlowButtonLeavesTheFocusWhereItWas) {
-  form.eneuerpfad->setFocus();
-  Click(form.AdvGlowButton3);  // "Prüfung" with an empty Edit1: does nothing
-  EXPECT_EQ(Focused(), form.eneuerpfad);
+  form.newPathEdit->setFocus();
+  Click(form.checkButton);  // "Prüfung" with an empty tableDirectoryEdit: does nothing
+  EXPECT_EQ(Focused(), form.newPathEdit);
 }
 
 TEST_F(WindowTest, ClientAreaStaysFixedAndOnlyMinimiseIsOffered) {
@@ -216,7 +217,7 @@ TEST_F(WindowTest, TitleBarShowsTheMainIcon) {
 }
 
 TEST_F(WindowTest, BeendenClosesTheWindow) {
-  Click(form.AdvGlowButton5);
+  Click(form.quitButton);
   EXPECT_FALSE(form.isVisible());
 }
 

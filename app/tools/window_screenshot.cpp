@@ -4,9 +4,9 @@
 //   xvfb-run -a -s "-screen 0 1024x768x24" build/bin/window_screenshot <table directory> <file.png>
 //       [<directory shown>]
 //
-// It types the directory into Edit1 and clicks "Prüfung" as the user would. With a third
-// argument, Edit1 then shows that directory instead, so that the picture shows a plain example
-// path rather than the folder of the machine it was made on.
+// It types the directory into tableDirectoryEdit and clicks "Prüfung" as the user would. With a
+// third argument, tableDirectoryEdit then shows that directory instead, so that the picture shows a
+// plain example path rather than the folder of the machine it was made on.
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -14,7 +14,7 @@
 #include "adv_glow_button.h"
 #include "application.h"
 #include "edit.h"
-#include "unit1.h"
+#include "main_window.h"
 
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 4) {
@@ -27,15 +27,15 @@ int main(int argc, char** argv) {
   bool saved = false;
   TApplication::Main(argc, argv, [&] {
     Application->Initialize();
-    Application->CreateForm(Form1);
+    Application->CreateForm(mainWindow);
     QTimer::singleShot(0, [&] {
-      const bool exposed = QTest::qWaitForWindowExposed(Form1);
-      QTest::keyClicks(Form1->Edit1, directory);
-      QTest::mouseClick(Form1->AdvGlowButton3, Qt::LeftButton);
-      Form1->Edit1->setText(shown);
+      const bool exposed = QTest::qWaitForWindowExposed(mainWindow);
+      QTest::keyClicks(mainWindow->tableDirectoryEdit, directory);
+      QTest::mouseClick(mainWindow->checkButton, Qt::LeftButton);
+      mainWindow->tableDirectoryEdit->setText(shown);
       QTest::qWait(200);  // let the grid and the buttons paint
-      saved = exposed && Form1->grab().save(output, "PNG");
-      Form1->Close();
+      saved = exposed && mainWindow->grab().save(output, "PNG");
+      mainWindow->Close();
     });
     Application->Run();
   });

@@ -2,8 +2,10 @@
 // path while connected, connect paths of any length, the table-path rule, and Open without a
 // connected connection.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <algorithm>
+
+#include <filesystem>
 #include <functional>
 
 #include "ace.h"
@@ -68,7 +70,7 @@ std::string MakeDirectoryOfLength(const std::string& base, std::size_t character
     path += "/";
     for (std::size_t i = 0; i < component; ++i) path += fill;
     length += 1 + component;
-    EXPECT_EQ(mkdir(path.c_str(), 0755), 0) << path;
+    EXPECT_TRUE(std::filesystem::create_directory(dbf_test::FsPath(path))) << path;
   }
   return path;
 }
@@ -94,7 +96,11 @@ TEST_P(ConnectPathWhole, ADeepDirectoryWorksAndItsErrorsNameTheWholePath) {
   {
     TableSession session(deep);
     ASSERT_TRUE(session.table.Active());
-    EXPECT_EQ(session.table.TableFileName(), file);
+    std::string expected = file;
+#ifdef _WIN32  // the engine names the file with the system's separators
+    std::replace(expected.begin(), expected.end(), '/', '\\');
+#endif
+    EXPECT_EQ(session.table.TableFileName(), expected);
     EXPECT_EQ(session.table.RecordCount(), 2u);
     session.table.SetRecNo(2);
     session.table.Edit();

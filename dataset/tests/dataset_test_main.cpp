@@ -1,10 +1,10 @@
 // The data-set tests' main: runs the tests, or, started as "--lock-holder <directory>", plays the
 // second program of a locking test (locking_test.cpp) and is no test of its own: it edits record
-// 1 of the table in that directory (which locks it), says so with one byte on its standard output
-// and keeps the lock until its standard input closes.
+// 1 of the table in that directory (which locks it), says so with the line "L" on its standard
+// output and keeps the lock until its standard input closes (dbf_test::SelfProcess).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "table_fixture.h"
@@ -14,9 +14,10 @@ namespace {
 int HoldRecordOne(const char* directory) {
   dataset_test::TableSession session(directory);
   session.table.Edit();
-  if (write(STDOUT_FILENO, "L", 1) != 1) return 1;
+  std::printf("L\n");
+  std::fflush(stdout);
   char byte;
-  while (read(STDIN_FILENO, &byte, 1) > 0) {
+  while (std::fread(&byte, 1, 1, stdin) > 0) {
   }
   session.table.Cancel();
   return 0;

@@ -57,6 +57,7 @@ TEST(IndexesTest, ReportsEachIndexWithItsKeyStateOrderAndReason) {
   EXPECT_FALSE(indexes.AnyKept());
 }
 
+#ifndef _WIN32  // another holder made with Linux's lock call
 TEST(IndexesTest, ALockAnotherHolderKeepsRaisesTheEnginesErrorAndHoldsNothing) {
   TableFile file(dataset_test::PathTable(5));
   const std::string index = file.dir.Path() + "/a.ntx";
@@ -82,6 +83,7 @@ TEST(IndexesTest, ALockAnotherHolderKeepsRaisesTheEnginesErrorAndHoldsNothing) {
   indexes.Lock();
   indexes.Write();
 }
+#endif
 
 // The old keys come from the record as the file holds it, not from the edit under way.
 TEST(IndexesTest, TheLockedRecordIsTheOneReadUnderTheLock) {

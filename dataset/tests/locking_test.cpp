@@ -1,11 +1,7 @@
 // Sharing the file with another program: a second session on the same file has its own engine
 // handles and locks, which conflict with ours exactly as another program's would; one test
 // checks that against a real second process, this test binary started again.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "ace.h"
 #include "exceptions.h"
@@ -39,46 +35,18 @@ TEST(Locking, EditOfARecordLockedElsewhereFailsWithTheEngineTextAndStaysBrowsing
   EXPECT_THROW(other.table.Edit(), EAdsDatabaseError);
 }
 
-// Starts this binary again as the lock holder on `directory` (dataset_test_main.cpp); returns
-// once it holds the lock.
+// This binary started again as the lock holder on `directory` (dataset_test_main.cpp), once it
+// holds the lock.
 class SecondProcess {
  public:
-  explicit SecondProcess(const std::string& directory) {
-    int input[2], ready[2];
-    // Close-on-exec: the second process keeps only the two ends it is given.
-    EXPECT_EQ(pipe2(input, O_CLOEXEC), 0);
-    EXPECT_EQ(pipe2(ready, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, ready[1], STDOUT_FILENO);
-    std::string self = "/proc/self/exe";
-    std::string holder = "--lock-holder";
-    std::string where = directory;
-    char* argv[] = {self.data(), holder.data(), where.data(), nullptr};
-    EXPECT_EQ(posix_spawn(&pid_, "/proc/self/exe", &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(input[0]);
-    close(ready[1]);
-    input_ = input[1];
-    char byte = 0;
-    EXPECT_EQ(read(ready[0], &byte, 1), 1) << "the second process did not take the lock";
-    close(ready[0]);
+  explicit SecondProcess(const std::string& directory) : process_({"--lock-holder", directory}) {
+    EXPECT_EQ(process_.FirstLine(), "L") << "the second process did not take the lock";
   }
-  ~SecondProcess() { Finish(); }
-  // Lets the second process release its lock and end; its exit status.
-  int Finish() {
-    if (input_ < 0) return status_;
-    close(input_);
-    input_ = -1;
-    waitpid(pid_, &status_, 0);
-    return status_;
-  }
+  // Lets the second process release its lock and end; its exit code.
+  int Finish() { return process_.Finish(); }
 
  private:
-  pid_t pid_ = 0;
-  int input_ = -1;
-  int status_ = -1;
+  dbf_test::SelfProcess process_;
 };
 
 TEST(Locking, ALockOfAnotherProcessRefusesEditUntilItIsReleased) {
@@ -92,6 +60,7 @@ TEST(Locking, ALockOfAnotherProcessRefusesEditUntilItIsReleased) {
   EXPECT_EQ(file.table().State(), TDataSetState::dsEdit);
 }
 
+#ifndef _WIN32  // the holders are named from Linux's lock query; Windows has none
 // A run that cannot begin raises the engine's text, which names what holds the lock, with the
 // engine's code: another session's run, then another program's lock on the whole file (from 0 to
 // the end, as programs other than Clipper take it).
@@ -121,6 +90,7 @@ TEST(Locking, ARefusedRunNamesWhatHoldsTheTable) {
   file.table().BeginRun();
   file.table().EndRun();
 }
+#endif
 
 // What another program does to the current record of its session: NAME changed and saved.
 void StoreName(TAdsTable& table, const std::string& name) {

@@ -9,9 +9,26 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include "ace.h"
+
+/* A fresh directory for the table, and the system's separator, in which the engine names it. */
+#ifdef _WIN32
+#include <direct.h>
+#include <io.h>
+#define SEPARATOR "\\"
+#define DIRECTORY_PATTERN "C:\\users\\Public\\ace_c_test_XXXXXX"
+static char* MakeDirectory(char* pattern) {
+  return _mktemp(pattern) != NULL && _mkdir(pattern) == 0 ? pattern : NULL;
+}
+#define unlink _unlink
+#define rmdir _rmdir
+#else
+#include <unistd.h>
+#define SEPARATOR "/"
+#define DIRECTORY_PATTERN "/tmp/ace_c_test_XXXXXX"
+#define MakeDirectory mkdtemp
+#endif
 
 static int failures = 0;
 
@@ -52,7 +69,7 @@ static int WriteIndexHeader(const char* path, const char* key) {
 }
 
 int main(void) {
-  char directory[] = "/tmp/ace_c_test_XXXXXX";
+  char directory[] = DIRECTORY_PATTERN;
   char path[64];
   char tablePath[64];
   char indexPath[64];
@@ -70,10 +87,10 @@ int main(void) {
   UNSIGNED32 count = 0;
   UNSIGNED16 eof = 0;
 
-  if (mkdtemp(directory) == NULL) return 2;
-  snprintf(path, sizeof path, "%s/vellamor.dbf", directory);
+  if (MakeDirectory(directory) == NULL) return 2;
+  snprintf(path, sizeof path, "%s" SEPARATOR "vellamor.dbf", directory);
   snprintf(tablePath, sizeof tablePath, "%s\\vellamor", directory);
-  snprintf(indexPath, sizeof indexPath, "%s/datei.ntx", directory);
+  snprintf(indexPath, sizeof indexPath, "%s" SEPARATOR "datei.ntx", directory);
   if (!WriteTable(path) || !WriteIndexHeader(indexPath, "DATEI")) return 2;
 
   Check(AdsConnect(directory, &connection) == AE_SUCCESS, "connect");

@@ -8,12 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "dbf_test_support.h"
 #include "engine_test_util.h"
+#include "utf16.h"
 #include "utf8.h"
 
 namespace {
@@ -25,11 +26,9 @@ std::vector<unsigned> PythonTable(const char* codec) {
   const std::string command =
       std::string("/usr/bin/python3 -c \"print(' '.join(str(ord(bytes([b]).decode('") + codec +
       "', errors='ignore') or chr(b))) for b in range(256)))\"";
-  FILE* pipe = popen(command.c_str(), "r");
+  std::istringstream output(dbf_test::RunShellCommand(command));
   std::vector<unsigned> table;
-  unsigned value = 0;
-  while (pipe != nullptr && std::fscanf(pipe, "%u", &value) == 1) table.push_back(value);
-  if (pipe != nullptr) pclose(pipe);
+  for (unsigned value = 0; output >> value;) table.push_back(value);
   return table;
 }
 
@@ -199,13 +198,17 @@ TEST_P(Utf8Decode, FollowsThePolicyForMalformedSequences) {
   EXPECT_EQ(c.replace, utf8::Decode(c.text, Malformed::kReplace));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Utf8Decode, testing::ValuesIn(kDecodeCases), [](const auto& info) {
-  std::string name = info.param.name;
-  for (char& ch : name) {
+// A case's name as GoogleTest accepts it.
+std::string CaseName(const char* name) {
+  std::string text = name;
+  for (char& ch : text) {
     if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
   }
-  return name;
-});
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8Decode, testing::ValuesIn(kDecodeCases),
+                         [](const auto& info) { return CaseName(info.param.name); });
 
 TEST(Utf8Test, EveryCharacterEncodesAndDecodesBack) {
   for (char32_t ch = 0; ch <= 0x10FFFF; ++ch) {
@@ -217,6 +220,42 @@ TEST(Utf8Test, EveryCharacterEncodesAndDecodesBack) {
         << std::hex << static_cast<unsigned>(ch);
     ASSERT_EQ(text.size(), pos) << std::hex << static_cast<unsigned>(ch);
   }
+}
+
+struct Utf16Case {
+  const char* name;
+  std::string utf8;
+  std::u16string utf16;
+};
+
+// Windows names and arguments pass through these: umlauts, the euro, a character beyond U+FFFF
+// as a surrogate pair.
+const Utf16Case kUtf16Cases[] = {
+    {"ascii", "C:\\Daten", u"C:\\Daten"},
+    {"umlauts", "B\xC3\xBCro M\xC3\xA4rz", u"Büro März"},
+    {"euro", "\xE2\x82\xAC", u"€"},
+    {"beyond U+FFFF", "a\xF0\x9F\x98\x80z", u"a\xD83D\xDE00z"},
+    {"empty", "", u""},
+};
+
+class Utf16Conversion : public testing::TestWithParam<Utf16Case> {};
+
+TEST_P(Utf16Conversion, GoesBothWays) {
+  const Utf16Case& c = GetParam();
+  EXPECT_EQ(c.utf16, utf16::FromUtf8(c.utf8, Malformed::kReplace));
+  EXPECT_EQ(c.utf8, utf16::ToUtf8(c.utf16));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Utf16Conversion, testing::ValuesIn(kUtf16Cases),
+                         [](const auto& info) { return CaseName(info.param.name); });
+
+TEST(Utf16Test, MalformedInputFollowsThePolicy) {
+  EXPECT_EQ(u"M\xFCller", utf16::FromUtf8("M\xFCller", Malformed::kKeepByte));
+  EXPECT_EQ(u"M\xFFFDller", utf16::FromUtf8("M\xFCller", Malformed::kReplace));
+  // Lone surrogates, high and low, and a high one at the end.
+  const std::string replacement = "\xEF\xBF\xBD";
+  EXPECT_EQ("a" + replacement + "b" + replacement + "c" + replacement,
+            utf16::ToUtf8(std::u16string{u'a', 0xD800, u'b', 0xDC00, u'c', 0xD83D}));
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ std::vector<std::string> FixtureTables() {
     std::string ext = entry.path().extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
     if (entry.is_regular_file() && ext == ".dbf") {
-      found.push_back(std::filesystem::relative(entry.path(), kFixtures).string());
+      found.push_back(std::filesystem::relative(entry.path(), kFixtures).generic_string());
     }
   }
   std::sort(found.begin(), found.end());

@@ -3,6 +3,7 @@
 // crashes, never writes. The record count is capped at the whole records the file holds.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -201,7 +202,7 @@ TEST(RecordCountTest, FollowsTheFileWhileOpen) {
   ASSERT_ACE(AdsGotoRecord(reader.handle(), 3));
 
   // Another program cuts the file to one record: a clear error, never garbage.
-  ASSERT_EQ(0, truncate(path.c_str(), 97 + 26));
+  std::filesystem::resize_file(dbf_test::FsPath(path), 97 + 26);
   UNSIGNED8 buffer[64];
   UNSIGNED32 length = sizeof buffer;
   EXPECT_EQ(AE_TABLE_CHANGED, AdsGetRecord(reader.handle(), buffer, &length));

@@ -1,29 +1,31 @@
 #include "helper_process.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 
 #include "ace.h"
+#include "dbf_test_support.h"
 
 namespace {
 
-std::string SelfExecutable() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) throw std::runtime_error("cannot find the test binary");
-  return std::string(path, static_cast<std::size_t>(n));
-}
-
 void WaitForParent() {
   char ignored[64];
-  while (read(STDIN_FILENO, ignored, sizeof ignored) > 0) {
+  while (std::fread(ignored, 1, sizeof ignored, stdin) > 0) {
   }
+}
+
+std::vector<std::string> WithHelperFlag(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = {"--helper"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return words;
 }
 
 int Report(const std::string& line, bool hold) {
@@ -40,20 +42,34 @@ UNSIGNED32 OpenThroughApi(const std::string& path, UNSIGNED32 options, ADSHANDLE
   return AdsOpenTable(connection, path.c_str(), ADS_OEM, ADS_CHECKRIGHTS, options, table);
 }
 
-int RawRange(const std::string& path, off_t offset, off_t length, bool hold, short type) {
+#ifdef _WIN32
+// Shared holds are Linux's (the index tests, which run there).
+int RawRange(const std::string& path, std::uint64_t offset, std::uint64_t length, bool hold,
+             bool /*shared*/) {
+  if (hold) {
+    const dbf_test::ForeignRangeLock lock(path, {offset, length});
+    return Report(lock.held() ? "held" : "refused", true);
+  }
+  return Report(dbf_test::RangeLocked(path, {offset, length}) ? "locked" : "free", false);
+}
+#else
+int RawRange(const std::string& path, std::uint64_t offset, std::uint64_t length, bool hold,
+             bool shared) {
   const int fd = open(path.c_str(), O_RDWR);
   if (fd < 0) return Report("open-failed", false);
   struct flock request {};
-  request.l_type = type;
+  request.l_type = shared ? F_RDLCK : F_WRLCK;
   request.l_whence = SEEK_SET;
-  request.l_start = offset;
-  request.l_len = length;
+  request.l_start = static_cast<off_t>(offset);
+  request.l_len = static_cast<off_t>(length);
   if (hold) {
     return Report(fcntl(fd, F_OFD_SETLK, &request) == 0 ? "held" : "refused", true);
   }
   if (fcntl(fd, F_OFD_GETLK, &request) != 0) return Report("probe-failed", false);
   return Report(request.l_type == F_UNLCK ? "free" : "locked", false);
 }
+
+#endif
 
 }  // namespace
 
@@ -78,6 +94,7 @@ int RunHelperCommand(int argc, char** argv) {
   if (command == "hold-open" || command == "try-open") {
     return Report(std::to_string(OpenThroughApi(path, static_cast<UNSIGNED32>(a), &table)), hold);
   }
+#ifndef _WIN32
   if (command == "open-as-user") {
     constexpr uid_t kNobody = 65534;
     if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
@@ -91,49 +108,15 @@ int RunHelperCommand(int argc, char** argv) {
     const UNSIGNED32 locked = rc == AE_SUCCESS ? AdsLockRecord(table, 1) : rc;
     return Report(std::to_string(rc) + " " + std::to_string(locked), false);
   }
+#endif
   if (command == "hold-range" || command == "probe-range" || command == "hold-shared-range") {
-    return RawRange(path, static_cast<off_t>(a), static_cast<off_t>(b), hold,
-                    command == "hold-shared-range" ? F_RDLCK : F_WRLCK);
+    return RawRange(path, a, b, hold, command == "hold-shared-range");
   }
   return 2;
 }
 
-HelperProcess::HelperProcess(const std::vector<std::string>& arguments) {
-  int toChild[2];
-  int fromChild[2];
-  if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) {
-    throw std::runtime_error("pipe failed");
-  }
-  const std::string self = SelfExecutable();
-  std::vector<std::string> words = {self, "--helper"};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) {
-    dup2(toChild[0], STDIN_FILENO);
-    dup2(fromChild[1], STDOUT_FILENO);
-    execv(self.c_str(), argv.data());
-    _exit(127);
-  }
-  close(toChild[0]);
-  close(fromChild[1]);
-  toChild_ = toChild[1];
-  char c;
-  while (read(fromChild[0], &c, 1) == 1 && c != '\n') result_ += c;
-  close(fromChild[0]);
-}
-
-void HelperProcess::Finish() {
-  if (toChild_ >= 0) close(toChild_);
-  toChild_ = -1;
-  if (pid_ > 0) waitpid(pid_, nullptr, 0);
-  pid_ = -1;
-}
-
-HelperProcess::~HelperProcess() { Finish(); }
+HelperProcess::HelperProcess(const std::vector<std::string>& arguments)
+    : process_(WithHelperFlag(arguments)) {}
 
 std::string RunHelper(const std::vector<std::string>& arguments) {
   HelperProcess helper(arguments);

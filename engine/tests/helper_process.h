@@ -13,31 +13,27 @@
 //   try-run <path> <options>       like hold-run, then exits at once
 //   probe-range <path> <off> <len> prints "locked" or "free" for that byte range
 //   open-as-user <path> <rights>   as user nobody when started as root: AdsOpenTable with that
-//                                  rights check, then AdsLockRecord(1); prints both codes
+//                                  rights check, then AdsLockRecord(1); prints both codes (Linux)
+// The process is a dbf_test::SelfProcess.
 #ifndef VELLAMOR_ENGINE_TESTS_HELPER_PROCESS_H
 #define VELLAMOR_ENGINE_TESTS_HELPER_PROCESS_H
-
-#include <sys/types.h>
 
 #include <string>
 #include <vector>
 
+#include "dbf_test_support.h"
+
 class HelperProcess {
  public:
   explicit HelperProcess(const std::vector<std::string>& arguments);
-  ~HelperProcess();
-  HelperProcess(const HelperProcess&) = delete;
-  HelperProcess& operator=(const HelperProcess&) = delete;
 
   // The helper's result line (without the newline); "" when it ended without one.
-  const std::string& Result() const { return result_; }
+  const std::string& Result() const { return process_.FirstLine(); }
   // Lets the helper release what it holds and waits for it to end.
-  void Finish();
+  void Finish() { process_.Finish(); }
 
  private:
-  pid_t pid_ = -1;
-  int toChild_ = -1;
-  std::string result_;
+  dbf_test::SelfProcess process_;
 };
 
 // Runs a helper command in this process; the exit code of the helper process.

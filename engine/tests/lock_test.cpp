@@ -1,9 +1,9 @@
 // Locks as other programs see them: between this process and a second one (the test binary
 // started again, helper_process.h), in both directions, and between two opens in one process.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -133,6 +133,21 @@ constexpr const char* kWholeFileForTheRecord =
     "Ein anderes Programm hat die ganze Tabelle {path} gesperrt (Dateisperre); Satz 3 kann nicht "
     "gesperrt werden";
 
+#ifdef _WIN32
+// Windows names no lock's holder (it only lets a lock be tried): a file lock reads as a record
+// lock, and a refused run lock names no run.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LockHolderTest,
+    ::testing::Values(
+        HolderCase{"RecordLockThroughTheApi", {"hold-record", "{path}", "3"}, kRecordLocked, ""},
+        HolderCase{"RecordByteOfAForeignProgram", HoldRange(dbf_test::ClipperRecordLock(3)),
+                   kRecordLocked, ""},
+        HolderCase{"AnotherRun",
+                   {"hold-run", "{path}", "0"},
+                   "",
+                   "Die Tabelle {path} ist von einem anderen Lauf oder Programm gesperrt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+#else
 INSTANTIATE_TEST_SUITE_P(
     Cases, LockHolderTest,
     ::testing::Values(
@@ -150,6 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "Ein anderer Lauf bearbeitet die Tabelle {path} gerade"}),
     [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 // We hold a record lock; what another program sees of it.
 TEST_F(LockTest, OurRecordLockIsExactlyTheRecordsByteForOthers) {
@@ -241,10 +257,8 @@ struct WriteCase {
 
 class UnchangedWriteTest : public LockTest, public ::testing::WithParamInterface<WriteCase> {};
 
-timespec ModificationTime(const std::string& path) {
-  struct stat status {};
-  EXPECT_EQ(0, stat(path.c_str(), &status));
-  return status.st_mtim;
+std::filesystem::file_time_type ModificationTime(const std::string& path) {
+  return std::filesystem::last_write_time(dbf_test::FsPath(path));
 }
 
 TEST_P(UnchangedWriteTest, OnlyChangedBytesReachTheFile) {
@@ -253,8 +267,8 @@ TEST_P(UnchangedWriteTest, OnlyChangedBytesReachTheFile) {
   std::string bytes = dbf_test::ReadFileBytes(path_);
   bytes.replace(1, 3, std::string{99, 1, 1});
   dbf_test::WriteFileBytes(path_, bytes);
-  const timespec old[2] = {{946'684'800, 0}, {946'684'800, 0}};
-  ASSERT_EQ(0, utimensat(AT_FDCWD, path_.c_str(), old, 0));
+  const auto old = ModificationTime(path_) - std::chrono::hours(24 * 365 * 20);
+  std::filesystem::last_write_time(dbf_test::FsPath(path_), old);
   {
     OpenTable ours(path_);
     ASSERT_ACE(ours.code());
@@ -270,8 +284,7 @@ TEST_P(UnchangedWriteTest, OnlyChangedBytesReachTheFile) {
     ASSERT_ACE(ours.Close());
   }
   const std::string after = dbf_test::ReadFileBytes(path_);
-  const timespec modified = ModificationTime(path_);
-  const bool touched = modified.tv_sec != old[1].tv_sec || modified.tv_nsec != old[1].tv_nsec;
+  const bool touched = ModificationTime(path_) != old;
   EXPECT_EQ(c.written, touched);
   if (!c.written) {
     EXPECT_EQ(bytes, after);

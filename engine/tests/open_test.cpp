@@ -79,7 +79,8 @@ TEST_P(TablePathTest, FindsTheTableFile) {
   const PathCase& c = GetParam();
   dbf_test::TempDir dir;
   const std::string file = dir.File(c.fileOnDisk);
-  mkdir(std::filesystem::path(file).parent_path().c_str(), 0755);
+  std::error_code exists;  // the case's directory may be the temporary one itself
+  std::filesystem::create_directory(dbf_test::FsPath(file).parent_path(), exists);
   dbf_test::WriteFileBytes(file, dbf_test::BuildDbf(OneRecord()));
   std::string path = c.tablePath;
   path.replace(path.find("{dir}"), 5, dir.Path());
@@ -101,15 +102,23 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"MixedCase", "Vellamor.Dbf", "{dir}\\vellamor", AE_SUCCESS},
         PathCase{"Utf8DirectoryName", "M\xC3\xBCller/vellamor.dbf",
                  "{dir}\\M\xC3\xBCller\\vellamor", AE_SUCCESS},
-        // The ANSI bytes of the same name are another name on a UTF-8 system.
-        PathCase{"AnsiBytesNameAnotherDirectory", "M\xC3\xBCller/vellamor.dbf",
-                 "{dir}\\M\xFCller\\vellamor", AE_FILE_NOT_FOUND},
         PathCase{"OtherExtensionIsKept", "vellamor.dbf", "{dir}\\vellamor.dat", AE_FILE_NOT_FOUND},
         PathCase{"OtherName", "vellamor.dbf", "{dir}\\vella", AE_FILE_NOT_FOUND},
         PathCase{"MissingDirectory", "vellamor.dbf", "{dir}\\weg\\vellamor", AE_FILE_NOT_FOUND},
         PathCase{"DirectoryOfThatName", "vellamor.dbf/x.dbf", "{dir}\\vellamor", AE_CANNOT_OPEN}),
     [](const auto& info) { return std::string(info.param.name); });
 
+#ifndef _WIN32
+// The ANSI bytes of the same name are another name on a UTF-8 system (on Windows a name that is
+// no UTF-8 cannot become UTF-16 at all).
+INSTANTIATE_TEST_SUITE_P(
+    Utf8System, TablePathTest,
+    ::testing::Values(PathCase{"AnsiBytesNameAnotherDirectory", "M\xC3\xBCller/vellamor.dbf",
+                               "{dir}\\M\xFCller\\vellamor", AE_FILE_NOT_FOUND}),
+    [](const auto& info) { return std::string(info.param.name); });
+#endif
+
+#ifndef _WIN32  // names as Linux spells them, bytes and "/"; Windows turns them into UTF-16
 // A directory named in characters beyond every code page, and one whose name is not UTF-8 at all:
 // the paths reach the file system whole, and the names the engine gives back and its errors
 // carry them byte for byte.
@@ -172,13 +181,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, DirectoryNameTest,
                                            DirectoryNameCase{"Emoji", "Ablage 📁"},
                                            DirectoryNameCase{"NotUtf8", "Ablage \xFF\xFE"}),
                          [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 TEST(OpenTest, NotFoundNamesThePathLookedFor) {
   dbf_test::TempDir dir;
   OpenTable table(dir.Path() + "\\vellamor");
   EXPECT_EQ(AE_FILE_NOT_FOUND, table.code());
   EXPECT_EQ(
-      "7041 Fehler 7041: Die Tabellendatei " + dir.Path() + "/vellamor.dbf wurde nicht gefunden",
+      "7041 Fehler 7041: Die Tabellendatei " + dir.File("vellamor.dbf") + " wurde nicht gefunden",
       LastErrorText());
 }
 
@@ -196,6 +206,7 @@ TEST(OpenTest, AFileWithoutRightsIsRefusedSaying) {
             LastErrorText());
 }
 
+#ifndef _WIN32  // Linux's rights of another user (nobody); Windows has its own rights model
 TEST(OpenTest, RightsAreCheckedForTheUserThatOpens) {
   dbf_test::TempDir dir;
   const std::string path = dbf_test::WriteDbf(dir, "vellamor.dbf", OneRecord());
@@ -207,6 +218,7 @@ TEST(OpenTest, RightsAreCheckedForTheUserThatOpens) {
   EXPECT_EQ("0 5044", RunHelper({"open-as-user", path, std::to_string(ADS_IGNORERIGHTS)}));
   EXPECT_EQ(before, dbf_test::ReadFileBytes(path));
 }
+#endif
 
 TEST(OpenTest, ReadOnlyOpenRefusesWrites) {
   dbf_test::TempDir dir;

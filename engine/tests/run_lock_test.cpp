@@ -33,7 +33,11 @@ TEST_F(RunLockTest, ARunElsewhereRefusesOursUntilItEnds) {
   ASSERT_EQ("0", other.Result());
 
   EXPECT_EQ(AE_LOCK_FAILED, AdsLockRun(ours.handle()));
+#ifdef _WIN32  // Windows names no lock's holder
+  EXPECT_NE(std::string::npos, LastErrorText().find("von einem anderen Lauf oder Programm gesperrt"))
+#else
   EXPECT_NE(std::string::npos, LastErrorText().find("Ein anderer Lauf bearbeitet die Tabelle"))
+#endif
       << LastErrorText();
   // Only runs exclude each other: the records stay open to every program.
   EXPECT_ACE(AdsLockRecord(ours.handle(), 2));

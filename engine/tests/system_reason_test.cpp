@@ -21,21 +21,24 @@ TEST_P(SystemReasonTest, IsGermanWithTheNumber) {
   EXPECT_EQ(system_reason::Describe(GetParam().sysErrno), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reasons, SystemReasonTest,
-    testing::Values(
-        ReasonCase{"NoSuchFile", ENOENT, "Datei oder Verzeichnis nicht vorhanden (errno 2)"},
-        ReasonCase{"NoRights", EACCES, "Keine Berechtigung (errno 13)"},
-        ReasonCase{"NotPermitted", EPERM, "Vorgang nicht erlaubt (errno 1)"},
-        ReasonCase{"ReadOnly", EROFS, "Dateisystem ist schreibgeschützt (errno 30)"},
-        ReasonCase{"DiskFull", ENOSPC, "Kein Platz mehr auf dem Datenträger (errno 28)"},
-        ReasonCase{"InputOutput", EIO, "Eingabe-/Ausgabefehler (errno 5)"},
-        ReasonCase{"NotADirectory", ENOTDIR, "Kein Verzeichnis (errno 20)"},
-        ReasonCase{"IsADirectory", EISDIR, "Ist ein Verzeichnis (errno 21)"},
-        ReasonCase{"Exists", EEXIST, "Datei ist bereits vorhanden (errno 17)"},
-        ReasonCase{"Quota", EDQUOT, "Speicherkontingent (Quota) überschritten (errno 122)"},
-        ReasonCase{"Busy", EBUSY, "Gerät oder Datei belegt (errno 16)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+const ReasonCase kReasonCases[] = {
+    {"NoSuchFile", ENOENT, "Datei oder Verzeichnis nicht vorhanden (errno 2)"},
+    {"NoRights", EACCES, "Keine Berechtigung (errno 13)"},
+    {"NotPermitted", EPERM, "Vorgang nicht erlaubt (errno 1)"},
+    {"ReadOnly", EROFS, "Dateisystem ist schreibgeschützt (errno 30)"},
+    {"DiskFull", ENOSPC, "Kein Platz mehr auf dem Datenträger (errno 28)"},
+    {"InputOutput", EIO, "Eingabe-/Ausgabefehler (errno 5)"},
+    {"NotADirectory", ENOTDIR, "Kein Verzeichnis (errno 20)"},
+    {"IsADirectory", EISDIR, "Ist ein Verzeichnis (errno 21)"},
+    {"Exists", EEXIST, "Datei ist bereits vorhanden (errno 17)"},
+#ifdef EDQUOT  // not on Windows
+    {"Quota", EDQUOT, "Speicherkontingent (Quota) überschritten (errno 122)"},
+#endif
+    {"Busy", EBUSY, "Gerät oder Datei belegt (errno 16)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reasons, SystemReasonTest, testing::ValuesIn(kReasonCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SystemReasonTest, AnyOtherReasonInTheCLibrarysWords) {
   EXPECT_EQ(system_reason::Describe(EXDEV), std::string(std::strerror(EXDEV)) + " (errno 18)");

@@ -19,11 +19,11 @@
 #include "jv_select_directory.h"
 #include "select_directory_dialog.h"
 
-// Shows `pfad`'s dialog, of class Dialog, and runs `script` on it from inside its modal loop;
-// returns what Execute returns (or lets its exception through). A dialog the script leaves open is
-// cancelled, as a failure, so that a wrong expectation cannot hang the test.
+// Shows `directoryDialog`'s dialog, of class Dialog, and runs `script` on it from inside its modal
+// loop; returns what Execute returns (or lets its exception through). A dialog the script leaves
+// open is cancelled, as a failure, so that a wrong expectation cannot hang the test.
 template <class Dialog = SelectDirectoryDialog>
-bool ExecuteWith(TJvSelectDirectory& pfad,
+bool ExecuteWith(TJvSelectDirectory& directoryDialog,
                  const std::type_identity_t<std::function<void(Dialog&)>>& script) {
   QObject guard;
   QTimer::singleShot(0, &guard, [&script] {
@@ -42,7 +42,7 @@ bool ExecuteWith(TJvSelectDirectory& pfad,
       static_cast<QDialog*>(dialog)->reject();
     }
   });
-  return pfad.Execute();
+  return directoryDialog.Execute();
 }
 
 struct SeenBox {

@@ -4,7 +4,9 @@
 // the file; the undo after a run.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cstdint>
 #include <filesystem>
@@ -17,7 +19,7 @@
 #include "program_process.h"
 #include "run_fixture.h"
 #include "run_log_reader.h"
-#include "unit1_components.h"
+#include "table_opener.h"
 
 namespace {
 
@@ -292,6 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "\xEF\xBB\xBFTabelle;Satz;Alt;Neu\r\n/t/vellamor.dbf;1;C:\\a;D:"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+#ifndef _WIN32  // the folders' modes and the umask are Linux's
 // The log holds the paths of a user's documents: its folder and the log are the user's alone,
 // whatever the umask; a relative XDG_STATE_HOME is ignored, as the XDG rule says, rather than
 // taken relative to whatever the current directory is.
@@ -322,6 +325,7 @@ TEST(CliRunLogTest, TheLogAndItsFolderAreTheUsersAlone) {
   }
   EXPECT_EQ(logs, 1);
 }
+#endif
 
 // Runs one after the other into one log, then the undo of that log.
 struct UndoAfterRunCase {
@@ -504,18 +508,23 @@ TEST(CliRunLockTest, ARunAndAnUndoWaitForNoOtherRunAndWriteNothing) {
                            "\xEF\xBB\xBF"
                            "Tabelle;Satz;Alt;Neu\r\n" +
                                file.Path() + R"(;1;C:\Alt\1;C:\Daten\Büro\1)" + "\r\n");
-  TForm1Components other;
+  TableOpener other;
   other.OpenTable(file.Directory());
-  other.vellamor->BeginRun();
+  other.table->BeginRun();
+#ifdef _WIN32  // Windows names no lock's holder
+  const std::string refused = "vellamor: Fehler 5035: Die Tabelle " + file.Path() +
+                              " ist von einem anderen Lauf oder Programm gesperrt.\n";
+#else
   const std::string refused = "vellamor: Fehler 5035: Ein anderer Lauf bearbeitet die Tabelle " +
                               file.Path() + " gerade.\n";
+#endif
   for (const std::vector<std::string>& arguments :
        {RunArguments(file, kOld, kNew), {"--rueckgaengig", log}}) {
     const ProgramResult result = RunProgram(arguments);
     EXPECT_EQ(result.exitCode, 1) << arguments[0];
     EXPECT_TRUE(result.err.ends_with(refused)) << result.err;
   }
-  other.vellamor->EndRun();
+  other.table->EndRun();
   EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
 }
 

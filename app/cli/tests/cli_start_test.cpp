@@ -30,6 +30,7 @@ TEST(CliStartTest, HelpListsEveryOptionAndTheExitCodesInGerman) {
   }
 }
 
+#ifndef _WIN32  // a Windows session always has its desktop
 struct NoDisplayCase {
   const char* name;
   std::vector<std::string> environment;
@@ -54,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NoDisplayCase{"EmptyDisplays", {"DISPLAY=", "WAYLAND_DISPLAY="}},
                     NoDisplayCase{"PlatformsNeedingADisplay", {"QT_QPA_PLATFORM=wayland;xcb"}}),
     [](const testing::TestParamInfo<NoDisplayCase>& info) { return info.param.name; });
+#endif
 
 struct RefusedCase {
   const char* name;
@@ -103,11 +105,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "--ab erwartet eine Satznummer ab 1, nicht \"-3\""},
         RefusedCase{"LogWithForecast", RunWith({"--probelauf", "--protokoll", "/tmp/p.csv"}),
                     "--protokoll passt nicht zu --probelauf: ein Probelauf schreibt nichts"},
-        RefusedCase{"LogNotUtf8", RunWith({"--protokoll", "/tmp/B\xFCro.csv"}),
-                    "Das 8. Argument ist kein UTF-8-Text; die Befehlszeile nimmt nur UTF-8 an"},
-        RefusedCase{"DirectoryNotUtf8",
-                    {"--verzeichnis", "/tmp/\xC3", "--alt", "C:", "--neu", "D:"},
-                    "Das 2. Argument ist kein UTF-8-Text; die Befehlszeile nimmt nur UTF-8 an"},
         RefusedCase{"UndoWithRunOptions",
                     {"--rueckgaengig", "/tmp/p.csv", "--alt", "C:"},
                     "--rueckgaengig steht allein, ohne andere Optionen"},
@@ -119,6 +116,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--index-neu", "/tmp", "--rueckgaengig", "/tmp/p.csv"},
                     "--rueckgaengig steht allein, ohne andere Optionen"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+#ifndef _WIN32  // Windows hands the arguments over in UTF-16, which holds no such bytes
+INSTANTIATE_TEST_SUITE_P(
+    NotUtf8, CliRefusedTest,
+    testing::Values(
+        RefusedCase{"LogNotUtf8", RunWith({"--protokoll", "/tmp/B\xFCro.csv"}),
+                    "Das 8. Argument ist kein UTF-8-Text; die Befehlszeile nimmt nur UTF-8 an"},
+        RefusedCase{"DirectoryNotUtf8", {"--verzeichnis", "/tmp/\xC3", "--alt", "C:", "--neu", "D:"},
+                    "Das 2. Argument ist kein UTF-8-Text; die Befehlszeile nimmt nur UTF-8 an"}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+#endif
 
 TEST(CliStartTest, AnOldTextThatLooksLikeAnOptionIsAText) {
   // "--help" as the old text is a text, not the help: the run is refused only for its

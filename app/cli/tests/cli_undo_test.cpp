@@ -210,6 +210,7 @@ TEST(CliUndoAfterRunTest, PathsThatLookLikeFormulasGoBackExactly) {
   EXPECT_EQ(dbf_test::ReadFileBytes(table.Path()), table.BytesBefore());
 }
 
+#ifndef _WIN32  // a symbolic link to a directory, as Linux makes one
 // Two runs on one table, through its directory and through a symlink to it: one table, whose
 // records go back to their first state last line first.
 TEST(CliUndoAfterRunTest, OneTableUnderTwoNamesGoesBackToItsFirstState) {
@@ -235,6 +236,7 @@ TEST(CliUndoAfterRunTest, OneTableUnderTwoNamesGoesBackToItsFirstState) {
                 R"(Satz 1: E:\Mitte\a -> C:\Daten\a)" + "\n4 von 4 Änderungen zurückgenommen.\n");
   EXPECT_EQ(dbf_test::ReadFileBytes(table.Path()), table.BytesBefore());
 }
+#endif
 
 // Half a line after a real log, as a write killed in mid-line leaves it: reported, and the
 // complete lines are undone.
@@ -287,6 +289,13 @@ TEST_P(CliUndoFailureTest, EndsWith1BeforeAnythingIsWritten) {
   ExpectOnlyPathsChanged(table, Paths(4));
 }
 
+// An absolute directory that is not there, as the system spells it.
+#ifdef _WIN32
+constexpr const char* kMissingDirectory = "C:\\nonexistent\\dir";
+#else
+constexpr const char* kMissingDirectory = "/nonexistent/dir";
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
     Failures, CliUndoFailureTest,
     testing::Values(
@@ -305,10 +314,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "vellamor: Protokoll %LOG%, Zeile 3: \"vier\" ist keine Satznummer."},
         FailureCase{"DirectoryMissing",
                     [](const std::string&) -> std::optional<std::vector<std::string>> {
-                      return std::vector<std::string>{"/nonexistent/dir/vellamor.dbf;1;a;b"};
+                      return std::vector<std::string>{kMissingDirectory +
+                                                      std::string("/vellamor.dbf;1;a;b")};
                     },
-                    "vellamor: Fehler 5020: Der Verbindungspfad \"/nonexistent/dir\" ist kein vorhandenes "
-                    "Verzeichnis."},
+                    "vellamor: Fehler 5020: Der Verbindungspfad \"" +
+                        std::string(kMissingDirectory) + "\" ist kein vorhandenes Verzeichnis."},
         FailureCase{"TableMissing",
                     [](const std::string& t) -> std::optional<std::vector<std::string>> {
                       return std::vector<std::string>{t + ".alt;1;a;b"};

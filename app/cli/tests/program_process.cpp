@@ -1,3 +1,4 @@
+// RunProgram on Linux (posix_spawn); on Windows program_process_windows.cpp.
 #include "program_process.h"
 
 #include <fcntl.h>

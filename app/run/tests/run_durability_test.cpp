@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "ace_testing.h"
-#include "log_file.h"
+#include "run_files.h"
 #include "path_run.h"
 #include "run_fixture.h"
+#include "table_opener.h"
 #include "undo_command.h"
-#include "unit1_components.h"
 
 namespace {
 
@@ -44,8 +44,8 @@ class PowerCutLogFiles : public LogFiles {
     if (file == nullptr) return nullptr;
     return std::make_unique<File>(std::move(file), *this);
   }
-  int CreateDirectory(const std::string& path) override {
-    return SystemLogFiles().CreateDirectory(path);
+  int MakeDirectory(const std::string& path) override {
+    return SystemLogFiles().MakeDirectory(path);
   }
 
   const std::string& Durable() const { return durable_; }
@@ -57,7 +57,8 @@ class PowerCutLogFiles : public LogFiles {
     File(std::unique_ptr<LogFile> base, PowerCutLogFiles& files)
         : base_(std::move(base)), files_(files) {}
     int Append(std::string_view bytes) override {
-      const std::size_t room = files_.failAtByte_ - std::min(files_.failAtByte_, files_.appended_.size());
+      const std::size_t room =
+          files_.failAtByte_ - std::min(files_.failAtByte_, files_.appended_.size());
       const std::string_view written = bytes.substr(0, room);
       if (const int error = base_->Append(written)) return error;
       files_.appended_.append(written);
@@ -108,15 +109,15 @@ void RunCutShortThenUndo(PowerCutLogFiles& files, int tableWrites) {
   const dbf_test::TempDir logs;
   const std::string log = logs.File("lauf.csv");
   {
-    TForm1Components components;
+    TableOpener components;
     components.OpenTable(file.Directory());
     DurabilityWatch watch(files, std::filesystem::absolute(file.Path()).string());
     if (tableWrites >= 0) {
       AceTestingFailAfter(ACE_TESTING_WRITE, static_cast<std::uint32_t>(tableWrites), EIO);
     }
     try {
-      RunPathRewrite(*components.vellamor, RunTexts{R"(C:\Alt)", R"(D:\Neu)"},
-                     RunOptions{log, &files}, watch);
+      RunPathRewrite(*components.table, RunTexts{R"(C:\Alt)", R"(D:\Neu)"}, RunOptions{log, &files},
+                     watch);
     } catch (const Exception&) {
       // Cut short: what it wrote is checked below.
     }

@@ -1,14 +1,17 @@
 #include "run_fixture.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <strings.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 RunTableFile::RunTableFile(const dbf_test::TableDef& table)
@@ -21,13 +24,16 @@ void WritePathAsAnotherProgram(const RunTableFile& file, std::uint32_t recno,
   const std::vector<unsigned>& widths = file.Before().fieldWidths;
   std::size_t recordLength = 1;
   for (unsigned width : widths) recordLength += width;
-  const off_t headerLength = 32 + 32 * static_cast<off_t>(widths.size()) + 1;
-  const off_t at = headerLength + static_cast<off_t>((recno - 1) * recordLength) + 1 + widths[0];
+  const std::streamoff headerLength = 32 + 32 * static_cast<std::streamoff>(widths.size()) + 1;
+  const std::streamoff at =
+      headerLength + static_cast<std::streamoff>((recno - 1) * recordLength) + 1 + widths[0];
   const std::string stored = dbf_test::StoredOem850(path, widths[1]);
-  const int fd = open(file.Path().c_str(), O_RDWR | O_CLOEXEC);
-  const bool written = fd >= 0 && pwrite(fd, stored.data(), stored.size(), at) ==
-                                      static_cast<ssize_t>(stored.size());
-  if (fd >= 0) close(fd);
+  std::fstream table(dbf_test::FsPath(file.Path()),
+                     std::ios::in | std::ios::out | std::ios::binary);
+  table.seekp(at);
+  table.write(stored.data(), static_cast<std::streamsize>(stored.size()));
+  table.close();
+  const bool written = !table.fail();
   if (!written) throw std::runtime_error("cannot write record " + std::to_string(recno));
 }
 
@@ -72,9 +78,38 @@ void ExpectOnlyPathsChanged(const RunTableFile& file,
   }
 }
 
-StateHome::StateHome() { setenv("XDG_STATE_HOME", dir_.Path().c_str(), 1); }
+#ifdef _WIN32
+constexpr const char* kLogHome = "LOCALAPPDATA";
+#else
+constexpr const char* kLogHome = "XDG_STATE_HOME";
+#endif
 
-StateHome::~StateHome() { unsetenv("XDG_STATE_HOME"); }
+std::optional<std::string> SetLogHome(const std::string& directory) {
+  const char* before = std::getenv(kLogHome);
+  std::optional<std::string> old = before ? std::optional<std::string>(before) : std::nullopt;
+#ifdef _WIN32
+  _putenv_s(kLogHome, directory.c_str());
+#else
+  setenv(kLogHome, directory.c_str(), 1);
+#endif
+  return old;
+}
+
+void RestoreLogHome(const std::optional<std::string>& before) {
+#ifdef _WIN32
+  _putenv_s(kLogHome, before ? before->c_str() : "");
+#else
+  if (before) {
+    setenv(kLogHome, before->c_str(), 1);
+  } else {
+    unsetenv(kLogHome);
+  }
+#endif
+}
+
+StateHome::StateHome() : before_(SetLogHome(dir_.Path())) {}
+
+StateHome::~StateHome() { RestoreLogHome(before_); }
 
 std::vector<std::string> StateHome::Logs() const {
   std::vector<std::string> logs;
@@ -86,6 +121,23 @@ std::vector<std::string> StateHome::Logs() const {
   return logs;
 }
 
+#ifdef _WIN32
+bool RecordLockHeld(const std::string& path, std::uint32_t recno) {
+  return dbf_test::RangeLocked(path, dbf_test::ClipperRecordLock(recno));
+}
+
+RecordLockHolder::RecordLockHolder(const std::string& path, std::uint32_t recno)
+    : lock_(
+          std::make_unique<dbf_test::ForeignRangeLock>(path, dbf_test::ClipperRecordLock(recno))) {
+  if (!lock_->held()) {
+    throw std::runtime_error("the second open could not lock record " + std::to_string(recno));
+  }
+}
+
+RecordLockHolder::~RecordLockHolder() { Release(); }
+
+void RecordLockHolder::Release() { lock_.reset(); }
+#else
 bool RecordLockHeld(const std::string& path, std::uint32_t recno) {
   const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot open " + path);
@@ -138,6 +190,8 @@ void RecordLockHolder::Release() {
   waitpid(child_, &status, 0);
   child_ = -1;
 }
+
+#endif
 
 std::string RefusedForAll(std::uint32_t records, const std::string& reason) {
   std::string text = "vellamor: Nichts wurde geändert: " + std::to_string(records) +

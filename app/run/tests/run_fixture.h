@@ -4,9 +4,8 @@
 #ifndef VELLAMOR_APP_TESTS_RUN_FIXTURE_H
 #define VELLAMOR_APP_TESTS_RUN_FIXTURE_H
 
-#include <sys/types.h>
-
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,18 +55,24 @@ void ExpectOnlyPathsChanged(const RunTableFile& file,
 // `recno` (dbf_test::ClipperRecordLock).
 bool RecordLockHeld(const std::string& path, std::uint32_t recno);
 
-// Points XDG_STATE_HOME, where runs put their logs, at a fresh directory while it lives.
+// Points the variable that names where runs put their logs (XDG_STATE_HOME on Linux,
+// LOCALAPPDATA on Windows) at `directory`, until the variable is restored; returns its old value.
+std::optional<std::string> SetLogHome(const std::string& directory);
+void RestoreLogHome(const std::optional<std::string>& before);
+
+// Points the log's home at a fresh directory while it lives.
 class StateHome {
  public:
   StateHome();
   ~StateHome();
   StateHome(const StateHome&) = delete;
   StateHome& operator=(const StateHome&) = delete;
-  std::string LogDirectory() const { return dir_.Path() + "/vellamor"; }
+  std::string LogDirectory() const { return dir_.File("vellamor"); }
   std::vector<std::string> Logs() const;  // the files in LogDirectory(), by name
 
  private:
   dbf_test::TempDir dir_;
+  std::optional<std::string> before_;
 };
 
 // A second process that holds the lock of one record, as another program sharing the file does,
@@ -81,8 +86,12 @@ class RecordLockHolder {
   void Release();
 
  private:
-  pid_t child_ = -1;
+#ifdef _WIN32
+  std::unique_ptr<dbf_test::ForeignRangeLock> lock_;  // Windows keeps two opens' locks apart
+#else
+  int child_ = -1;
   int releaseFd_ = -1;
+#endif
 };
 
 // The forecast's refusal, without its closing full stop, for a new path that the field refuses

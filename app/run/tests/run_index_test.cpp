@@ -24,7 +24,7 @@
 #include "run_fixture.h"
 #include "run_messages.h"
 #include "undo_command.h"
-#include "unit1_components.h"
+#include "table_opener.h"
 
 namespace {
 
@@ -100,12 +100,12 @@ class IndexedDirectory {
   // The run from the first record with its own log (Log(n)).
   Outcome Run(const std::string& oldText, const std::string& newText, int n = 1,
               std::function<void(int)> between = {}) {
-    TForm1Components components;
+    TableOpener components;
     components.OpenTable(file_.Directory());
     BetweenListener listener(std::move(between));
     Outcome outcome;
     try {
-      outcome.summary = RunPathRewrite(*components.vellamor, RunTexts{oldText, newText},
+      outcome.summary = RunPathRewrite(*components.table, RunTexts{oldText, newText},
                                        RunOptions{Log(n), nullptr}, listener);
     } catch (const Exception& e) {
       outcome.error = e.Message();
@@ -317,9 +317,9 @@ TEST(IndexNewRowTest, APendingNewRowGetsItsKey) {
   IndexedDirectory dir;
   dbf_test::WriteNtxIndependently(dir.Index(), dir.Table(), "LEFT(DATEI,20)+STR(NR,8)",
                                   NtxOrder::kBytes);
-  TForm1Components components;
+  TableOpener components;
   components.OpenTable(dir.File().Directory());
-  TAdsTable& table = *components.vellamor;
+  TAdsTable& table = *components.table;
   table.SetRecNo(kRecords);
   table.Append();
   table.FieldByName("datei")->SetAsString("C:\\Daten\\Büro\\neu.pdf");

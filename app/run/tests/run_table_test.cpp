@@ -2,7 +2,9 @@
 // own component settings; after each case the independent reader checks which bytes changed.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -22,7 +24,7 @@
 #include "path_run.h"
 #include "run_fixture.h"
 #include "system_reason_text.h"
-#include "unit1_components.h"
+#include "table_opener.h"
 
 namespace {
 
@@ -55,11 +57,11 @@ class RecordingListener : public RunListener {
 class OpenTable {
  public:
   explicit OpenTable(const RunTableFile& file, bool open = true) {
-    components_.vella->SetConnectPath(file.Directory());
-    components_.vella->Connect();
-    if (open) components_.vellamor->Open();
+    components_.connection->SetConnectPath(file.Directory());
+    components_.connection->Connect();
+    if (open) components_.table->Open();
   }
-  TAdsTable& Table() { return *components_.vellamor; }
+  TAdsTable& Table() { return *components_.table; }
   const StateHome& Home() const { return home_; }
 
   Outcome Run(const std::string& oldText, const std::string& newText,
@@ -77,7 +79,7 @@ class OpenTable {
 
  private:
   StateHome home_;
-  TForm1Components components_;
+  TableOpener components_;
 };
 
 // Tests that make the system refuse a write or a flush.
@@ -556,6 +558,23 @@ std::string LogLine(const RunTableFile& file, std::uint32_t recno, const std::st
          oldPath + ";" + newPath + "\r\n";
 }
 
+#ifdef _WIN32
+constexpr int kNotAFolder = ENOENT;
+#else
+constexpr int kNotAFolder = ENOTDIR;
+#endif
+
+// vellamor-JJJJ-MM-TT_hh-mm-ss.csv (GoogleTest's regular expressions on Windows know no {n}).
+bool IsTimeStampedLogName(const std::string& name) {
+  const std::string shape = "vellamor-9999-99-99_99-99-99.csv";
+  if (name.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    const bool digit = name[i] >= '0' && name[i] <= '9';
+    if (shape[i] == '9' ? !digit : name[i] != shape[i]) return false;
+  }
+  return true;
+}
+
 const std::string kLogHeader = "\xEF\xBB\xBFTabelle;Satz;Alt;Neu\r\n";
 
 TEST(RunLogTest, OneLinePerChangedRecordInANewFileOfTheDefaultPlace) {
@@ -564,9 +583,8 @@ TEST(RunLogTest, OneLinePerChangedRecordInANewFileOfTheDefaultPlace) {
   const Outcome outcome = table.Run(R"(C:\Daten)", R"(D:)");
   ASSERT_TRUE(outcome.finished) << outcome.error;
   ASSERT_THAT(table.Home().Logs(), testing::ElementsAre(outcome.summary.logFile));
-  EXPECT_THAT(std::filesystem::path(outcome.summary.logFile).filename().string(),
-              testing::MatchesRegex(
-                  R"(vellamor-[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}\.csv)"));
+  const std::string name = std::filesystem::path(outcome.summary.logFile).filename().string();
+  EXPECT_TRUE(IsTimeStampedLogName(name)) << name;
   EXPECT_EQ(dbf_test::ReadFileBytes(outcome.summary.logFile),
             kLogHeader + LogLine(file, 1, R"(C:\Daten\A)", R"(D:\A)") +
                 LogLine(file, 3, R"("C:\Daten\Bü;""x""")", R"("D:\Bü;""x""")"));
@@ -629,11 +647,15 @@ TEST(RunLogTest, ALogThatCannotBeCreatedStopsTheRunBeforeTheFirstChange) {
   dbf_test::TempDir state;
   const std::string notADirectory = state.File("datei");
   std::ofstream(notADirectory) << "kein Verzeichnis";
-  setenv("XDG_STATE_HOME", notADirectory.c_str(), 1);
+  const std::optional<std::string> before = SetLogHome(notADirectory);
   const Outcome outcome = table.Run(R"(C:\A)", R"(D:)");
+  RestoreLogHome(before);
   EXPECT_FALSE(outcome.finished);
   EXPECT_EQ(outcome.error, "Das Protokoll im Verzeichnis " + notADirectory +
-                               "/vellamor kann nicht angelegt werden: Kein Verzeichnis (errno 20)");
+                               dbf_test::TempDir::kSeparator +
+                               "vellamor kann nicht angelegt werden: " +
+                               // A file where a folder is wanted: Windows finds no such path.
+                               SystemReasonText(kNotAFolder));
   EXPECT_EQ(table.Table().State(), TDataSetState::dsBrowse);
   EXPECT_EQ(table.Table().RecNo(), 1u);
   EXPECT_FALSE(RecordLockHeld(file.Path(), 2));
@@ -768,6 +790,7 @@ TEST(RunStretchTest, LogsEachStretchBeforeItsRecords) {
   }
 }
 
+#ifndef _WIN32  // Linux's file-size limit and /dev/full; Windows has neither
 // While it lives, files of this process cannot grow beyond `bytes`: a write there fails with
 // EFBIG, as on a full disk (SIGXFSZ, which would end the process, is ignored meanwhile).
 class FileSizeLimit {
@@ -796,7 +819,7 @@ class FileSizeLimit {
 struct LogWriteFailureCase {
   const char* name;
   std::uint32_t records;
-  bool fullDevice;  // the log is /dev/full; else an existing log that reaches the limit
+  bool fullDevice;       // the log is /dev/full; else an existing log that reaches the limit
   std::size_t roomLeft;  // in the log below the limit
   int error;
 };
@@ -825,8 +848,9 @@ TEST_P(RunLogWriteFailureTest, IsTheRunsError) {
   limit.reset();
   EXPECT_FALSE(outcome.finished);
   EXPECT_THAT(outcome.error,
-              testing::StartsWith("Das Protokoll " + log + " kann nicht geschrieben werden: " +
-                                  SystemReasonText(c.error) + "\nDer Lauf hat angehalten, bevor "
+              testing::StartsWith("Das Protokoll " + log +
+                                  " kann nicht geschrieben werden: " + SystemReasonText(c.error) +
+                                  "\nDer Lauf hat angehalten, bevor "
                                   "er einen Datensatz geändert hat"));
   EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
 }
@@ -839,5 +863,6 @@ const LogWriteFailureCase kLogWriteFailureCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunLogWriteFailureTest, testing::ValuesIn(kLogWriteFailureCases),
                          [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 }  // namespace

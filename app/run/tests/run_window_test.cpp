@@ -24,9 +24,9 @@
 #include "db_grid_model.h"
 #include "edit.h"
 #include "field.h"
+#include "main_window.h"
 #include "modal_answerer.h"
 #include "run_fixture.h"
-#include "unit1.h"
 
 namespace {
 
@@ -98,18 +98,18 @@ class RunWindow {
 
   const RunTableFile& File() const { return file_; }
   const StateHome& Home() const { return home_; }
-  TForm1& Form() { return form_; }
-  TAdsTable& Table() { return *form_.vellamor; }
+  MainWindow& Form() { return form_; }
+  TAdsTable& Table() { return *form_.table; }
 
   void Check() {
-    QTest::keyClicks(form_.Edit1, QString::fromStdString(file_.Directory()));
-    QTest::mouseClick(form_.AdvGlowButton3, Qt::LeftButton);
+    QTest::keyClicks(form_.tableDirectoryEdit, QString::fromStdString(file_.Directory()));
+    QTest::mouseClick(form_.checkButton, Qt::LeftButton);
   }
   void TypePaths(const QString& oldText, const QString& newText) {
-    form_.ealterpfad->clear();
-    QTest::keyClicks(form_.ealterpfad, oldText);
-    form_.eneuerpfad->clear();
-    QTest::keyClicks(form_.eneuerpfad, newText);
+    form_.oldPathEdit->clear();
+    QTest::keyClicks(form_.oldPathEdit, oldText);
+    form_.newPathEdit->clear();
+    QTest::keyClicks(form_.newPathEdit, newText);
   }
   // Puts `text` into the box as the user pastes it: through the clipboard with Ctrl+V.
   static void PasteInto(TEdit* box, const QString& text) {
@@ -120,7 +120,7 @@ class RunWindow {
   // Clicks "Starten" and returns the texts of the boxes it brought up, each answered with OK.
   std::vector<std::string> Start() {
     ModalAnswerer answerer;
-    QTest::mouseClick(form_.prok, Qt::LeftButton);
+    QTest::mouseClick(form_.startButton, Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "busy cursor left on";
     std::vector<std::string> texts;
     for (const SeenModal& box : answerer.Seen()) {
@@ -155,8 +155,8 @@ class RunWindow {
   }
   // Clicks the grid's cell of `record` in the column of `fieldName`.
   void ClickCell(std::uint32_t record, const char* fieldName) {
-    const QRect cell = form_.DBGrid1->visualRect(Cell(record, fieldName));
-    QTest::mouseClick(form_.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    const QRect cell = form_.recordGrid->visualRect(Cell(record, fieldName));
+    QTest::mouseClick(form_.recordGrid->viewport(), Qt::LeftButton, {}, cell.center());
   }
   std::string CellText(std::uint32_t record, const char* fieldName) {
     return Cell(record, fieldName).data().toString().toStdString();
@@ -164,7 +164,7 @@ class RunWindow {
 
  private:
   QModelIndex Cell(std::uint32_t record, const char* fieldName) {
-    DbGridModel* model = form_.DBGrid1->GridModel();
+    DbGridModel* model = form_.recordGrid->GridModel();
     int column = 0;
     while (model->FieldOfColumn(column)->FieldName() != fieldName) ++column;
     return model->index(model->RowOfRecord(record), column);
@@ -172,7 +172,7 @@ class RunWindow {
 
   StateHome home_;
   RunTableFile file_;
-  TForm1 form_;
+  MainWindow form_;
 };
 
 // --- One click of "Starten" after the user prepared the window ------------------------------
@@ -243,7 +243,7 @@ const WindowCase kWindowCases[] = {
     {"NothingAfterCtrlEnd",
      true,
      kNew,
-     [](RunWindow& w) { QTest::keyClick(w.Form().DBGrid1, Qt::Key_End, Qt::ControlModifier); },
+     [](RunWindow& w) { QTest::keyClick(w.Form().recordGrid, Qt::Key_End, Qt::ControlModifier); },
      {FinishedBehindTheLast()},
      {}},
     {"PendingGridEditSavedWithThePath",
@@ -293,7 +293,7 @@ const WindowCase kWindowCases[] = {
      kNew,
      [](RunWindow& w) {
        w.ClickCell(7, "NAME");
-       QTest::keyClick(w.Form().DBGrid1, Qt::Key_Down);
+       QTest::keyClick(w.Form().recordGrid, Qt::Key_Down);
        ASSERT_EQ(w.Table().State(), TDataSetState::dsInsert);
      },
      {Finished(0, 1)},
@@ -323,19 +323,19 @@ const WindowCase kWindowCases[] = {
     {"NewPathPastedWithItsLineEnd",
      true,
      kNew,
-     [](RunWindow& w) { w.PasteInto(w.Form().eneuerpfad, "C:\\Daten\\Neu\r\n"); },
+     [](RunWindow& w) { w.PasteInto(w.Form().newPathEdit, "C:\\Daten\\Neu\r\n"); },
      {Finished(7, 7)},
      Rewritten(1, 7)},
     {"OldPathPastedWithItsLineEnd",
      true,
      kNew,
-     [](RunWindow& w) { w.PasteInto(w.Form().ealterpfad, "C:\\Daten\n"); },
+     [](RunWindow& w) { w.PasteInto(w.Form().oldPathEdit, "C:\\Daten\n"); },
      {Finished(7, 7)},
      Rewritten(1, 7)},
     {"TabInThePastedNewPathRefused",
      true,
      kNew,
-     [](RunWindow& w) { w.PasteInto(w.Form().eneuerpfad, "C:\\Daten\\Neu\t\r\n"); },
+     [](RunWindow& w) { w.PasteInto(w.Form().newPathEdit, "C:\\Daten\\Neu\t\r\n"); },
      {Eq(RefusedForAll(7, "Das Steuerzeichen U+0009 wird nicht in das Feld 'datei' geschrieben"))},
      {}},
 };
@@ -419,7 +419,7 @@ TEST(RunWindowReportTest, FinishedBoxNamesTheLogOfTheRun) {
   RunWindow window({R"(C:\Daten\1)", R"(E:\2)", R"(C:\Daten\3)"});
   window.Check();
   window.TypePaths(R"(C:\Daten)", kNew);
-  BusyCursorWatch watch(*window.Form().dsmor);
+  BusyCursorWatch watch(*window.Form().dataSource);
   const std::vector<std::string> boxes = window.Start();
   EXPECT_GT(watch.seen, 0);
   EXPECT_TRUE(watch.busyEachTime);

@@ -1,10 +1,9 @@
 #include "dbf_test_support.h"
 
-#include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -12,12 +11,11 @@
 #include <stdexcept>
 
 #include "code_pages.h"
+#include "dbf_test_system.h"
 #include "utf8.h"
 
 namespace dbf_test {
 namespace {
-
-constexpr const char* kPython = "/usr/bin/python3";
 
 template <typename Encode>
 std::string EncodeWith(const std::string& utf8, Encode encode, const char* page) {
@@ -64,6 +62,15 @@ std::string ShellQuote(const std::string& text) {
 }
 
 }  // namespace
+
+std::filesystem::path FsPath(const std::string& utf8) {
+  return std::u8string(utf8.begin(), utf8.end());
+}
+
+std::string IndependentReaderCommand(const std::string& shellPath) {
+  return "/usr/bin/python3 " + ShellQuote(DBF_INDEPENDENT_READER_SCRIPT) + " " +
+         ShellQuote(shellPath) + " 2>&1";
+}
 
 std::string EncodeOem850(const std::string& utf8) {
   return EncodeWith(utf8, code_pages::UnicodeToCp850, "CP850");
@@ -135,17 +142,9 @@ std::string BuildDbf(const TableDef& table) {
   return out;
 }
 
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/dbf_test_XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed: " + pattern);
-  path_ = pattern;
-}
-
 TempDir::~TempDir() {
   std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  std::filesystem::remove_all(FsPath(path_), ignored);
 }
 
 std::string WriteDbf(const TempDir& dir, const std::string& fileName, const TableDef& table) {
@@ -158,7 +157,7 @@ void WriteNtxHeader(const std::string& path, const std::string& key, char signat
   std::string header(1024, '\0');
   header[0] = signature;
   header.replace(22, std::min<std::size_t>(key.size(), 256), key.substr(0, 256));
-  std::ofstream out(path, std::ios::binary);
+  std::ofstream out(FsPath(path), std::ios::binary);
   out << header;
   if (!out) throw std::runtime_error("cannot write " + path);
 }
@@ -206,7 +205,7 @@ std::string EmptyNtx(const std::string& expression, unsigned keySize) {
 }
 
 std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(FsPath(path), std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
   std::ostringstream bytes;
   bytes << in.rdbuf();
@@ -214,27 +213,26 @@ std::string ReadFileBytes(const std::string& path) {
 }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 namespace {
 
-// Runs a Python script of this folder with the given arguments: its exit code and what it
-// printed (stdout and stderr).
+// Runs a Python script of this folder through the shell of RunShellCommand with the given
+// arguments (paths as that shell spells them): its exit code and what it printed (stdout and
+// stderr).
 int RunScript(const char* script, const std::vector<std::string>& arguments, std::string* output) {
-  std::string command = std::string(kPython) + " " + ShellQuote(script);
+  std::string command = "/usr/bin/python3 " + ShellQuote(script);
   for (const std::string& a : arguments) command += " " + ShellQuote(a);
-  command += " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) throw std::runtime_error("cannot start " + command);
-  output->clear();
-  char chunk[4096];
-  while (std::size_t n = fread(chunk, 1, sizeof chunk, pipe)) output->append(chunk, n);
-  const int status = pclose(pipe);
-  if (status == -1 || !WIFEXITED(status)) throw std::runtime_error(command + " did not end");
-  return WEXITSTATUS(status);
+  // The shell itself ends with 0 and says the script's code on the last line.
+  *output = RunShellCommand(command + " 2>&1; echo \"$?\"");
+  if (!output->empty() && output->back() == '\n') output->pop_back();
+  const std::size_t last = output->rfind('\n');
+  const int code = std::atoi(output->c_str() + (last == std::string::npos ? 0 : last + 1));
+  output->resize(last == std::string::npos ? 0 : last + 1);
+  return code;
 }
 
 const char* OrderName(NtxOrder order) { return order == NtxOrder::kGerman ? "german" : "bytes"; }
@@ -244,8 +242,9 @@ const char* OrderName(NtxOrder order) { return order == NtxOrder::kGerman ? "ger
 std::string CheckNtxIndependently(const std::string& index, const std::string& table,
                                   NtxOrder order) {
   std::string output;
-  const int code =
-      RunScript(NTX_INDEPENDENT_CHECKER_SCRIPT, {"check", index, table, OrderName(order)}, &output);
+  const int code = RunScript(NTX_INDEPENDENT_CHECKER_SCRIPT,
+                             {"check", ShellPathOf(index), ShellPathOf(table), OrderName(order)},
+                             &output);
   if ((code != 0 && code != 1) || output.empty()) {
     throw std::runtime_error("independent NTX checker failed on " + index + ":\n" + output);
   }
@@ -257,15 +256,18 @@ void WriteNtxIndependently(const std::string& index, const std::string& table,
                            const std::string& expression, NtxOrder order) {
   std::string output;
   if (RunScript(NTX_INDEPENDENT_CHECKER_SCRIPT,
-                {"write", index, table, expression, OrderName(order)}, &output) != 0) {
+                {"write", ShellPathOf(index), ShellPathOf(table), expression, OrderName(order)},
+                &output) != 0) {
     throw std::runtime_error("independent NTX writer failed on " + index + ":\n" + output);
   }
 }
 
 ReadTable ReadWithIndependentReader(const std::string& path) {
   std::string output;
-  if (RunScript(DBF_INDEPENDENT_READER_SCRIPT, {path}, &output) != 0) {
-    throw std::runtime_error("independent reader failed on " + path + ":\n" + output);
+  try {
+    output = RunShellCommand(IndependentReaderCommand(ShellPathOf(path)));
+  } catch (const std::runtime_error& failure) {
+    throw std::runtime_error("independent reader failed on " + path + ":\n" + failure.what());
   }
   ReadTable table;
   std::istringstream lines(output);
@@ -331,20 +333,6 @@ TableDef PathTable(const std::vector<std::string>& paths, unsigned width,
 
 std::string Trimmed(const std::string& stored) {
   return stored.substr(0, stored.find_last_not_of(' ') + 1);
-}
-
-struct flock LockRequest(short type, ByteRange range) {
-  struct flock request {};
-  request.l_type = type;
-  request.l_whence = SEEK_SET;
-  request.l_start = static_cast<off_t>(range.offset);
-  request.l_len = static_cast<off_t>(range.length);
-  return request;
-}
-
-bool SetClipperRecordLock(int fd, short type, std::uint32_t recno) {
-  struct flock request = LockRequest(type, ClipperRecordLock(recno));
-  return fcntl(fd, F_OFD_SETLK, &request) == 0;
 }
 
 }  // namespace dbf_test

@@ -10,9 +10,12 @@
 #ifndef VELLAMOR_ENGINE_TESTS_SUPPORT_DBF_TEST_SUPPORT_H
 #define VELLAMOR_ENGINE_TESTS_SUPPORT_DBF_TEST_SUPPORT_H
 
+#ifndef _WIN32
 #include <fcntl.h>
+#endif
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,7 +60,12 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  std::string File(const std::string& name) const { return path_ + kSeparator + name; }
+#ifdef _WIN32
+  static constexpr char kSeparator = '\\';
+#else
+  static constexpr char kSeparator = '/';
+#endif
 
  private:
   std::string path_;
@@ -97,6 +105,8 @@ void WriteLargeDbf(const std::string& path, const std::vector<FieldDef>& fields,
 std::string WriteDbf(const TempDir& dir, const std::string& fileName, const TableDef& table);
 
 std::string ReadFileBytes(const std::string& path);
+// The file system's path for a UTF-8 path (on Windows a narrow path would be taken as ANSI).
+std::filesystem::path FsPath(const std::string& utf8);
 
 // Writes a Clipper index header (1024 bytes): the signature (6, or another first byte to make a
 // file that is no NTX index), the key expression NUL-terminated at byte 22 (cut to 256 bytes
@@ -147,6 +157,32 @@ struct ReadTable {
 };
 ReadTable ReadWithIndependentReader(const std::string& path);
 
+// This test binary started again with `arguments`, as the second program of a test: the first
+// line of its standard output is its answer (waited for at the start), and it ends when its
+// standard input closes (Finish, or destruction). Throws std::runtime_error when it cannot start.
+class SelfProcess {
+ public:
+  explicit SelfProcess(const std::vector<std::string>& arguments);
+  ~SelfProcess();
+  SelfProcess(const SelfProcess&) = delete;
+  SelfProcess& operator=(const SelfProcess&) = delete;
+  // Without its line end; "" when it ended without one.
+  const std::string& FirstLine() const { return firstLine_; }
+  // Closes its standard input and waits for its end; its exit code, -1 when it did not end
+  // normally. Again after the end: the same code.
+  int Finish();
+
+ private:
+  std::intptr_t process_ = -1;  // the process id, on Windows its handle
+  std::intptr_t toChild_ = -1;  // the descriptor of its standard input, on Windows the handle
+  std::string firstLine_;
+  int exitCode_ = -1;
+};
+
+// Runs a command of the Linux shell (/bin/sh; under wine the Linux one beside it) and returns
+// what it printed; throws std::runtime_error when it ends with another code than 0.
+std::string RunShellCommand(const std::string& command);
+
 // A character field's stored bytes without the blanks that pad them on the right.
 std::string Trimmed(const std::string& stored);
 
@@ -163,11 +199,38 @@ constexpr ByteRange ClipperRecordLock(std::uint32_t recno) { return {kClipperLoc
 constexpr ByteRange ClipperHeaderLock() { return {kClipperLockBase, 1}; }
 constexpr ByteRange ClipperFileLock() { return {kClipperLockBase + 1, kClipperLockBase}; }
 
+#ifdef _WIN32
+// Windows: UTF-8 as the system's UTF-16, and one argument quoted for a command line as
+// CommandLineToArgvW reads it back.
+std::wstring WideText(const std::string& utf8);
+std::wstring QuotedArgument(const std::wstring& word);
+
+// Windows: the exclusive lock of `range` as another program holds it, on an open file of its
+// own (Windows keeps the locks of two opens apart, in one process as in two programs); held()
+// false when refused; released on destruction.
+class ForeignRangeLock {
+ public:
+  ForeignRangeLock(const std::string& path, ByteRange range);
+  ~ForeignRangeLock();
+  ForeignRangeLock(const ForeignRangeLock&) = delete;
+  ForeignRangeLock& operator=(const ForeignRangeLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  void* file_;
+  ByteRange range_;
+  bool held_ = false;
+};
+// Whether any open file of `path`, in this process or another, holds a lock on `range` (tried
+// on an open of its own and let go again).
+bool RangeLocked(const std::string& path, ByteRange range);
+#else
 // The fcntl request for `range` with lock type `type` (F_WRLCK, F_RDLCK or F_UNLCK).
 struct flock LockRequest(short type, ByteRange range);
 // Takes (F_WRLCK) or releases (F_UNLCK) the open-file-description lock of record recno on fd, as
 // a Clipper-compatible program sharing the table does, without waiting; false when refused.
 bool SetClipperRecordLock(int fd, short type, std::uint32_t recno);
+#endif
 
 }  // namespace dbf_test
 

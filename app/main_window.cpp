@@ -1,4 +1,4 @@
-#include "unit1.h"
+#include "main_window.h"
 
 #include <exception>
 #include <utility>
@@ -14,10 +14,10 @@
 #include "message_box.h"
 #include "path_run.h"
 #include "run_messages.h"
-#include "ui_unit1.h"
-#include "unit1_components.h"
+#include "table_opener.h"
+#include "ui_main_window.h"
 
-TForm1* Form1 = nullptr;
+MainWindow* mainWindow = nullptr;
 
 namespace {
 
@@ -47,43 +47,44 @@ class WindowRunListener : public RunListener {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : TForm(parent), components_(std::make_unique<TForm1Components>()) {
-  Ui::TForm1 ui;
+MainWindow::MainWindow(QWidget* parent)
+    : TForm(parent), components_(std::make_unique<TableOpener>()) {
+  Ui::MainWindow ui;
   ui.setupUi(this);
   SetBorderStyle(TFormBorderStyle::bsSingle);
   SetPosition(TPosition::poScreenCenter);
 
-  AdvGlowButton5 = ui.AdvGlowButton5;
-  vella = components_->vella.get();
-  pfad = new TJvSelectDirectory(this);
-  pfad->setObjectName("pfad");
-  vellamor = components_->vellamor.get();
-  dsmor = components_->dsmor.get();
-  Label1 = ui.Label1;
-  Label2 = ui.Label2;
-  Label3 = ui.Label3;
-  Label4 = ui.Label4;
-  Edit1 = ui.Edit1;
-  AdvGlowButton1 = ui.AdvGlowButton1;
-  eneuerpfad = ui.eneuerpfad;
-  AdvGlowButton2 = ui.AdvGlowButton2;
-  AdvGlowButton3 = ui.AdvGlowButton3;
-  prok = ui.prok;
-  DBGrid1 = ui.DBGrid1;
-  ealterpfad = ui.ealterpfad;
-  AdvGlowButton4 = ui.AdvGlowButton4;
-  Label5 = ui.Label5;
+  quitButton = ui.AdvGlowButton5;
+  connection = components_->connection.get();
+  directoryDialog = new TJvSelectDirectory(this);
+  directoryDialog->setObjectName("pfad");
+  table = components_->table.get();
+  dataSource = components_->dataSource.get();
+  tableDirectoryLabel = ui.Label1;
+  oldPathLabel = ui.Label2;
+  checkLabel = ui.Label3;
+  logbookLabel = ui.Label4;
+  tableDirectoryEdit = ui.Edit1;
+  browseTableDirectoryButton = ui.AdvGlowButton1;
+  newPathEdit = ui.eneuerpfad;
+  browseNewPathButton = ui.AdvGlowButton2;
+  checkButton = ui.AdvGlowButton3;
+  startButton = ui.prok;
+  recordGrid = ui.DBGrid1;
+  oldPathEdit = ui.ealterpfad;
+  browseOldPathButton = ui.AdvGlowButton4;
+  newPathLabel = ui.Label5;
 
-  DBGrid1->SetDataSource(dsmor);
+  recordGrid->SetDataSource(dataSource);
 
-  using Handler = void (TForm1::*)(QObject*);
+  using Handler = void (MainWindow::*)(QObject*);
   const std::pair<TAdvGlowButton*, Handler> bindings[] = {
-      {AdvGlowButton1, &TForm1::AdvGlowButton1Click},
-      {AdvGlowButton5, &TForm1::AdvGlowButton5Click},
-      {AdvGlowButton3, &TForm1::AdvGlowButton3Click},
-      {AdvGlowButton2, &TForm1::AdvGlowButton2Click},
-      {prok, &TForm1::prokClick},
-      {AdvGlowButton4, &TForm1::AdvGlowButton4Click},
+      {browseTableDirectoryButton, &MainWindow::BrowseTableDirectoryClick},
+      {quitButton, &MainWindow::QuitClick},
+      {checkButton, &MainWindow::CheckClick},
+      {browseNewPathButton, &MainWindow::BrowseNewPathClick},
+      {startButton, &MainWindow::StartClick},
+      {browseOldPathButton, &MainWindow::BrowseOldPathClick},
   };
   for (const auto& [button, handler] : bindings) {
     connect(button, &TAdvGlowButton::clicked, this, [this, button = button, handler = handler] {
@@ -100,35 +101,35 @@ TForm1::TForm1(QWidget* parent) : TForm(parent), components_(std::make_unique<TF
   }
 }
 
-// The grid holds a link in dsmor: it must let go before the components die, and the widgets
+// The grid holds a link in dataSource: it must let go before the components die, and the widgets
 // (children of the window) die only after this class's members.
-TForm1::~TForm1() { DBGrid1->SetDataSource(nullptr); }
+MainWindow::~MainWindow() { recordGrid->SetDataSource(nullptr); }
 
-void TForm1::AdvGlowButton1Click(QObject* /*Sender*/) {
-  if (pfad->Execute()) Edit1->setText(pfad->Directory());
+void MainWindow::BrowseTableDirectoryClick(QObject* /*Sender*/) {
+  if (directoryDialog->Execute()) tableDirectoryEdit->setText(directoryDialog->Directory());
 }
 
-void TForm1::AdvGlowButton5Click(QObject* /*Sender*/) { Close(); }
+void MainWindow::QuitClick(QObject* /*Sender*/) { Close(); }
 
-void TForm1::AdvGlowButton3Click(QObject* /*Sender*/) {
-  const QString directory = Edit1->text();
+void MainWindow::CheckClick(QObject* /*Sender*/) {
+  const QString directory = tableDirectoryEdit->text();
   if (directory.isEmpty()) return;
   components_->OpenTable(directory.toStdString());
 }
 
-void TForm1::AdvGlowButton2Click(QObject* /*Sender*/) {
-  if (pfad->Execute()) eneuerpfad->setText(pfad->Directory());
+void MainWindow::BrowseNewPathClick(QObject* /*Sender*/) {
+  if (directoryDialog->Execute()) newPathEdit->setText(directoryDialog->Directory());
 }
 
-void TForm1::prokClick(QObject* /*Sender*/) {
+void MainWindow::StartClick(QObject* /*Sender*/) {
   // The window does not react while the run works, so the texts are the same for every record.
-  const RunTexts texts{ealterpfad->text().toStdString(), eneuerpfad->text().toStdString()};
+  const RunTexts texts{oldPathEdit->text().toStdString(), newPathEdit->text().toStdString()};
   // The window stays painted during the run and its grid follows it, but takes no input until
   // the run has ended.
   TBusyWindow busy;
   BusyCursor cursor;
-  WindowRunListener listener(busy, *vellamor);
-  const RunSummary summary = RunPathRewrite(*vellamor, texts, RunOptions{}, listener);
+  WindowRunListener listener(busy, *table);
+  const RunSummary summary = RunPathRewrite(*table, texts, RunOptions{}, listener);
   cursor.Restore();
   busy.End();
   MessageDlg(this, Application->Title(),
@@ -136,6 +137,6 @@ void TForm1::prokClick(QObject* /*Sender*/) {
              {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK);
 }
 
-void TForm1::AdvGlowButton4Click(QObject* /*Sender*/) {
-  if (pfad->Execute()) ealterpfad->setText(pfad->Directory());
+void MainWindow::BrowseOldPathClick(QObject* /*Sender*/) {
+  if (directoryDialog->Execute()) oldPathEdit->setText(directoryDialog->Directory());
 }

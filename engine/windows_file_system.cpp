@@ -1,0 +1,278 @@
+#include "windows_file_system.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
+#include "utf16.h"
+
+namespace ace {
+namespace {
+
+// Windows refuses a name of MAX_PATH characters or more unless it is a "\\?\" path, which the
+// system takes as it stands: a long path is made absolute and normal first.
+constexpr std::size_t kLongPath = MAX_PATH - 20;
+
+// The one place where the engine's UTF-8 names become the system's UTF-16; a byte that is no
+// UTF-8 stands for itself, as the names on disk are matched (table_path.cpp).
+std::wstring Wide(const std::string& utf8) {
+  const std::u16string units = utf16::FromUtf8(utf8, utf8::Malformed::kKeepByte);
+  const std::wstring wide(units.begin(), units.end());
+  if (wide.size() < kLongPath || wide.starts_with(L"\\\\?\\")) return wide;
+  const DWORD room = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  std::wstring full(room, L'\0');
+  const DWORD length = ::GetFullPathNameW(wide.c_str(), room, full.data(), nullptr);
+  if (length == 0 || length >= room) return wide;
+  full.resize(length);
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+std::string Narrow(const wchar_t* wide) {
+  return utf16::ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide)));
+}
+
+// The errno that the engine's messages and categories use for a Windows error code
+// (GetLastError): a sharing violation is EWOULDBLOCK (the share lock), a lock violation EAGAIN
+// (another holder), a full disk ENOSPC; what the engine does not tell apart is EIO.
+int ErrnoOfWindowsError(DWORD windowsError) {
+  switch (windowsError) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_NETWORK_ACCESS_DENIED:
+      return EACCES;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_SHARING_VIOLATION:
+      return EWOULDBLOCK;
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_LOCK_FAILED:
+      return EAGAIN;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    case ERROR_INVALID_PARAMETER:
+    case ERROR_INVALID_NAME:
+      return EINVAL;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    default:
+      return EIO;
+  }
+}
+
+int LastErrno() { return ErrnoOfWindowsError(::GetLastError()); }
+
+OVERLAPPED At(std::uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
+// The largest piece that one ReadFile or WriteFile moves (its length is a DWORD).
+constexpr std::size_t kMaxPiece = 1u << 30;
+
+class WindowsFile final : public File {
+ public:
+  WindowsFile(std::string path, HANDLE handle) : path_(std::move(path)), handle_(handle) {}
+  // Windows drops a closed handle's byte-range locks only "when resources allow"; releasing
+  // them first makes the record free for the next holder at once, as on Linux.
+  ~WindowsFile() override {
+    for (const Range& range : held_) (void)UnlockRange(range.offset, range.length);
+    ::CloseHandle(handle_);
+  }
+  WindowsFile(const WindowsFile&) = delete;
+  WindowsFile& operator=(const WindowsFile&) = delete;
+
+  const std::string& Path() const override { return path_; }
+
+  Status Size(std::uint64_t* size) override {
+    LARGE_INTEGER bytes{};
+    if (!::GetFileSizeEx(handle_, &bytes)) return ReadFailure(path_, LastErrno());
+    *size = static_cast<std::uint64_t>(bytes.QuadPart);
+    return Status::Ok();
+  }
+
+  Status ReadAt(std::uint64_t offset, void* buffer, std::size_t length,
+                std::size_t* bytesRead) override {
+    std::size_t done = 0;
+    while (done < length) {
+      OVERLAPPED at = At(offset + done);
+      DWORD n = 0;
+      const DWORD piece = static_cast<DWORD>(std::min(length - done, kMaxPiece));
+      if (!::ReadFile(handle_, static_cast<char*>(buffer) + done, piece, &n, &at)) {
+        if (::GetLastError() == ERROR_HANDLE_EOF) break;
+        return ReadFailure(path_, LastErrno());
+      }
+      if (n == 0) break;
+      done += n;
+    }
+    *bytesRead = done;
+    return Status::Ok();
+  }
+
+  Status WriteAt(std::uint64_t offset, const void* buffer, std::size_t length) override {
+    std::size_t done = 0;
+    while (done < length) {
+      OVERLAPPED at = At(offset + done);
+      DWORD n = 0;
+      const DWORD piece = static_cast<DWORD>(std::min(length - done, kMaxPiece));
+      if (!::WriteFile(handle_, static_cast<const char*>(buffer) + done, piece, &n, &at)) {
+        return WriteFailure(path_, LastErrno());
+      }
+      // A write that takes nothing would otherwise be retried forever.
+      if (n == 0) return WriteFailure(path_, EIO);
+      done += n;
+    }
+    return Status::Ok();
+  }
+
+  Status Sync() override {
+    if (!::FlushFileBuffers(handle_)) return SyncFailure(path_, LastErrno());
+    return Status::Ok();
+  }
+
+  Status Lock(std::uint64_t offset, std::uint64_t length) override {
+    return LockRange(offset, length, LOCKFILE_EXCLUSIVE_LOCK);
+  }
+  Status LockShared(std::uint64_t offset, std::uint64_t length) override {
+    return LockRange(offset, length, 0);
+  }
+
+  // Windows has no call that names a lock's holder, only trying the lock; the refusal is then
+  // named as one whose holder is not known.
+  std::optional<LockRange> HeldLock(std::uint64_t /*offset*/, std::uint64_t /*length*/) override {
+    return std::nullopt;
+  }
+
+  // Unlocking a range this handle does not hold changes nothing, as with POSIX locks.
+  Status Unlock(std::uint64_t offset, std::uint64_t length) override {
+    const auto held = std::find(held_.begin(), held_.end(), Range{offset, length});
+    if (held == held_.end()) return Status::Ok();
+    if (!UnlockRange(offset, length)) return LockFailure(path_, LastErrno(), true);
+    held_.erase(held);
+    return Status::Ok();
+  }
+
+  // A file deleted while open lives on with its delete pending (the name stays until the last
+  // handle closes, but cannot be opened); one renamed over has another file index behind the
+  // name. A second hard link keeps the old file under another name, so the link count alone
+  // says nothing.
+  Status CheckIdentity() override {
+    FILE_STANDARD_INFO standard{};
+    if (!::GetFileInformationByHandleEx(handle_, FileStandardInfo, &standard, sizeof standard)) {
+      return ReadFailure(path_, LastErrno());
+    }
+    if (standard.DeletePending) return FileReplaced(path_);
+    BY_HANDLE_FILE_INFORMATION held{};
+    if (!::GetFileInformationByHandle(handle_, &held)) return ReadFailure(path_, LastErrno());
+    // No access asked for: opening the name to look at it conflicts with no share mode.
+    const HANDLE named = ::CreateFileW(Wide(path_).c_str(), 0,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return FileReplaced(path_);
+      return ReadFailure(path_, ErrnoOfWindowsError(error));
+    }
+    BY_HANDLE_FILE_INFORMATION now{};
+    const bool read = ::GetFileInformationByHandle(named, &now);
+    const int readErrno = read ? 0 : LastErrno();
+    ::CloseHandle(named);
+    if (!read) return ReadFailure(path_, readErrno);
+    if (now.dwVolumeSerialNumber != held.dwVolumeSerialNumber ||
+        now.nFileIndexHigh != held.nFileIndexHigh || now.nFileIndexLow != held.nFileIndexLow) {
+      return FileReplaced(path_);
+    }
+    return Status::Ok();
+  }
+
+ private:
+  struct Range {
+    std::uint64_t offset;
+    std::uint64_t length;
+    bool operator==(const Range&) const = default;
+  };
+
+  Status LockRange(std::uint64_t offset, std::uint64_t length, DWORD kind) {
+    OVERLAPPED at = At(offset);
+    if (!::LockFileEx(handle_, kind | LOCKFILE_FAIL_IMMEDIATELY, 0, static_cast<DWORD>(length),
+                      static_cast<DWORD>(length >> 32), &at)) {
+      return LockFailure(path_, LastErrno(), false);
+    }
+    held_.push_back({offset, length});
+    return Status::Ok();
+  }
+  bool UnlockRange(std::uint64_t offset, std::uint64_t length) {
+    OVERLAPPED at = At(offset);
+    return ::UnlockFileEx(handle_, 0, static_cast<DWORD>(length), static_cast<DWORD>(length >> 32),
+                          &at) != 0;
+  }
+
+  std::string path_;
+  HANDLE handle_;
+  std::vector<Range> held_;  // a few: the records a handle holds at once, the run's, the header's
+};
+
+class WindowsFileSystemImpl final : public FileSystem {
+ public:
+  // The share mode is the share lock: a shared open lets others read, write, rename and delete
+  // (as on Linux, where the identity check notices the last two); an exclusive open lets no
+  // other open in, and is refused while another one is there.
+  Status Open(const std::string& path, Access access, Share share,
+              std::unique_ptr<File>* file) override {
+    const DWORD rights = GENERIC_READ | (access == Access::kReadWrite ? GENERIC_WRITE : 0);
+    const DWORD shareMode =
+        share == Share::kExclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE handle = ::CreateFileW(Wide(path).c_str(), rights, shareMode, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return OpenFailure(path, access, share, LastErrno());
+    *file = std::make_unique<WindowsFile>(path, handle);
+    return Status::Ok();
+  }
+
+  PathKind Kind(const std::string& path) override {
+    const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::kMissing;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return PathKind::kDirectory;
+    if (attributes & FILE_ATTRIBUTE_DEVICE) return PathKind::kOther;
+    return PathKind::kRegularFile;
+  }
+
+  Status ListDirectory(const std::string& directory, std::vector<std::string>* names) override {
+    WIN32_FIND_DATAW entry{};
+    const HANDLE search = ::FindFirstFileW(Wide(directory + "/*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return ReadFailure(directory, LastErrno());
+    names->clear();
+    do {
+      names->push_back(Narrow(entry.cFileName));
+    } while (::FindNextFileW(search, &entry));
+    ::FindClose(search);
+    return Status::Ok();
+  }
+};
+
+}  // namespace
+
+FileSystem& WindowsFileSystem() {
+  static WindowsFileSystemImpl instance;
+  return instance;
+}
+
+}  // namespace ace

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs the tests of the Windows build folder $1 ($2 jobs) under wine: the engine's, the data
+# set's, the run's and the command line's test binaries through ctest (wine-run.sh is the
+# build's emulator), and the checks of packaging/windows.cmake (the engine's exports, the window
+# under wine on a virtual X server, the locks against native Linux programs). Prints what
+# scripts/run-tests.sh prints: the failures and ctest's summary.
+set -uo pipefail
+build=$(cd "${1:-build-windows}" && pwd)
+jobs=${2:-$(nproc)}
+here=$(cd "$(dirname "$0")" && pwd)
+export WINEPREFIX=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/vellamor/wine}
+export WINEDEBUG=-all
+# The prefix made once, before the tests start wine side by side; one wine server for all of
+# them, kept until the last has ended (each would otherwise start and stop its own).
+"$build/wine-run.sh" wineboot -i >/dev/null 2>&1
+wineserver -p
+status=0
+# A test whose process wine fails to start (it ends at once, without a word; seen once in some
+# 1,800 test processes on 2 busy cores) runs once more.
+"$here/run-tests.sh" "$build" "$jobs" --repeat until-pass:2 || status=$?
+wineserver -k
+exit "$status"

@@ -152,7 +152,15 @@ Status IndexSet::Check() {
   return Status::Ok();
 }
 
+const std::uint8_t* IndexSet::Stored(const std::uint8_t* record,
+                                     std::vector<std::uint8_t>& room) const {
+  room.assign(record, record + table_->Layout().recordLength);
+  table_->ToStored(room.data());
+  return room.data();
+}
+
 void IndexSet::CheckNewKey(std::uint32_t recno, const std::uint8_t* newRecord) {
+  newRecord = Stored(newRecord, newStored_);
   std::string reason;
   for (auto& owned : indexes_) {
     Index& index = *owned;
@@ -208,6 +216,8 @@ Status IndexSet::Lock() {
 
 Status IndexSet::Replace(std::uint32_t recno, const std::uint8_t* oldRecord,
                          const std::uint8_t* newRecord) {
+  if (oldRecord != nullptr) oldRecord = Stored(oldRecord, oldStored_);
+  newRecord = Stored(newRecord, newStored_);
   Status first;
   std::string reason;
   for (auto& owned : indexes_) {
@@ -220,9 +230,9 @@ Status IndexSet::Replace(std::uint32_t recno, const std::uint8_t* oldRecord,
                        index.file->Path());
     }
     const std::size_t length = index.expression.Length();
-    std::vector<std::uint8_t> keys(2 * length);
-    std::uint8_t* oldKey = keys.data();
-    std::uint8_t* newKey = keys.data() + length;
+    keys_.resize(2 * length);
+    std::uint8_t* oldKey = keys_.data();
+    std::uint8_t* newKey = keys_.data() + length;
     Status changed;
     if ((oldRecord != nullptr &&
          !index.expression.Evaluate(oldRecord, index.Order(), oldKey, &reason)) ||

@@ -20,16 +20,8 @@
 // resident set (wait4). With `large records`, one run and one undo over that many records: the
 // undo's peak memory must not grow with its log. Targets: undo / run <= 1.5; the undo's peak memory
 // at `records` changes <= 64 MB.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -37,23 +29,11 @@
 
 #include "dbf_test_support.h"
 #include "demo_table.h"
+#include "program_bench.h"
 
 namespace {
 
 constexpr int kPasses = 3;
-
-[[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "undo_bench: %s\n", what.c_str());
-  std::exit(1);
-}
-
-// A copy of `from` as `to`, on stable storage before any pass.
-void SyncedCopy(const std::string& from, const std::string& to) {
-  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
-  const int fd = open(to.c_str(), O_RDWR);
-  if (fd < 0 || fsync(fd) != 0) Fail("cannot sync " + to);
-  close(fd);
-}
 
 // The file's bytes without the header's date of the last change (bytes 1 to 3), which a write
 // sets to today.
@@ -61,38 +41,6 @@ std::string WithoutDate(const std::string& path) {
   std::string bytes = dbf_test::ReadFileBytes(path);
   if (bytes.size() >= 4) bytes.replace(1, 3, 3, '\0');
   return bytes;
-}
-
-struct ProcessFigures {
-  double seconds = 1e9;
-  double peakMegabytes = 0;
-};
-
-// Runs the program with `arguments`, its output to /dev/null; its time and peak memory. A
-// forked child, not a spawned one: a child that shares this process's memory until its exec
-// (vfork, posix_spawn) inherits this process's peak as its own.
-ProcessFigures RunProgram(const std::vector<std::string>& arguments) {
-  static const std::string program =
-      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "vellamor").string();
-  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child < 0) Fail("fork");
-  if (child == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    if (null < 0 || dup2(null, STDOUT_FILENO) < 0) _exit(127);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child) Fail("wait4");
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("the program failed: " + arguments[0]);
-  return {seconds, usage.ru_maxrss / 1024.0};
 }
 
 struct Setup {
@@ -139,21 +87,6 @@ ProcessFigures RunPass(const Setup& setup) {
 ProcessFigures UndoPass(const Setup& setup, bool again) {
   if (!again) SyncedCopy(setup.afterRun, setup.table);
   return RunProgram({"--rueckgaengig", setup.log});
-}
-
-void PrintLine(const char* what, const ProcessFigures& figures, std::uint32_t records) {
-  std::printf("  %-44s %8.3f s  %6.3f us/change  %6.1f MB peak\n", what, figures.seconds,
-              figures.seconds * 1e6 / records, figures.peakMegabytes);
-}
-
-void PrintRatio(const char* what, double ratio, double target) {
-  std::printf("  %-44s %8.3f    (target <= %.2f%s)\n", what, ratio, target,
-              ratio <= target ? "" : ", NOT REACHED");
-}
-
-void Keep(ProcessFigures& best, const ProcessFigures& pass) {
-  best.seconds = std::min(best.seconds, pass.seconds);
-  best.peakMegabytes = std::max(best.peakMegabytes, pass.peakMegabytes);
 }
 
 }  // namespace

@@ -217,15 +217,14 @@ Status IndexAt(const ace::ntx::IndexSet& set, UNSIGNED32 index, const ace::ntx::
 }
 
 // A record as AdsGetRecord gives it, in the bytes the file stores.
-Status StoredRecord(const ace::ntx::IndexSet& set, const UNSIGNED8* record, UNSIGNED32 length,
-                    const char* argument, std::vector<std::uint8_t>* stored) {
+// A record passed to the index calls: there, and of the table's record length.
+Status CheckRecord(const ace::ntx::IndexSet& set, const UNSIGNED8* record, UNSIGNED32 length,
+                   const char* argument) {
   ACE_RETURN_IF_ERROR(NeedPointer(record, argument));
   const UNSIGNED32 expected = set.TableOf().Layout().recordLength;
   if (length != expected) {
     return BadValue("length", length, ("die Satzlänge " + std::to_string(expected)).c_str());
   }
-  stored->assign(record, record + length);
-  set.TableOf().ToStored(stored->data());
   return Status::Ok();
 }
 
@@ -675,9 +674,8 @@ UNSIGNED32 AdsCheckIndexes(ADSHANDLE indexes) {
 UNSIGNED32 AdsCheckNewIndexKeys(ADSHANDLE indexes, UNSIGNED32 recno, const UNSIGNED8* newRecord,
                                 UNSIGNED32 length) {
   return WithIndexes(indexes, [&](ace::ntx::IndexSet& set) -> Status {
-    std::vector<std::uint8_t> stored;
-    ACE_RETURN_IF_ERROR(StoredRecord(set, newRecord, length, "newRecord", &stored));
-    set.CheckNewKey(recno, stored.data());
+    ACE_RETURN_IF_ERROR(CheckRecord(set, newRecord, length, "newRecord"));
+    set.CheckNewKey(recno, newRecord);
     return Status::Ok();
   });
 }
@@ -689,13 +687,9 @@ UNSIGNED32 AdsLockIndexes(ADSHANDLE indexes) {
 UNSIGNED32 AdsReplaceIndexKeys(ADSHANDLE indexes, UNSIGNED32 recno, const UNSIGNED8* oldRecord,
                                const UNSIGNED8* newRecord, UNSIGNED32 length) {
   return WithIndexes(indexes, [&](ace::ntx::IndexSet& set) -> Status {
-    std::vector<std::uint8_t> before;
-    std::vector<std::uint8_t> after;
-    if (oldRecord != nullptr) {
-      ACE_RETURN_IF_ERROR(StoredRecord(set, oldRecord, length, "oldRecord", &before));
-    }
-    ACE_RETURN_IF_ERROR(StoredRecord(set, newRecord, length, "newRecord", &after));
-    return set.Replace(recno, oldRecord != nullptr ? before.data() : nullptr, after.data());
+    if (oldRecord != nullptr) ACE_RETURN_IF_ERROR(CheckRecord(set, oldRecord, length, "oldRecord"));
+    ACE_RETURN_IF_ERROR(CheckRecord(set, newRecord, length, "newRecord"));
+    return set.Replace(recno, oldRecord, newRecord);
   });
 }
 

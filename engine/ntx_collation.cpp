@@ -12,7 +12,7 @@ constexpr Moved kGermanMoves[] = {{'A', 0x8E}, {'O', 0x99}, {'U', 0x9A}, {'a', 0
 // ä ö ü to Ä Ö Ü, beside a-z, in the German UPPER().
 constexpr std::uint8_t kGermanUpper[][2] = {{0x84, 0x8E}, {0x94, 0x99}, {0x81, 0x9A}};
 
-CollationTables MakeBytes() {
+constexpr CollationTables MakeBytes() {
   CollationTables t{};
   for (int b = 0; b < 256; ++b) {
     t.rank[b] = static_cast<std::uint8_t>(b);
@@ -22,7 +22,7 @@ CollationTables MakeBytes() {
   return t;
 }
 
-CollationTables MakeGerman() {
+constexpr CollationTables MakeGerman() {
   CollationTables t = MakeBytes();
   int next = 0;
   for (int b = 0; b < 256; ++b) {
@@ -38,6 +38,9 @@ CollationTables MakeGerman() {
 
 }  // namespace
 
+constexpr CollationTables kByteOrderTables = MakeBytes();
+constexpr CollationTables kGermanOrderTables = MakeGerman();
+
 bool IsMovedByte(std::uint8_t byte) { return TablesOf(Collation::kBytes).moved[byte]; }
 
 bool HoldsMovedByte(const std::uint8_t* key, std::size_t length) {
@@ -46,12 +49,6 @@ bool HoldsMovedByte(const std::uint8_t* key, std::size_t length) {
     if (moved[key[i]]) return true;
   }
   return false;
-}
-
-const CollationTables& TablesOf(Collation collation) {
-  static const CollationTables bytes = MakeBytes();
-  static const CollationTables german = MakeGerman();
-  return collation == Collation::kGerman ? german : bytes;
 }
 
 const char* CollationName(Collation collation) {

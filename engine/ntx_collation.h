@@ -10,6 +10,7 @@
 #ifndef VELLAMOR_ENGINE_NTX_COLLATION_H
 #define VELLAMOR_ENGINE_NTX_COLLATION_H
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -26,15 +27,36 @@ struct CollationTables {
   std::uint8_t upper[256];
   bool moved[256];
 };
-const CollationTables& TablesOf(Collation collation);
+// Made at compile time: a key comparison looks one up.
+extern const CollationTables kByteOrderTables;
+extern const CollationTables kGermanOrderTables;
+inline const CollationTables& TablesOf(Collation collation) {
+  return collation == Collation::kGerman ? kGermanOrderTables : kByteOrderTables;
+}
 
 // <0, 0, >0 as a sorts before, with or after b (both `length` bytes).
 inline int CompareKeys(Collation collation, const std::uint8_t* a, const std::uint8_t* b,
                        std::size_t length) {
   if (collation == Collation::kBytes) return std::memcmp(a, b, length);
-  const std::uint8_t* rank = TablesOf(collation).rank;
-  for (std::size_t i = 0; i < length; ++i) {
-    if (a[i] != b[i]) return int{rank[a[i]]} - int{rank[b[i]]};
+  // Equal bytes have equal ranks: only the first byte that differs is looked up. Paths share
+  // long beginnings, so the search for it goes eight bytes at a time.
+  static_assert(std::endian::native == std::endian::little);
+  std::size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) {
+      i += static_cast<std::size_t>(__builtin_ctzll(x ^ y)) / 8;  // little-endian: first byte
+      break;
+    }
+  }
+  for (; i < length; ++i) {
+    if (a[i] != b[i]) {
+      const std::uint8_t* rank = TablesOf(collation).rank;
+      return int{rank[a[i]]} - int{rank[b[i]]};
+    }
   }
   return 0;
 }

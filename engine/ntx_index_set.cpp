@@ -7,17 +7,12 @@
 #include "ntx_build.h"
 #include "ntx_check.h"
 #include "ntx_walk.h"
+#include "table_path.h"
 
 namespace ace::ntx {
 namespace {
 
 const char kRebuildAdvice[] = "; das Programm, dem er gehört, muss ihn neu aufbauen";
-
-std::string DirectoryOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // Why Open does not keep an index whose header and expression it read, or empty.
 std::string RefusalOf(const Header& header, const KeyExpression& expression) {
@@ -47,7 +42,7 @@ Status IndexSet::Open(FileSystem& fs, std::shared_ptr<Table> table,
   for (const IndexFile& listed : found) {
     auto index = std::make_unique<Index>();
     index->name = listed.name;
-    const std::string path = (directory == "/" ? "" : directory) + "/" + listed.name;
+    const std::string path = JoinPath(directory, listed.name);
     Index& i = *index;
     opened->indexes_.push_back(std::move(index));
     Status status = fs.Open(path, Access::kReadWrite, Share::kShared, &i.file);
@@ -152,7 +147,15 @@ Status IndexSet::Check() {
   return Status::Ok();
 }
 
+const std::uint8_t* IndexSet::Stored(const std::uint8_t* record,
+                                     std::vector<std::uint8_t>& room) const {
+  room.assign(record, record + table_->Layout().recordLength);
+  table_->ToStored(room.data());
+  return room.data();
+}
+
 void IndexSet::CheckNewKey(std::uint32_t recno, const std::uint8_t* newRecord) {
+  newRecord = Stored(newRecord, newStored_);
   std::string reason;
   for (auto& owned : indexes_) {
     Index& index = *owned;
@@ -208,6 +211,8 @@ Status IndexSet::Lock() {
 
 Status IndexSet::Replace(std::uint32_t recno, const std::uint8_t* oldRecord,
                          const std::uint8_t* newRecord) {
+  if (oldRecord != nullptr) oldRecord = Stored(oldRecord, oldStored_);
+  newRecord = Stored(newRecord, newStored_);
   Status first;
   std::string reason;
   for (auto& owned : indexes_) {
@@ -220,9 +225,9 @@ Status IndexSet::Replace(std::uint32_t recno, const std::uint8_t* oldRecord,
                        index.file->Path());
     }
     const std::size_t length = index.expression.Length();
-    std::vector<std::uint8_t> keys(2 * length);
-    std::uint8_t* oldKey = keys.data();
-    std::uint8_t* newKey = keys.data() + length;
+    keys_.resize(2 * length);
+    std::uint8_t* oldKey = keys_.data();
+    std::uint8_t* newKey = keys_.data() + length;
     Status changed;
     if ((oldRecord != nullptr &&
          !index.expression.Evaluate(oldRecord, index.Order(), oldKey, &reason)) ||

@@ -66,13 +66,13 @@ class IndexSet {
   const Index& At(std::size_t i) const { return *indexes_[i]; }
 
   Status Check();
-  // newRecord: stored bytes of a record the run will write.
+  // Records pass as the API gives them (AdsGetRecord: ANSI, the table's record length).
+  // newRecord: a record the run will write.
   void CheckNewKey(std::uint32_t recno, const std::uint8_t* newRecord);
   Status Lock();
-  // Stored bytes of the record before (null: the record was appended) and after; needs Lock
-  // (AE_NOT_LOCKED otherwise). An index that no longer holds the old key is not kept from then
-  // on: its changes so far are written, the call goes on with the others and returns
-  // AE_INDEX_NOT_KEPT.
+  // The record before (null: the record was appended) and after; needs Lock (AE_NOT_LOCKED
+  // otherwise). An index that no longer holds the old key is not kept from then on: its changes
+  // so far are written, the call goes on with the others and returns AE_INDEX_NOT_KEPT.
   Status Replace(std::uint32_t recno, const std::uint8_t* oldRecord, const std::uint8_t* newRecord);
   Status Write(bool sync);
   Status Rebuild();
@@ -92,8 +92,15 @@ class IndexSet {
   // The most pages a set keeps cached between two locks, about 256 MiB.
   static constexpr std::size_t kCacheLimit = 262144;
 
+  // A record as the API gives it in its stored form (code page 850), in `room`.
+  const std::uint8_t* Stored(const std::uint8_t* record, std::vector<std::uint8_t>& room) const;
+
   std::shared_ptr<Table> table_;
   std::vector<std::unique_ptr<Index>> indexes_;
+  // Room kept between the calls, since a run makes one for every record it writes.
+  std::vector<std::uint8_t> oldStored_;
+  std::vector<std::uint8_t> newStored_;
+  std::vector<std::uint8_t> keys_;
 };
 
 }  // namespace ace::ntx

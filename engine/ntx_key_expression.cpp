@@ -2,11 +2,38 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace ace::ntx {
 namespace {
 
 using Segment = KeyExpression::Segment;
+
+// UPPER() of `length` bytes through the collation's table. Both orders map a-z alike and move
+// only bytes from 0x80 up, so eight bytes without one are upper-cased at once: the letters
+// a-z lose their 0x20.
+void Upper(const std::uint8_t* table, const std::uint8_t* source, std::size_t length,
+           std::uint8_t* out) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  std::size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, source + i, 8);
+    if ((word & kHigh) != 0) {
+      for (std::size_t j = i; j < i + 8; ++j) out[j] = table[source[j]];
+      continue;
+    }
+    // A high bit in each byte from 'a' (0x61) up, and in each from '{' (0x7B) up; no sum
+    // carries into the next byte, since every byte is below 0x80.
+    const std::uint64_t fromA = word + (0x80 - 'a') * kOnes;
+    const std::uint64_t pastZ = word + (0x80 - 'z' - 1) * kOnes;
+    const std::uint64_t letters = fromA & ~pastZ & kHigh;
+    word ^= letters >> 2;
+    std::memcpy(out + i, &word, 8);
+  }
+  for (; i < length; ++i) out[i] = table[source[i]];
+}
 
 enum class ValueType { kCharacter, kNumeric, kDate };
 
@@ -280,7 +307,7 @@ bool KeyExpression::Evaluate(const std::uint8_t* record, Collation collation, st
       source = reinterpret_cast<const std::uint8_t*>(text.data()) + s.from;
     }
     if (s.upper) {
-      for (std::uint32_t i = 0; i < s.length; ++i) out[i] = upper[source[i]];
+      Upper(upper, source, s.length, out);
     } else {
       std::copy(source, source + s.length, out);
     }

@@ -29,15 +29,26 @@ Error Tree::Damaged(std::uint32_t offset, const std::string& what) const {
                    file_.Path());
 }
 
-Page* Tree::Cache(std::uint32_t offset, std::unique_ptr<Page> page) {
+Page* Tree::Cache(std::uint32_t offset) {
   const std::size_t number = offset / kPageSize;
   if (number >= pages_.size()) {
-    pages_.resize(std::max<std::size_t>(number + 1, fileEnd_ / kPageSize));
+    pages_.resize(std::max<std::size_t>(number + 1, fileEnd_ / kPageSize), nullptr);
     isDirty_.resize(pages_.size(), false);
   }
-  if (!pages_[number]) ++cached_;
-  pages_[number] = std::move(page);
-  return pages_[number].get();
+  if (pages_[number] != nullptr) return pages_[number];
+  if (slabs_.empty() || slabUsed_ == kSlabPages) {
+    // Not zeroed: a page is read whole, or zeroed when it is new (Allocate).
+    slabs_.push_back(std::unique_ptr<Page[]>(new Page[kSlabPages]));
+    slabUsed_ = 0;
+  }
+  ++cached_;
+  pages_[number] = &slabs_.back()[slabUsed_++];
+  return pages_[number];
+}
+
+void Tree::Uncache(std::uint32_t offset) {
+  pages_[offset / kPageSize] = nullptr;
+  --cached_;
 }
 
 Status Tree::Load(std::uint32_t offset, Page** page) {
@@ -45,13 +56,35 @@ Status Tree::Load(std::uint32_t offset, Page** page) {
     *page = cached;
     return Status::Ok();
   }
-  auto loaded = std::make_unique<Page>();
+  Page* loaded = Cache(offset);
   std::size_t got = 0;
-  ACE_RETURN_IF_ERROR(file_.ReadAt(offset, loaded->Bytes(), kPageSize, &got));
-  if (got != kPageSize) return Damaged(offset, "sie liegt hinter dem Ende der Datei");
-  const std::string wrong = CheckNode(loaded.get(), header_, fileEnd_);
-  if (!wrong.empty()) return Damaged(offset, wrong);
-  *page = Cache(offset, std::move(loaded));
+  Status read = ReadPage(offset, loaded->Bytes(), &got);
+  if (read.ok() && got != kPageSize) read = Damaged(offset, "sie liegt hinter dem Ende der Datei");
+  if (read.ok()) {
+    const std::string wrong = CheckNode(loaded, header_, fileEnd_);
+    if (!wrong.empty()) read = Damaged(offset, wrong);
+  }
+  if (!read.ok()) {
+    Uncache(offset);
+    return read;
+  }
+  *page = loaded;
+  return Status::Ok();
+}
+
+Status Tree::ReadPage(std::uint32_t offset, std::uint8_t* bytes, std::size_t* got) {
+  const bool inFileOrder = offset == lastRead_ + kPageSize;
+  lastRead_ = offset;
+  if (offset < aheadStart_ || offset + std::uint64_t{kPageSize} > aheadStart_ + aheadBytes_) {
+    if (!inFileOrder) return file_.ReadAt(offset, bytes, kPageSize, got);
+    ahead_.resize(kAheadPages * kPageSize);
+    aheadStart_ = offset;
+    aheadBytes_ = 0;
+    ACE_RETURN_IF_ERROR(file_.ReadAt(offset, ahead_.data(), ahead_.size(), &aheadBytes_));
+  }
+  const std::size_t at = offset - aheadStart_;
+  *got = std::min<std::size_t>(kPageSize, aheadBytes_ - at);
+  std::memcpy(bytes, ahead_.data() + at, *got);
   return Status::Ok();
 }
 
@@ -61,7 +94,7 @@ Page* Tree::MarkChanged(std::uint32_t offset) {
     isDirty_[number] = true;
     dirty_.push_back(offset);
   }
-  return pages_[number].get();
+  return pages_[number];
 }
 
 Status Tree::Allocate(std::uint32_t* offset, Page** page) {
@@ -69,14 +102,18 @@ Status Tree::Allocate(std::uint32_t* offset, Page** page) {
     const std::uint32_t taken = header_.firstFree;
     Page* cached = Cached(taken);
     if (cached == nullptr) {
-      auto read = std::make_unique<Page>();
+      Page* read = Cache(taken);
       std::size_t got = 0;
-      ACE_RETURN_IF_ERROR(file_.ReadAt(taken, read->Bytes(), kPageSize, &got));
-      const std::uint16_t item = read->ItemOffset(0);
-      if (got != kPageSize || item < 2 || item > kPageSize - 4) {
-        return Damaged(taken, "die freie Seite nennt keine nächste");
+      Status status = file_.ReadAt(taken, read->Bytes(), kPageSize, &got);
+      if (status.ok() &&
+          (got != kPageSize || read->ItemOffset(0) < 2 || read->ItemOffset(0) > kPageSize - 4)) {
+        status = Damaged(taken, "die freie Seite nennt keine nächste");
       }
-      cached = Cache(taken, std::move(read));
+      if (!status.ok()) {
+        Uncache(taken);
+        return status;
+      }
+      cached = read;
     }
     const std::uint32_t next = cached->Child(0);
     if (next != 0 && !IsPageReference(next, fileEnd_)) {
@@ -93,7 +130,7 @@ Status Tree::Allocate(std::uint32_t* offset, Page** page) {
     }
     *offset = static_cast<std::uint32_t>(fileEnd_);
     fileEnd_ += kPageSize;
-    Cache(*offset, std::make_unique<Page>());
+    std::memset(Cache(*offset)->Bytes(), 0, kPageSize);
   }
   *page = MarkChanged(*offset);
   (*page)->Clear(header_.maxItems, header_.itemSize);
@@ -136,12 +173,13 @@ Status Tree::Descend(const std::uint8_t* key, bool afterEqual, Path* path) {
 }
 
 Status Tree::Insert(const std::uint8_t* key, std::uint32_t recno) {
-  Path path;
-  ACE_RETURN_IF_ERROR(Descend(key, true, &path));
-  return InsertAt(&path, recno, std::vector<std::uint8_t>(key, key + header_.keySize), 0, 0);
+  path_.clear();
+  ACE_RETURN_IF_ERROR(Descend(key, true, &path_));
+  carried_.assign(key, key + header_.keySize);
+  return InsertAt(&path_, recno, carried_, 0, 0);
 }
 
-Status Tree::InsertAt(Path* path, std::uint32_t recno, std::vector<std::uint8_t> key,
+Status Tree::InsertAt(Path* path, std::uint32_t recno, std::vector<std::uint8_t>& key,
                       std::uint32_t leftChild, std::uint32_t rightChild) {
   const std::uint16_t keySize = header_.keySize;
   while (true) {
@@ -156,9 +194,12 @@ Status Tree::InsertAt(Path* path, std::uint32_t recno, std::vector<std::uint8_t>
     // Full: the max + 1 keys in order, the first half stay, the middle one goes up, the rest
     // move to a new page on the right.
     const std::uint16_t total = static_cast<std::uint16_t>(page->Count() + 1);
-    std::vector<std::uint32_t> recnos;
-    std::vector<std::uint32_t> children;
-    std::vector<std::uint8_t> keys;
+    std::vector<std::uint32_t>& recnos = splitRecnos_;
+    std::vector<std::uint32_t>& children = splitChildren_;
+    std::vector<std::uint8_t>& keys = splitKeys_;
+    recnos.clear();
+    children.clear();
+    keys.clear();
     for (std::uint16_t s = 0; s < page->Count(); ++s) {
       if (s == slot) {
         recnos.push_back(recno);
@@ -241,7 +282,8 @@ Status Tree::Advance(Path* path) {
 
 Status Tree::Remove(const std::uint8_t* key, std::uint32_t recno) {
   // Down to the first key not below it, then along the equal ones to the record's.
-  Path path;
+  Path& path = path_;
+  path.clear();
   ACE_RETURN_IF_ERROR(Descend(key, false, &path));
   ACE_RETURN_IF_ERROR(Settle(&path));
   Page* page = nullptr;

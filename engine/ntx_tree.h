@@ -48,6 +48,11 @@ class Tree {
   using Path = std::vector<std::pair<std::uint32_t, std::uint16_t>>;
 
   Status Load(std::uint32_t offset, Page** page);
+  // A page as the file holds it: from the pages read ahead, when the loads come in file order
+  // (as the leaves of an index built at once lie), else read alone. Pages not cached are the
+  // file's while the tree serves: nobody else writes under the lock, and another writer raises
+  // the counter, which makes a new tree.
+  Status ReadPage(std::uint32_t offset, std::uint8_t* bytes, std::size_t* got);
   Page* MarkChanged(std::uint32_t offset);
   Status Allocate(std::uint32_t* offset, Page** page);
   void Free(std::uint32_t offset);
@@ -60,8 +65,8 @@ class Tree {
   Status Descend(const std::uint8_t* key, bool afterEqual, Path* path);
 
   // Puts (recno, key) at slot of the page path.back() names, with the children around it; splits
-  // full pages upwards.
-  Status InsertAt(Path* path, std::uint32_t recno, std::vector<std::uint8_t> key,
+  // full pages upwards, key then carrying the middle key up.
+  Status InsertAt(Path* path, std::uint32_t recno, std::vector<std::uint8_t>& key,
                   std::uint32_t leftChild, std::uint32_t rightChild);
   // Moves path.back() to the next key in order; an empty path at the end.
   Status Settle(Path* path);
@@ -75,17 +80,39 @@ class Tree {
   Header header_;
   std::uint64_t fileEnd_;
   Collation collation_;
-  // By page number (offset / 1024); the changed ones by page number too.
-  std::vector<std::unique_ptr<Page>> pages_;
+  // By page number (offset / 1024); the changed ones by page number too. The pages live in slabs
+  // of kSlabPages: a run loads thousands, and one allocation each would cost a malloc and a
+  // free apiece.
+  static constexpr std::size_t kSlabPages = 256;
+  std::vector<Page*> pages_;
+  std::vector<std::unique_ptr<Page[]>> slabs_;
+  std::size_t slabUsed_ = 0;
   std::size_t cached_ = 0;
   std::vector<bool> isDirty_;
   std::vector<std::uint32_t> dirty_;
+  // The way down of the current Insert or Remove and the key an Insert carries up: their room
+  // is kept, since a run changes a key for every record it writes.
+  Path path_;
+  std::vector<std::uint8_t> carried_;
+  // A full page's entries and the new one, in order, while it splits (a page of a path index
+  // holds six keys: every few keys added split one).
+  std::vector<std::uint32_t> splitRecnos_;
+  std::vector<std::uint32_t> splitChildren_;
+  std::vector<std::uint8_t> splitKeys_;
+  static constexpr std::size_t kAheadPages = 32;
+  std::vector<std::uint8_t> ahead_;
+  std::uint64_t aheadStart_ = 0;
+  std::size_t aheadBytes_ = 0;
+  std::uint32_t lastRead_ = 0;
 
   Page* Cached(std::uint32_t offset) const {
     const std::size_t page = offset / kPageSize;
-    return page < pages_.size() ? pages_[page].get() : nullptr;
+    return page < pages_.size() ? pages_[page] : nullptr;
   }
-  Page* Cache(std::uint32_t offset, std::unique_ptr<Page> page);
+  // The cache's page for offset (its bytes undefined when new); Uncache forgets one whose read
+  // failed (its place in the slab stays unused).
+  Page* Cache(std::uint32_t offset);
+  void Uncache(std::uint32_t offset);
 };
 
 // The deepest a tree may be; a deeper path means a loop in the page references.

@@ -116,6 +116,28 @@ INSTANTIATE_TEST_SUITE_P(Forms, KeepTest, ::testing::ValuesIn(KeepCases()), [](c
          (info.param.builtByEngine ? "Rebuilt" : "Written");
 });
 
+// UPPER() of every byte a path holds, at every place of an eight-byte word (the engine upper-
+// cases eight bytes at a time), agrees with the tests' own writer in both orders: the check
+// finds every record's key equal to its entry.
+TEST(UpperTest, EveryByteAtEveryPlaceAgreesWithTheTestsWriter) {
+  constexpr std::uint32_t kBytes = 0x100 - 0x20;
+  for (NtxOrder order : {NtxOrder::kBytes, NtxOrder::kGerman}) {
+    dbf_test::TempDir dir;
+    const std::string table = dir.File("vellamor.dbf");
+    dbf_test::WriteLargeDbf(table, {{"DATEI", 'C', 40}}, kBytes,
+                            [](std::uint32_t n, std::string* record) {
+                              for (std::uint32_t i = 0; i < 40; ++i) {
+                                (*record)[1 + i] = static_cast<char>(0x20 + (5 * n + i) % kBytes);
+                              }
+                            });
+    dbf_test::WriteNtxIndependently(dir.File("pfad.ntx"), table, "UPPER(DATEI)", order);
+    OpenIndexes open(table);
+    ASSERT_ACE(open.code());
+    ASSERT_ACE(AdsCheckIndexes(open.indexes()));
+    EXPECT_EQ(ADS_INDEX_KEPT, open.State(1).state) << open.State(1).reason;
+  }
+}
+
 // A record appended under the index lock has no old key: only its new one goes in.
 TEST(AppendKeepTest, AnAppendedRecordsKeyGoesIn) {
   dbf_test::TempDir dir;

@@ -71,6 +71,7 @@ TEST_F(IndexLockTest, AChangeWaitsWhileAnotherProgramHoldsTheLockForAMoment) {
   EXPECT_EQ(0u, dbf_test::CheckNtxIndependently(index_, table_, NtxOrder::kGerman).rfind("ok ", 0));
 }
 
+#ifndef _WIN32  // a shared hold by another program, as Linux's test helper takes one
 TEST_F(IndexLockTest, ReadersShareTheByteThatAChangeTakesAlone) {
   OpenIndexes open(table_);
   HelperProcess reader({"hold-shared-range", index_, kIndexByte, "1"});
@@ -88,6 +89,7 @@ TEST_F(IndexLockTest, ReadersShareTheByteThatAChangeTakesAlone) {
   ASSERT_ACE(AdsWriteIndexes(open.indexes()));
   EXPECT_EQ("free", RunHelper({"probe-range", index_, kIndexByte, "1"}));
 }
+#endif
 
 TEST_F(IndexLockTest, AReplaceWithoutTheLockIsRefused) {
   OpenIndexes open(table_);

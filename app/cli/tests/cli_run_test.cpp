@@ -468,7 +468,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {},
                     0,
-                    "Neben der Tabelle DIR/vellamor.dbf liegt kein Clipper-Index.\n",
+                    "Neben der Tabelle DIR" + std::string(1, dbf_test::TempDir::kSeparator) +
+                        "vellamor.dbf liegt kein Clipper-Index.\n",
                     ""}),
     [](const testing::TestParamInfo<RebuildCase>& info) { return info.param.name; });
 
@@ -479,7 +480,8 @@ TEST(CliIndexTest, TheForecastAndTheRunNameAnIndexNotKept) {
   dbf_test::WriteNtxHeader(file.Directory() + "/DATEI.NTX", "UPPER(DATEI)");
   const dbf_test::TempDir logDir;
   const std::string reason = "\nDie Datei " + file.Directory() +
-                             "/DATEI.NTX ist kein gültiger Clipper-Index: sie ist 1024 Bytes "
+                             dbf_test::TempDir::kSeparator +
+                             "DATEI.NTX ist kein gültiger Clipper-Index: sie ist 1024 Bytes "
                              "groß, kleiner als Kopf und eine Seite (2048 Bytes); da sein "
                              "Schlüssel das Feld 'datei' nennt, ";
   const ProgramResult forecast = RunProgram(RunArguments(file, kOld, kNew, {"--probelauf"}));

@@ -58,7 +58,7 @@ Status Tree::Load(std::uint32_t offset, Page** page) {
   }
   Page* loaded = Cache(offset);
   std::size_t got = 0;
-  Status read = ReadPage(offset, loaded->Bytes(), &got);
+  Status read = readAhead_.Read(offset, loaded->Bytes(), &got);
   if (read.ok() && got != kPageSize) read = Damaged(offset, "sie liegt hinter dem Ende der Datei");
   if (read.ok()) {
     const std::string wrong = CheckNode(loaded, header_, fileEnd_);
@@ -69,22 +69,6 @@ Status Tree::Load(std::uint32_t offset, Page** page) {
     return read;
   }
   *page = loaded;
-  return Status::Ok();
-}
-
-Status Tree::ReadPage(std::uint32_t offset, std::uint8_t* bytes, std::size_t* got) {
-  const bool inFileOrder = offset == lastRead_ + kPageSize;
-  lastRead_ = offset;
-  if (offset < aheadStart_ || offset + std::uint64_t{kPageSize} > aheadStart_ + aheadBytes_) {
-    if (!inFileOrder) return file_.ReadAt(offset, bytes, kPageSize, got);
-    ahead_.resize(kAheadPages * kPageSize);
-    aheadStart_ = offset;
-    aheadBytes_ = 0;
-    ACE_RETURN_IF_ERROR(file_.ReadAt(offset, ahead_.data(), ahead_.size(), &aheadBytes_));
-  }
-  const std::size_t at = offset - aheadStart_;
-  *got = std::min<std::size_t>(kPageSize, aheadBytes_ - at);
-  std::memcpy(bytes, ahead_.data() + at, *got);
   return Status::Ok();
 }
 

@@ -19,6 +19,7 @@
 #include "file_system.h"
 #include "ntx_collation.h"
 #include "ntx_format.h"
+#include "ntx_read_ahead.h"
 
 namespace ace::ntx {
 
@@ -48,11 +49,6 @@ class Tree {
   using Path = std::vector<std::pair<std::uint32_t, std::uint16_t>>;
 
   Status Load(std::uint32_t offset, Page** page);
-  // A page as the file holds it: from the pages read ahead, when the loads come in file order
-  // (as the leaves of an index built at once lie), else read alone. Pages not cached are the
-  // file's while the tree serves: nobody else writes under the lock, and another writer raises
-  // the counter, which makes a new tree.
-  Status ReadPage(std::uint32_t offset, std::uint8_t* bytes, std::size_t* got);
   Page* MarkChanged(std::uint32_t offset);
   Status Allocate(std::uint32_t* offset, Page** page);
   void Free(std::uint32_t offset);
@@ -99,11 +95,9 @@ class Tree {
   std::vector<std::uint32_t> splitRecnos_;
   std::vector<std::uint32_t> splitChildren_;
   std::vector<std::uint8_t> splitKeys_;
-  static constexpr std::size_t kAheadPages = 32;
-  std::vector<std::uint8_t> ahead_;
-  std::uint64_t aheadStart_ = 0;
-  std::size_t aheadBytes_ = 0;
-  std::uint32_t lastRead_ = 0;
+  // Pages not cached are the file's while the tree serves: nobody else writes under the lock,
+  // and another writer raises the counter, which makes a new tree.
+  ReadAhead readAhead_{file_};
 
   Page* Cached(std::uint32_t offset) const {
     const std::size_t page = offset / kPageSize;

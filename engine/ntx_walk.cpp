@@ -1,8 +1,8 @@
 #include "ntx_walk.h"
 
-#include <algorithm>
 #include <vector>
 
+#include "ntx_read_ahead.h"
 #include "ntx_tree.h"
 
 namespace ace::ntx {
@@ -87,7 +87,7 @@ class Walker {
     stack->emplace_back();
     Page& page = stack->back().page;
     std::size_t got = 0;
-    ACE_RETURN_IF_ERROR(ReadPage(offset, page.Bytes(), &got));
+    ACE_RETURN_IF_ERROR(pages_.Read(offset, page.Bytes(), &got));
     std::string wrong = got == kPageSize ? CheckNode(&page, header_, fileSize_)
                                          : std::string("sie endet hinter der Datei");
     if (wrong.empty() && page.IsLeaf()) {
@@ -123,36 +123,13 @@ class Walker {
     return Status::Ok();
   }
 
-  // A page from the window of pages read ahead, when the walk asks for pages in file order (as
-  // an index built at once lies); one out of that order is read alone.
-  Status ReadPage(std::uint32_t offset, std::uint8_t* bytes, std::size_t* got) {
-    const bool inFileOrder = offset == lastOffset_ + kPageSize;
-    lastOffset_ = offset;
-    if (offset < windowStart_ || offset + std::uint64_t{kPageSize} > windowStart_ + windowBytes_) {
-      if (!inFileOrder) return file_.ReadAt(offset, bytes, kPageSize, got);
-      window_.resize(kWindowPages * kPageSize);
-      windowStart_ = offset;
-      windowBytes_ = 0;
-      ACE_RETURN_IF_ERROR(file_.ReadAt(offset, window_.data(), window_.size(), &windowBytes_));
-    }
-    const std::size_t at = offset - windowStart_;
-    *got = std::min<std::size_t>(kPageSize, windowBytes_ - at);
-    std::copy_n(window_.data() + at, *got, bytes);
-    return Status::Ok();
-  }
-
-  static constexpr std::size_t kWindowPages = 64;
-
   File& file_;
   const Header& header_;
   std::uint64_t fileSize_;
   WalkResult* result_;
   std::vector<bool> seen_;
   std::size_t leafDepth_ = 0;
-  std::vector<std::uint8_t> window_;
-  std::uint64_t windowStart_ = 0;
-  std::size_t windowBytes_ = 0;
-  std::uint32_t lastOffset_ = 0;
+  ReadAhead pages_{file_};
 };
 
 }  // namespace

@@ -133,39 +133,33 @@ constexpr const char* kWholeFileForTheRecord =
     "Ein anderes Programm hat die ganze Tabelle {path} gesperrt (Dateisperre); Satz 3 kann nicht "
     "gesperrt werden";
 
+// Windows names no lock's holder (it only lets a lock be tried): there a file lock reads as a
+// record lock, and a refused run lock names no run.
+const HolderCase kHolderCases[] = {
+    HolderCase{"RecordLockThroughTheApi", {"hold-record", "{path}", "3"}, kRecordLocked, ""},
+    HolderCase{"RecordByteOfAForeignProgram", HoldRange(dbf_test::ClipperRecordLock(3)),
+               kRecordLocked, ""},
 #ifdef _WIN32
-// Windows names no lock's holder (it only lets a lock be tried): a file lock reads as a record
-// lock, and a refused run lock names no run.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LockHolderTest,
-    ::testing::Values(
-        HolderCase{"RecordLockThroughTheApi", {"hold-record", "{path}", "3"}, kRecordLocked, ""},
-        HolderCase{"RecordByteOfAForeignProgram", HoldRange(dbf_test::ClipperRecordLock(3)),
-                   kRecordLocked, ""},
-        HolderCase{"AnotherRun",
-                   {"hold-run", "{path}", "0"},
-                   "",
-                   "Die Tabelle {path} ist von einem anderen Lauf oder Programm gesperrt"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    HolderCase{"AnotherRun",
+               {"hold-run", "{path}", "0"},
+               "",
+               "Die Tabelle {path} ist von einem anderen Lauf oder Programm gesperrt"},
 #else
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LockHolderTest,
-    ::testing::Values(
-        HolderCase{"RecordLockThroughTheApi", {"hold-record", "{path}", "3"}, kRecordLocked, ""},
-        HolderCase{"RecordByteOfAForeignProgram", HoldRange(dbf_test::ClipperRecordLock(3)),
-                   kRecordLocked, ""},
-        HolderCase{"ClipperFileLock", HoldRange(dbf_test::ClipperFileLock()),
-                   kWholeFileForTheRecord, ""},
-        HolderCase{"WholeFileFromZeroToTheEnd",
-                   {"hold-range", "{path}", "0", "0"},
-                   kWholeFileForTheRecord,
-                   "Ein anderes Programm hat die ganze Tabelle {path} gesperrt (Dateisperre)"},
-        HolderCase{"AnotherRun",
-                   {"hold-run", "{path}", "0"},
-                   "",
-                   "Ein anderer Lauf bearbeitet die Tabelle {path} gerade"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    HolderCase{"ClipperFileLock", HoldRange(dbf_test::ClipperFileLock()), kWholeFileForTheRecord,
+               ""},
+    HolderCase{"WholeFileFromZeroToTheEnd",
+               {"hold-range", "{path}", "0", "0"},
+               kWholeFileForTheRecord,
+               "Ein anderes Programm hat die ganze Tabelle {path} gesperrt (Dateisperre)"},
+    HolderCase{"AnotherRun",
+               {"hold-run", "{path}", "0"},
+               "",
+               "Ein anderer Lauf bearbeitet die Tabelle {path} gerade"},
 #endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LockHolderTest, ::testing::ValuesIn(kHolderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // We hold a record lock; what another program sees of it.
 TEST_F(LockTest, OurRecordLockIsExactlyTheRecordsByteForOthers) {

@@ -33,6 +33,8 @@ class WindowRunListener : public RunListener {
     if (++recordsSinceClockRead_ < kRecordsPerClockRead) return;
     recordsSinceClockRead_ = 0;
     if (!busy_.Due()) return;
+    // Other programs wait for the indexes' lock: not for a paint.
+    table_.Indexes().Write();
     table_.EnableControls();
     busy_.ProcessPendingEvents();
     table_.DisableControls();

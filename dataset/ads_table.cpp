@@ -11,7 +11,8 @@
 //   Moving                       First, Last, MoveBy, SetRecNo; without an index the records
 //                                come in file order, so a record's number is its row
 //   Editing                      edit, insert, post, cancel, delete and refresh, with the engine
-//                                calls in the order that other programs sharing the file rely on
+//                                calls in the order that other programs sharing the file rely on;
+//                                the indexes a write would leave behind, asked before it
 //   The run lock                 one run at a time per table
 //   Random access                any record through a bounded window of record buffers; the
 //                                current record stays where it is
@@ -90,6 +91,8 @@ struct TAdsTable::Impl {
   // Insert mode after a Post that appended the record but failed later: the appended record,
   // still locked, which the next Post writes instead of appending another one.
   std::uint32_t appendedRecNo = 0;
+  // The FieldNos set in the pending record, for the indexes' question; its room kept.
+  std::vector<int> changedFieldNos;
   // Random access for data-aware controls (DisplayTextAt, IsDeletedAt) without moving the
   // current record.
   RecordWindow window{kWindowRecords};
@@ -361,6 +364,9 @@ void TAdsTable::EndEditing(std::uint32_t recno, Ends ends) {
 }
 
 std::optional<EAdsDatabaseError> TAdsTable::BecomeInactive() {
+  // The indexes go first: what the writes changed in them is written, their report dropped (a
+  // run has flushed and reported them).
+  indexes_.reset();
   const ADSHANDLE handle = impl_->handle;
   fields_.clear();
   *impl_ = Impl{};
@@ -522,7 +528,34 @@ void TAdsTable::WritePending() {
   }
 }
 
+void TAdsTable::CheckIndexesBeforeWrite(bool inserting) {
+  TAdsIndexes& indexes = Indexes();
+  if (indexes.Indexes().empty()) return;
+  if (!indexes.Checked()) indexes.Check();
+  const std::string_view before = inserting ? std::string_view() : LockedRecordBytes();
+  if (indexes.NewKeysNeedCheck()) indexes.CheckNewRecord(recNo_, before, impl_->editBuffer);
+  std::vector<int>& fields = impl_->changedFieldNos;
+  fields.clear();
+  for (std::size_t i = 0; i < impl_->changed.size(); ++i) {
+    if (impl_->changed[i]) fields.push_back(static_cast<int>(i + 1));
+  }
+  std::vector<TIndexInfo> behind = indexes.NotKeptFor(fields, inserting);
+  if (behind.empty()) return;
+  if (!OnIndexesNotKept) throw EIndexesNotKept(name_, std::move(behind));
+  const std::optional<TIndexChoices> decided = OnIndexesNotKept(behind);
+  if (!decided) throw EAbort("");
+  TIndexChoices choices = indexes.Choices();
+  choices.leave.insert(choices.leave.end(), decided->leave.begin(), decided->leave.end());
+  choices.orders.insert(choices.orders.end(), decided->orders.begin(), decided->orders.end());
+  indexes.Choose(choices);
+  indexes.Check();
+  if (indexes.NewKeysNeedCheck()) indexes.CheckNewRecord(recNo_, before, impl_->editBuffer);
+  behind = indexes.NotKeptFor(fields, inserting);
+  if (!behind.empty()) throw EIndexesNotKept(name_, std::move(behind));
+}
+
 void TAdsTable::PostEdit() {
+  CheckIndexesBeforeWrite(false);
   if (!impl_->engineOnEditedRecord) CheckEngine(AdsGotoRecord(impl_->handle, recNo_));
   WriteChangedFields();
   CheckEngine(AdsUnlockRecord(impl_->handle, recNo_));
@@ -536,6 +569,7 @@ void TAdsTable::PostEdit() {
 }
 
 void TAdsTable::PostInsert() {
+  CheckIndexesBeforeWrite(impl_->appendedRecNo == 0);
   if (impl_->appendedRecNo == 0) {
     CheckEngine(AdsAppendRecord(impl_->handle));
     UNSIGNED32 appended = 0;
@@ -705,6 +739,12 @@ std::string TAdsTable::TableFileName() const {
 }
 
 std::uintptr_t TAdsTable::EngineHandle() const { return impl_->handle; }
+
+TAdsIndexes& TAdsTable::Indexes() {
+  CheckActive();
+  if (!indexes_) indexes_ = std::make_unique<TAdsIndexes>(*this);
+  return *indexes_;
+}
 
 std::vector<TAdsTable::IndexFile> TAdsTable::IndexFilesBeside() const {
   CheckActive();

@@ -13,6 +13,7 @@
 #include "index_command.h"
 #include "path_run.h"
 #include "run_command.h"
+#include "run_messages.h"
 #include "undo_command.h"
 
 namespace {
@@ -33,11 +34,11 @@ int RunCommand(const CommandLine& line) {
       std::cout << VersionText() << '\n';
       return kExitSuccess;
     case CommandMode::kUndo:
-      return UndoFromLog(line.undoLog, std::cout);
+      return UndoFromLog(line.undoLog, line.indexChoices, std::cout);
     case CommandMode::kRun:
-      return RunFromCommandLine(line.run, std::cout);
+      return RunFromCommandLine(line.run, line.indexChoices, std::cout);
     case CommandMode::kRebuildIndexes:
-      return RebuildIndexesFromCommandLine(line.indexDirectory, std::cout);
+      return RebuildIndexesFromCommandLine(line.indexDirectory, line.indexChoices, std::cout);
     case CommandMode::kWindow:
       break;
   }
@@ -62,6 +63,10 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
     std::cout.flush();
     std::cerr << ForStandardError(ErrorBoxText(refusal)) << '\n';
     return kExitRefused;
+  } catch (const EIndexesNotKept& refusal) {
+    std::cout.flush();
+    std::cerr << ForStandardError(DescribeIndexRefusal(refusal)) << '\n';
+    return kExitIndexRefused;
   } catch (const Exception& failure) {
     std::cout.flush();
     std::cerr << ForStandardError(ErrorBoxText(failure)) << '\n';

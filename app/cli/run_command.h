@@ -12,6 +12,7 @@
 // the run's summary; with --probelauf the same lines for the records the run would change,
 // computed by the forecast (no lock, nothing written), then what a forecast says. Returns
 // kExitSuccess. ERunRefused (nothing written) and every other failure raise.
-int RunFromCommandLine(const RunArguments& arguments, std::ostream& out);
+int RunFromCommandLine(const RunArguments& arguments, const TIndexChoices& indexChoices,
+                       std::ostream& out);
 
 #endif

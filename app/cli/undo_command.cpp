@@ -55,9 +55,9 @@ std::shared_ptr<TAdsTable> OpenLoggedTable(const std::string& tableFile) {
 
 }  // namespace
 
-int UndoFromLog(const std::string& logFile, std::ostream& out) {
+int UndoFromLog(const std::string& logFile, const TIndexChoices& indexChoices, std::ostream& out) {
   PrintingListener listener(out);
-  const UndoCount count = UndoRunLog(logFile, OpenLoggedTable, listener);
+  const UndoCount count = UndoRunLog(logFile, OpenLoggedTable, listener, indexChoices);
   out << DescribeUndo(count);
   for (const IndexReport& indexes : count.indexes) {
     if (count.indexes.size() > 1 && !indexes.indexes.empty()) {

@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "ads_indexes.h"
+
 // Prints to `out`: that the log's last line is incomplete and left out, when it is; one line
 // per record put back ("Satz 17: <new> -> <old>") or left alone (why), each run of lines of one
 // table under "Tabelle <path as logged>:"; at the end the count and a line per index beside
@@ -13,6 +15,6 @@
 // Returns kExitSuccess when no record was left alone, else kExitLeftAlone. A log that cannot be
 // read or is malformed, a table that does not open, and every other failure raise; what was put
 // back before stays put back, and the failure's text then says how much that was.
-int UndoFromLog(const std::string& logFile, std::ostream& out);
+int UndoFromLog(const std::string& logFile, const TIndexChoices& indexChoices, std::ostream& out);
 
 #endif

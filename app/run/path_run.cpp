@@ -90,11 +90,11 @@ class Walk {
       log_.BeginRecording(*planned);
       applying->ForEach(apply);
       // Not held while the next stretch's lines wait for the disk.
-      indexes_.EndBatch();
+      indexes_.Pause();
       log_.WaitForRecorded();
     }
     applying->ForEach(apply);
-    indexes_.EndBatch();
+    indexes_.Pause();
     if (lastRead > forecastLast) summary_.visited += lastRead - forecastLast;
   }
 
@@ -103,7 +103,6 @@ class Walk {
   // lock the edit holds already.
   void SavePendingRecord() {
     const std::uint32_t planned = table_.RecNo();
-    const bool inserting = table_.State() == TDataSetState::dsInsert;
     const std::string_view stored = field_.StoredTextOf(table_.CurrentRecordBytes());
     const bool changes = rule_.Apply(stored, result_);
     std::string fieldBefore;  // to put back into the user's edit when the save fails
@@ -114,19 +113,13 @@ class Walk {
       LogOne(planned, before_, result_.bytes);
       table_.SetFieldBytes(field_, result_.bytes);
     }
-    // The user's other fields may be in a key too: the keys follow whatever the save writes.
-    if (indexes_.Keeping() && !inserting) lockedRecord_.assign(table_.LockedRecordBytes());
+    // The user's other fields may be in a key too: the engine keeps the keys of whatever the
+    // save writes, and the save asks about indexes it would leave behind.
     try {
-      indexes_.BeginWrite();
       table_.Post();
     } catch (const Exception&) {
       if (changes) table_.SetFieldBytes(field_, fieldBefore);
       throw;
-    }
-    if (inserting) {
-      indexes_.Appended(table_.RecNo(), table_.CurrentRecordBytes());
-    } else {
-      indexes_.Written(table_.RecNo(), lockedRecord_, table_.CurrentRecordBytes());
     }
     if (!changes) return;
     // Another program may have appended meanwhile: the new row then got a later number, which
@@ -148,7 +141,6 @@ class Walk {
         // now, and the log must say so before the record is written.
         if (!rule_.Apply(stored, result_)) {
           table_.Cancel();
-          indexes_.Passed();
           LeftAlone(planned.recno);
           return;
         }
@@ -158,16 +150,10 @@ class Walk {
         oldStored = before_;
         newStored = result_.bytes;
       }
-      const bool keeping = indexes_.Keeping();
-      if (keeping) lockedRecord_.assign(table_.LockedRecordBytes());
+      // The engine replaces the record's keys as it writes it; a record changed since the plan
+      // is shown to the indexes by the save itself.
       table_.SetFieldBytes(field_, newStored);
-      // The plan showed the indexes the record as planned; one changed since is shown now.
-      if (keeping && changedSincePlan && indexes_.NewKeysNeedCheck()) {
-        indexes_.CheckNewRecord(planned.recno, table_.CurrentRecordBytes());
-      }
-      indexes_.BeginWrite();
       table_.Post();
-      indexes_.Written(planned.recno, lockedRecord_, table_.CurrentRecordBytes());
       Saved(oldStored, newStored);
     } catch (...) {
       table_.Cancel();
@@ -208,8 +194,7 @@ class Walk {
   PlannedChanges following_;  // the stretch planned and logged while the one before is applied
   PlannedChanges one_;        // a single line: a pending record's, or one the record changed since
   PathRule::Result result_;
-  std::string before_;        // the path's stored bytes as read under the lock, when they changed
-  std::string lockedRecord_;  // the record as read under its lock, for its old keys
+  std::string before_;  // the path's stored bytes as read under the lock, when they changed
 };
 
 }  // namespace
@@ -238,11 +223,12 @@ RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOpti
   // the walk, hear nothing until it ends.
   if (table.Editing()) table.UpdateRecord();
   // Before anything is written, and before the forecast shows them every new record.
-  KeptIndexes indexes(table);
+  KeptIndexes indexes(table, options.indexChoices);
   PlannedChanges stretch;
   stretch.Reserve(kStretchRoom);
   ForecastResult forecast = ForecastRun(table, texts, {}, &stretch, &indexes);
   if (forecast.refused > 0) throw ERunRefused(table, std::move(forecast));
+  indexes.RefuseLeavingBehind();
   RunSummary summary;
   summary.pathField = forecast.pathField;
   summary.visited = forecast.visited;
@@ -251,6 +237,7 @@ RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOpti
              table.TableFileName(), table.IsOemTable());
   try {
     if (!table.Eof()) {
+      indexes.BeginWrites();
       Walk walk(table, texts, listener, log, indexes, summary, stretch);
       ControlsAtRest controlsAtRest(table);
       walk.Go(forecast.planFrom);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,11 @@ struct ForecastResult {
 ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
                            const std::function<void(const PathChange&)>& eachChange = {},
                            PlannedChanges* firstStretch = nullptr, KeptIndexes* indexes = nullptr);
+
+// The record as a run or an undo would write it: `record` with the field's bytes replaced,
+// padded, in `out` (whose room is kept).
+void WithField(std::string_view record, const TField& field, std::string_view bytes,
+               std::string& out);
 
 // Plans the records from `first` on (none pending an edit) into `changes` (cleared first): each
 // record whose path `rule` changes, with its stored bytes before and after, until the changes'

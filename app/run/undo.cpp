@@ -18,6 +18,7 @@
 #include "field.h"
 #include "kept_indexes.h"
 #include "path_field.h"
+#include "plan.h"
 #include "run_files.h"
 #include "run_lock.h"
 #include "system_reason_text.h"
@@ -53,10 +54,11 @@ class RecordMarks {
 // The member order makes the run lock go before the table closes, and the indexes, opened and
 // checked under it before anything is written, go before the run lock.
 struct UndoTable {
-  UndoTable(std::shared_ptr<TAdsTable> opened, FileIdentity identity, std::uint32_t number)
+  UndoTable(std::shared_ptr<TAdsTable> opened, FileIdentity identity, std::uint32_t number,
+            const TIndexChoices& choices)
       : table(std::move(opened)),
         runLock(*table),
-        indexes(*table),
+        indexes(*table, choices),
         field(*table->FieldByName(kPathField)),
         recordCount(table->RecordCount()),
         identity(identity),
@@ -74,7 +76,8 @@ struct UndoTable {
 
 class UndoTables {
  public:
-  explicit UndoTables(const LoggedTableOpener& openTable) : openTable_(openTable) {}
+  UndoTables(const LoggedTableOpener& openTable, const TIndexChoices& choices)
+      : openTable_(openTable), choices_(choices) {}
 
   // The table that `tableFile` names, opened and locked when the log names its file first.
   UndoTable& For(const std::string& tableFile) {
@@ -93,9 +96,10 @@ class UndoTables {
     }
     if (table == nullptr) {
       const auto number = static_cast<std::uint32_t>(tables_.size());
-      table =
-          tables_.emplace_back(std::make_unique<UndoTable>(openTable_(tableFile), identity, number))
-              .get();
+      table = tables_
+                  .emplace_back(std::make_unique<UndoTable>(openTable_(tableFile), identity,
+                                                            number, choices_))
+                  .get();
     }
     bySpelling_.emplace(tableFile, table);
     return *table;
@@ -103,6 +107,16 @@ class UndoTables {
 
   // The table of a spelling that For has seen.
   UndoTable& Known(const std::string& tableFile) const { return *bySpelling_.at(tableFile); }
+
+  // Before the first write: an index that the undo would leave behind raises (EIndexesNotKept).
+  void RefuseLeavingBehind() const {
+    for (const std::unique_ptr<UndoTable>& table : tables_) table->indexes.RefuseLeavingBehind();
+  }
+
+  // The writes of every table from now on are a batch of its indexes.
+  void BeginWrites() {
+    for (const std::unique_ptr<UndoTable>& table : tables_) table->indexes.BeginWrites();
+  }
 
   // Flushes every table, then its indexes; the first failure is raised after all were tried.
   void FlushAll() {
@@ -132,6 +146,7 @@ class UndoTables {
 
  private:
   const LoggedTableOpener& openTable_;
+  const TIndexChoices& choices_;
   std::vector<std::unique_ptr<UndoTable>> tables_;
   std::unordered_map<std::string, UndoTable*> bySpelling_;
 };
@@ -169,15 +184,17 @@ struct Waiting {
 
 class Undo {
  public:
-  Undo(const LoggedTableOpener& openTable, UndoListener& listener)
-      : tables_(openTable), listener_(listener) {}
+  Undo(const LoggedTableOpener& openTable, UndoListener& listener, const TIndexChoices& choices)
+      : tables_(openTable, choices), listener_(listener) {}
 
   UndoCount Run(const std::string& logFile) {
     RunLogReader log(logFile);
     const RunLogExtent extent =
         log.ReadForward([this](const LoggedChange& change) { Check(change); });
     count_.logged = extent.changes;
+    tables_.RefuseLeavingBehind();
     if (extent.tornLine != 0) listener_.TornLastLine(extent.tornLine);
+    tables_.BeginWrites();
     std::exception_ptr failure;
     try {
       log.ReadBackward([this](const LoggedChange& change) { Judge(change); });
@@ -215,8 +232,15 @@ class Undo {
       table.table->RaiseError(where() + " gibt es nicht, die Tabelle hat " +
                               std::to_string(table.recordCount) + " Datensätze");
     }
-    if (const auto refusal = PutBackForm(table.field, change.oldPath).refusal) {
-      table.table->RaiseError(where() + ": " + *refusal);
+    const field_values::Stored putBack = PutBackForm(table.field, change.oldPath);
+    if (putBack.refusal) table.table->RaiseError(where() + ": " + *putBack.refusal);
+    // An index whose keys show no order is shown the record as the undo would write it.
+    if (table.indexes.NewKeysNeedCheck()) {
+      table.table->ScanRecords(change.recno, [&](std::uint32_t recno, std::string_view record) {
+        WithField(record, table.field, putBack.bytes, withOldPath_);
+        table.indexes.CheckNewRecord(recno, record, withOldPath_);
+        return false;
+      });
     }
     table.marks.Mark(change.recno);
   }
@@ -232,13 +256,11 @@ class Undo {
     const std::uint64_t key = (std::uint64_t{undoTable.number} << 32) | change.recno;
     if (current_ == change.oldPath) {
       table.Cancel();
-      undoTable.indexes.Passed();
       ++count_.alreadyAsBefore;
     } else if (current_ == change.newPath) {
       PutBack(undoTable, change);
     } else {
       table.Cancel();
-      undoTable.indexes.Passed();
       if (alone) {
         ++count_.leftAlone;
         listener_.LeftAlone(change, current_, 1);
@@ -257,20 +279,12 @@ class Undo {
     waiting_.erase(waiting);
   }
 
-  // Under the record's lock; its keys follow it into the kept indexes, as in the run.
+  // Under the record's lock; the engine keeps its keys in the kept indexes, as in the run.
   void PutBack(UndoTable& undoTable, const LoggedChange& change) {
     TAdsTable& table = *undoTable.table;
-    KeptIndexes& indexes = undoTable.indexes;
     try {
-      const bool keeping = indexes.Keeping();
-      if (keeping) lockedRecord_.assign(table.LockedRecordBytes());
       table.SetFieldBytes(undoTable.field, PutBackForm(undoTable.field, change.oldPath).bytes);
-      if (keeping && indexes.NewKeysNeedCheck()) {
-        indexes.CheckNewRecord(change.recno, table.CurrentRecordBytes());
-      }
-      indexes.BeginWrite();
       table.Post();
-      indexes.Written(change.recno, lockedRecord_, table.CurrentRecordBytes());
     } catch (...) {
       table.Cancel();
       throw;
@@ -295,7 +309,7 @@ class Undo {
   UndoListener& listener_;
   UndoCount count_;
   std::string current_;       // the record's path as read under its lock, its room kept
-  std::string lockedRecord_;  // the record as read under its lock, for its old keys
+  std::string withOldPath_;   // a record as the undo would write it, for the indexes' plan
   std::unordered_map<std::uint64_t, Waiting> waiting_;
 };
 
@@ -313,8 +327,8 @@ EUndoStopped::EUndoStopped(const Exception& failure, const std::string& logFile,
                 "zurück") {}
 
 UndoCount UndoRunLog(const std::string& logFile, const LoggedTableOpener& openTable,
-                     UndoListener& listener) {
-  return Undo(openTable, listener).Run(logFile);
+                     UndoListener& listener, const TIndexChoices& choices) {
+  return Undo(openTable, listener, choices).Run(logFile);
 }
 
 std::string DescribeUndo(const UndoCount& count) {

@@ -78,7 +78,7 @@ TEST_P(KeepTest, RunAndUndoLeaveTheIndexValid) {
     ASSERT_ACE(AdsCheckIndexes(undo.indexes()));
     ASSERT_EQ(ADS_INDEX_KEPT, undo.State(1).state) << undo.State(1).reason;
     UNSIGNED32 failed = 0;
-    undo.Rewrite("D:\\Ablage\\Buero", "C:\\Daten\\Büro", &failed, 97);
+    undo.Rewrite("D:\\Ablage\\Buero", "C:\\Daten\\Büro", &failed);
     ASSERT_ACE(failed);
     // A second neighbourhood moves to the front, through the one just restored.
     undo.Rewrite("C:\\Daten\\Ärzte", "A:\\Ärzte", &failed);
@@ -138,7 +138,8 @@ TEST(UpperTest, EveryByteAtEveryPlaceAgreesWithTheTestsWriter) {
   }
 }
 
-// A record appended under the index lock has no old key: only its new one goes in.
+// A record appended has no old key: its blank record's key goes in with the append, and its
+// key from its data with its write.
 TEST(AppendKeepTest, AnAppendedRecordsKeyGoesIn) {
   dbf_test::TempDir dir;
   const std::string table =
@@ -150,15 +151,10 @@ TEST(AppendKeepTest, AnAppendedRecordsKeyGoesIn) {
     ASSERT_ACE(open.code());
     ASSERT_ACE(AdsCheckIndexes(open.indexes()));
     ASSERT_EQ(ADS_INDEX_KEPT, open.State(1).state) << open.State(1).reason;
-    ASSERT_ACE(AdsLockIndexes(open.indexes()));
     ASSERT_ACE(AdsAppendRecord(open.table()));
     ASSERT_ACE(AdsSetField(open.table(), kPathField,
                            reinterpret_cast<const UNSIGNED8*>("C:\\Daten\\Neu.pdf"), 16));
     ASSERT_ACE(AdsWriteRecord(open.table()));
-    std::vector<UNSIGNED8> record(1 + 8 + 40 + 8 + 8);
-    UNSIGNED32 length = static_cast<UNSIGNED32>(record.size());
-    ASSERT_ACE(AdsGetRecord(open.table(), record.data(), &length));
-    ASSERT_ACE(AdsReplaceIndexKeys(open.indexes(), 301, nullptr, record.data(), length));
     ASSERT_ACE(AdsUnlockRecord(open.table(), 301));
     ASSERT_ACE(AdsFlushIndexes(open.indexes()));
   }

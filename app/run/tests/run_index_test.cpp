@@ -115,13 +115,13 @@ class IndexedDirectory {
   // The undo's printed lines, and its exit code in *code.
   std::string Undo(int n, int* code = nullptr) {
     std::ostringstream out;
-    const int exit = UndoFromLog(Log(n), out);
+    const int exit = UndoFromLog(Log(n), {}, out);
     if (code != nullptr) *code = exit;
     return out.str();
   }
   std::string Rebuild() {
     std::ostringstream out;
-    RebuildIndexesFromCommandLine(file_.Directory(), out);
+    RebuildIndexesFromCommandLine(file_.Directory(), {}, out);
     return out.str();
   }
   std::string Verdict(NtxOrder order, const std::string& name = "pfad.ntx") const {
@@ -429,23 +429,13 @@ int OtherProgramMain(const std::string& tablePath, const std::string& indexPath)
       UNSIGNED32 recno = 0;
       std::string path;
       words >> recno >> path;
-      UNSIGNED32 length = 0;
-      AdsGetRecordLength(table, &length);
-      std::vector<UNSIGNED8> before(length);
-      std::vector<UNSIGNED8> after(length);
-      UNSIGNED32 code = AdsLockIndexes(indexes);
-      if (code == AE_SUCCESS) code = AdsGotoRecord(table, recno);
+      UNSIGNED32 code = AdsGotoRecord(table, recno);
       if (code == AE_SUCCESS) code = AdsLockRecord(table, recno);
-      if (code == AE_SUCCESS) code = AdsGetRecord(table, before.data(), &length);
       if (code == AE_SUCCESS) {
         code = AdsSetField(table, 2, reinterpret_cast<const UNSIGNED8*>(path.data()),
                            static_cast<UNSIGNED32>(path.size()));
       }
-      if (code == AE_SUCCESS) code = AdsGetRecord(table, after.data(), &length);
       if (code == AE_SUCCESS) code = AdsWriteRecord(table);
-      if (code == AE_SUCCESS) {
-        code = AdsReplaceIndexKeys(indexes, recno, before.data(), after.data(), length);
-      }
       AdsUnlockRecord(table, recno);
       const UNSIGNED32 written = AdsWriteIndexes(indexes);
       if (code == AE_SUCCESS) code = written;

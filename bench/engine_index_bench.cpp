@@ -124,9 +124,9 @@ int main(int argc, char** argv) {
     replace = std::min(replace, Seconds([&] { replaceAll(moved); }));
     replaceAll(all);
   }
-  std::printf("write %zu records and their keys in an index of %u records: %.3f s (%.2f us a key)\n",
-              moving.size(),
-              records, replace, replace * 1e6 / moving.size());
+  std::printf(
+      "write %zu records and their keys in an index of %u records: %.3f s (%.2f us a key)\n",
+      moving.size(), records, replace, replace * 1e6 / moving.size());
   Must(AdsCheckIndexes(indexes), "check after");
   reasonLength = sizeof reason;
   Must(AdsGetIndexState(indexes, 1, &state, &collation, reason, &reasonLength), "state after");

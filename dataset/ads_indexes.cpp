@@ -162,8 +162,7 @@ void TAdsIndexes::ReadStates() {
     UNSIGNED16 state = ADS_INDEX_NOT_KEPT;
     UNSIGNED16 collation = ADS_COLLATION_UNKNOWN;
     auto length = static_cast<UNSIGNED16>(reason.size());
-    UNSIGNED32 read =
-        AdsGetIndexState(handle_, number, &state, &collation, reason.data(), &length);
+    UNSIGNED32 read = AdsGetIndexState(handle_, number, &state, &collation, reason.data(), &length);
     if (read == AE_BUFFER_TOO_SMALL) {
       reason.assign(length, '\0');
       read = AdsGetIndexState(handle_, number, &state, &collation, reason.data(), &length);
@@ -192,9 +191,8 @@ bool TAdsIndexes::AnyKept() const {
 void TAdsIndexes::Choose(const TIndexChoices& choices) {
   const auto known = [this](const std::string& name, const char* option) {
     if (name.empty()) return;
-    const bool found = std::any_of(indexes_.begin(), indexes_.end(), [&](const TIndexInfo& i) {
-      return SameName(i.fileName, name);
-    });
+    const bool found = std::any_of(indexes_.begin(), indexes_.end(),
+                                   [&](const TIndexInfo& i) { return SameName(i.fileName, name); });
     if (!found) {
       throw EDatabaseError(tableName_ + ": " + option + " nennt " + name +
                            ", doch neben der Tabelle liegt kein Index dieses Namens");

@@ -25,9 +25,9 @@
 class TAdsTable;
 
 enum class TIndexState {
-  NotKept,      // of a kind the engine does not keep, or not this table's, or left alone
-  Behind,       // of a kind it keeps, but it no longer fits its table: Rebuild builds it anew
-  Unchecked,    // not compared with the table yet
+  NotKept,    // of a kind the engine does not keep, or not this table's, or left alone
+  Behind,     // of a kind it keeps, but it no longer fits its table: Rebuild builds it anew
+  Unchecked,  // not compared with the table yet
   Kept,
   SameFile,     // another name of an index listed before it (sameAs): one index
   OrderWanted,  // it fits the table, but its keys show no order and a new key needs one
@@ -45,7 +45,7 @@ struct TIndexInfo {
   std::string keyExpression;  // as its header holds it
   TIndexState state = TIndexState::Unchecked;
   TIndexOrder order = TIndexOrder::Unknown;  // a kept index's: the one it is kept in
-  std::string reason;  // not kept: why, a German sentence naming the file
+  std::string reason;                        // not kept: why, a German sentence naming the file
   TIndexOwner owner = TIndexOwner::Unknown;
   bool left = false;   // the user had it left as it is (named to stay, or not among those named)
   std::string sameAs;  // SameFile: the file name of the index it is

@@ -57,28 +57,28 @@ typedef uintptr_t ADSHANDLE; /* opaque; 0 is never a valid handle */
 
 /* Error codes. */
 #define AE_SUCCESS 0
-#define AE_INTERNAL_ERROR 5000        /* out of memory, or a state the engine cannot handle */
-#define AE_INVALID_ARGUMENT 5004      /* a NULL pointer, a bad value of an argument */
-#define AE_BUFFER_TOO_SMALL 5005      /* *length is too small; it then holds the room needed */
-#define AE_INVALID_HANDLE 5018        /* not a handle of this engine, or already closed */
-#define AE_INVALID_PATH 5020          /* the connect path names no directory */
+#define AE_INTERNAL_ERROR 5000         /* out of memory, or a state the engine cannot handle */
+#define AE_INVALID_ARGUMENT 5004       /* a NULL pointer, a bad value of an argument */
+#define AE_BUFFER_TOO_SMALL 5005       /* *length is too small; it then holds the room needed */
+#define AE_INVALID_HANDLE 5018         /* not a handle of this engine, or already closed */
+#define AE_INVALID_PATH 5020           /* the connect path names no directory */
 #define AE_DICTIONARY_UNSUPPORTED 5021 /* a data dictionary (.ADD) path */
-#define AE_INVALID_FIELD 5024         /* no field of that number */
-#define AE_INVALID_RECORD 5026        /* no record of that number */
-#define AE_VALUE_TOO_LONG 5030        /* more bytes than the field's width */
-#define AE_LOCK_FAILED 5035           /* the lock is held by another program or handle */
-#define AE_NOT_LOCKED 5036            /* unlock of a lock not held; an index change unlocked */
-#define AE_FIELD_NOT_WRITABLE 5040    /* a field of a type the engine shows but does not write */
-#define AE_READ_ONLY 5044             /* a write through a handle opened read-only */
-#define AE_WRITE_WITHOUT_LOCK 5062    /* a record write without the record's lock */
-#define AE_NO_CURRENT_RECORD 5068     /* at end of table, or no record */
-#define AE_UNREPRESENTABLE 5072       /* a character the table's code page cannot hold */
-#define AE_TABLE_CHANGED 5080         /* the file shrank, was replaced or deleted while open */
-#define AE_INDEX_NOT_KEPT 5090        /* an index no longer fits its table, or cannot be kept */
-#define AE_IO_ERROR 6101              /* the system refused a read, write or flush */
-#define AE_DISK_FULL 6102             /* no room left on the device */
-#define AE_CANNOT_OPEN 7008           /* no rights, open exclusively elsewhere, not a valid table */
-#define AE_FILE_NOT_FOUND 7041        /* no table file of that name */
+#define AE_INVALID_FIELD 5024          /* no field of that number */
+#define AE_INVALID_RECORD 5026         /* no record of that number */
+#define AE_VALUE_TOO_LONG 5030         /* more bytes than the field's width */
+#define AE_LOCK_FAILED 5035            /* the lock is held by another program or handle */
+#define AE_NOT_LOCKED 5036             /* unlock of a lock not held; an index change unlocked */
+#define AE_FIELD_NOT_WRITABLE 5040     /* a field of a type the engine shows but does not write */
+#define AE_READ_ONLY 5044              /* a write through a handle opened read-only */
+#define AE_WRITE_WITHOUT_LOCK 5062     /* a record write without the record's lock */
+#define AE_NO_CURRENT_RECORD 5068      /* at end of table, or no record */
+#define AE_UNREPRESENTABLE 5072        /* a character the table's code page cannot hold */
+#define AE_TABLE_CHANGED 5080          /* the file shrank, was replaced or deleted while open */
+#define AE_INDEX_NOT_KEPT 5090         /* an index no longer fits its table, or cannot be kept */
+#define AE_IO_ERROR 6101               /* the system refused a read, write or flush */
+#define AE_DISK_FULL 6102              /* no room left on the device */
+#define AE_CANNOT_OPEN 7008    /* no rights, open exclusively elsewhere, not a valid table */
+#define AE_FILE_NOT_FOUND 7041 /* no table file of that name */
 
 /* A connection to tables of the local file system (there is no server and no login): path must
  * name an existing directory. Tables are opened by their whole path; disconnecting closes those
@@ -172,29 +172,34 @@ ACE_API UNSIGNED32 AdsGetIndexFilesBeside(ADSHANDLE table, char *list, UNSIGNED3
  * AdsCheckNewIndexKeys for each record to be written; then the writes, in a batch between
  * AdsBeginIndexBatch and AdsEndIndexBatch for many records (AdsWriteIndexes between, where the
  * caller pauses); AdsFlushIndexes at the end. An index that is not kept is never written. */
-#define ADS_INDEX_NOT_KEPT 0   /* AdsGetIndexState: not kept; the reason says why */
-#define ADS_INDEX_KEPT 1       /* checked against the table (or rebuilt), and kept */
-#define ADS_INDEX_UNCHECKED 2  /* keepable, AdsCheckIndexes not called yet */
-#define ADS_INDEX_BEHIND 3     /* not kept: of a kind the engine keeps, but it no longer fits its
-                                  table (a check failed, a key was missing, a write of it failed);
-                                  AdsRebuildIndexes builds it anew when it is the table's */
-#define ADS_INDEX_SAME_FILE 4  /* another name of the file of an index listed before it: one index
-                                  (AdsGetIndexOwner tells which) */
-#define ADS_INDEX_ORDER_WANTED 5 /* not kept: it fits the table, but its keys fit both orders and
-                                    a new key needs one; kept once an order is chosen for it */
+#define ADS_INDEX_NOT_KEPT 0  /* AdsGetIndexState: not kept; the reason says why */
+#define ADS_INDEX_KEPT 1      /* checked against the table (or rebuilt), and kept */
+#define ADS_INDEX_UNCHECKED 2 /* keepable, AdsCheckIndexes not called yet */
+#define ADS_INDEX_BEHIND                                                \
+  3 /* not kept: of a kind the engine keeps, but it no longer fits its  \
+       table (a check failed, a key was missing, a write of it failed); \
+       AdsRebuildIndexes builds it anew when it is the table's */
+#define ADS_INDEX_SAME_FILE                                             \
+  4 /* another name of the file of an index listed before it: one index \
+       (AdsGetIndexOwner tells which) */
+#define ADS_INDEX_ORDER_WANTED                                                                   \
+  5                             /* not kept: it fits the table, but its keys fit both orders and \
+                                   a new key needs one; kept once an order is chosen for it */
 #define ADS_COLLATION_UNKNOWN 0 /* its keys fit both orders, or it is not checked */
 #define ADS_COLLATION_BYTES 1   /* plain byte order */
 #define ADS_COLLATION_GERMAN 2  /* the German order (umlauts after their letters) */
 /* Whose an index is, as far as AdsCheckIndexes can tell (nothing in an .ntx names its table). */
-#define ADS_INDEX_OF_TABLE 0       /* it fits this table and no other of the folder */
-#define ADS_INDEX_OF_OTHER_TABLE 1 /* it fits another table of the folder and not this one, or its
-                                      key names a field this table lacks */
-#define ADS_INDEX_OWNER_UNKNOWN 2  /* it may be this table's: it fits none, this one and another,
-                                      or it could not be checked */
+#define ADS_INDEX_OF_TABLE 0 /* it fits this table and no other of the folder */
+#define ADS_INDEX_OF_OTHER_TABLE                                    \
+  1 /* it fits another table of the folder and not this one, or its \
+       key names a field this table lacks */
+#define ADS_INDEX_OWNER_UNKNOWN                                    \
+  2 /* it may be this table's: it fits none, this one and another, \
+       or it could not be checked */
 /* What the caller decided for an index (AdsChooseIndex). */
-#define ADS_INDEX_JUDGE 0      /* kept when the check finds it this table's (the default) */
-#define ADS_INDEX_OF_THIS 1    /* named this table's: kept when it fits, whatever else it fits */
-#define ADS_INDEX_LEAVE 2      /* left as it is: never written, made stale by writes */
+#define ADS_INDEX_JUDGE 0   /* kept when the check finds it this table's (the default) */
+#define ADS_INDEX_OF_THIS 1 /* named this table's: kept when it fits, whatever else it fits */
+#define ADS_INDEX_LEAVE 2   /* left as it is: never written, made stale by writes */
 
 /* Opens every .ntx file beside the table, whatever it holds, and attaches the set to the table
  * handle (AE_INVALID_ARGUMENT when it has one); each is unchecked, one file's further names are

@@ -682,7 +682,7 @@ UNSIGNED32 AdsGetIndexState(ADSHANDLE indexes, UNSIGNED32 index, UNSIGNED16* sta
     *collation = found->state != ace::ntx::IndexState::kKept || !found->OrderKnown()
                      ? ADS_COLLATION_UNKNOWN
                  : found->Order() == ace::ntx::Collation::kBytes ? ADS_COLLATION_BYTES
-                                                                  : ADS_COLLATION_GERMAN;
+                                                                 : ADS_COLLATION_GERMAN;
     return Status::Ok();
   });
 }
@@ -719,7 +719,8 @@ UNSIGNED32 AdsChooseIndex(ADSHANDLE indexes, UNSIGNED32 index, UNSIGNED16 choice
       return BadValue("choice", choice, "0 (prüfen), 1 (Index dieser Tabelle), 2 (belassen)");
     }
     if (collation > ADS_COLLATION_GERMAN) {
-      return BadValue("collation", collation, "0 (wie seine Schlüssel), 1 (Bytefolge), 2 (deutsch)");
+      return BadValue("collation", collation,
+                      "0 (wie seine Schlüssel), 1 (Bytefolge), 2 (deutsch)");
     }
     const ace::ntx::IndexChoice choices[] = {ace::ntx::IndexChoice::kJudge,
                                              ace::ntx::IndexChoice::kTables,

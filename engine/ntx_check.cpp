@@ -117,10 +117,11 @@ Status CheckIndex(File& index, const Header& header, std::uint64_t fileSize,
     return Status::Ok();
   }
   if (!walk.fits[0] && !walk.fits[1]) {
-    result->failure = "seine Schlüssel stehen in einer unbekannten Sortierfolge: weder in "
-                      "Bytefolge (zuerst bei Satz " +
-                      std::to_string(walk.outOfOrderAt[0]) + ") noch in deutscher Folge (bei Satz " +
-                      std::to_string(walk.outOfOrderAt[1]) + ")";
+    result->failure =
+        "seine Schlüssel stehen in einer unbekannten Sortierfolge: weder in "
+        "Bytefolge (zuerst bei Satz " +
+        std::to_string(walk.outOfOrderAt[0]) + ") noch in deutscher Folge (bei Satz " +
+        std::to_string(walk.outOfOrderAt[1]) + ")";
     result->orderUnknown = true;
     return Status::Ok();
   }

@@ -107,9 +107,8 @@ void IndexSet::OpenOne(const std::string& directory, const std::string& name) {
     }
   }
   index.keyExpression = KeyExpressionIn(page, got);
-  index.owner = NamesOnlyFieldsOf(index.keyExpression, table_->Layout())
-                    ? IndexOwner::kUnknown
-                    : IndexOwner::kOtherTable;
+  index.owner = NamesOnlyFieldsOf(index.keyExpression, table_->Layout()) ? IndexOwner::kUnknown
+                                                                         : IndexOwner::kOtherTable;
   if (status.ok()) status = ParseHeader(path, page, size, &index.header);
   if (!status.ok()) {
     index.file.reset();
@@ -266,10 +265,9 @@ Status IndexSet::CheckOne(Index& index, std::vector<OtherTable>& others) {
     return Status::Ok();
   }
   ACE_RETURN_IF_ERROR(checked);
-  if (ours.failure.empty() && index.givenOrder &&
-      !ours.fits[static_cast<int>(*index.givenOrder)]) {
-    ours.failure = std::string("seine Schlüssel stehen nicht in ") +
-                   OrderWords(*index.givenOrder) + ", in der er gepflegt werden soll";
+  if (ours.failure.empty() && index.givenOrder && !ours.fits[static_cast<int>(*index.givenOrder)]) {
+    ours.failure = std::string("seine Schlüssel stehen nicht in ") + OrderWords(*index.givenOrder) +
+                   ", in der er gepflegt werden soll";
     ours.orderUnknown = true;
   }
   // The folder's other tables whose fields the key names: whose index is it?
@@ -323,14 +321,15 @@ Status IndexSet::CheckOne(Index& index, std::vector<OtherTable>& others) {
          false);
     return Status::Ok();
   }
-  index.owner = anotherCouldHoldIt || !cannotTell.empty() ? IndexOwner::kUnknown
-                                                          : IndexOwner::kTable;
+  index.owner =
+      anotherCouldHoldIt || !cannotTell.empty() ? IndexOwner::kUnknown : IndexOwner::kTable;
   // Keys in an order the engine does not know are rebuilt only in an order given for them.
   if (ours.orderUnknown || ours.keyUnsure) {
     Drop(index, ours.failure, ours.orderUnknown && index.givenOrder.has_value());
     return Status::Ok();
   }
-  Drop(index, "Der Index " + index.name + " passt nicht zur Tabelle: " + ours.failure + kRebuildAdvice,
+  Drop(index,
+       "Der Index " + index.name + " passt nicht zur Tabelle: " + ours.failure + kRebuildAdvice,
        true);
   return Status::Ok();
 }
@@ -350,7 +349,8 @@ void IndexSet::CheckNewKey(std::uint32_t recno, const std::uint8_t* oldRecord,
       continue;
     }
     if (index.CanPlace(newKey)) continue;
-    if (oldRecord != nullptr && index.expression.Evaluate(oldRecord, index.Order(), oldKey, &reason) &&
+    if (oldRecord != nullptr &&
+        index.expression.Evaluate(oldRecord, index.Order(), oldKey, &reason) &&
         std::memcmp(oldKey, newKey, length) == 0) {
       continue;
     }

@@ -65,7 +65,7 @@ enum class IndexChoice { kJudge, kTables, kLeave };
 struct Index {
   std::string name;  // the file name, UTF-8
   IndexState state = IndexState::kUnchecked;
-  std::string reason;  // why not kept: a German sentence naming the file
+  std::string reason;     // why not kept: a German sentence naming the file
   bool keepable = false;  // Open accepted its kind: the check judges it
   // Rebuild can build it (ADS_INDEX_BEHIND while not kept): it is of a kind the engine keeps, and
   // no check found it in an order the engine does not know.

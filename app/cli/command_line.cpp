@@ -69,8 +69,8 @@ std::pair<std::string, TIndexOrder> IndexOrder(const std::string& text) {
   const std::string order = equals == std::string::npos ? text : text.substr(equals + 1);
   if (order == "deutsch") return {name, TIndexOrder::German};
   if (order == "bytes") return {name, TIndexOrder::Bytes};
-  Refuse("--index-ordnung erwartet deutsch, bytes, NAME=deutsch oder NAME=bytes, nicht \"" +
-         text + "\"");
+  Refuse("--index-ordnung erwartet deutsch, bytes, NAME=deutsch oder NAME=bytes, nicht \"" + text +
+         "\"");
 }
 
 bool Given(const std::vector<Option>& given, Option option) {
@@ -78,8 +78,7 @@ bool Given(const std::vector<Option>& given, Option option) {
 }
 
 bool IsIndexOption(Option option) {
-  return option == Option::kIndex || option == Option::kIndexLeave ||
-         option == Option::kIndexOrder;
+  return option == Option::kIndex || option == Option::kIndexLeave || option == Option::kIndexOrder;
 }
 
 // The arguments of the command, once every option has been read.
@@ -92,8 +91,9 @@ void CheckComplete(const CommandLine& line, const std::vector<Option>& given) {
       const bool command = option == (undo ? Option::kUndo : Option::kRebuildIndexes);
       // A rebuild leaves no index behind.
       if (command || (IsIndexOption(option) && (undo || option != Option::kIndexLeave))) continue;
-      Refuse(std::string(alone) + (undo ? " nimmt nur --index, --index-lassen und --index-ordnung"
-                                        : " nimmt nur --index und --index-ordnung") +
+      Refuse(std::string(alone) +
+             (undo ? " nimmt nur --index, --index-lassen und --index-ordnung"
+                   : " nimmt nur --index und --index-ordnung") +
              " an, keine anderen Optionen");
     }
     return;

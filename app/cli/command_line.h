@@ -14,9 +14,9 @@
 // The exit codes of the command line (the window ends with 0, or 1 after a failed start-up).
 enum ExitCode : int {
   kExitSuccess = 0,
-  kExitFailure = 1,    // a failure, a wrong command line, or no display for the window
-  kExitRefused = 2,    // the run refused before writing: a result the field cannot store
-  kExitLeftAlone = 3,  // the undo left records alone that changed since the run
+  kExitFailure = 1,       // a failure, a wrong command line, or no display for the window
+  kExitRefused = 2,       // the run refused before writing: a result the field cannot store
+  kExitLeftAlone = 3,     // the undo left records alone that changed since the run
   kExitIndexRefused = 4,  // refused before writing: an index of the table could not be kept
 };
 

@@ -54,9 +54,8 @@ int RunFromCommandLine(const RunArguments& arguments, const TIndexChoices& index
     return kExitSuccess;
   }
   PrintingListener listener(out);
-  out << DescribeSummary(
-             RunPathRewrite(table, texts, RunOptions{arguments.logFile, nullptr, indexChoices},
-                            listener))
+  out << DescribeSummary(RunPathRewrite(
+             table, texts, RunOptions{arguments.logFile, nullptr, indexChoices}, listener))
       << '\n';
   return kExitSuccess;
 }

@@ -11,8 +11,8 @@
 
 #include "ads_table.h"
 #include "exceptions.h"
-#include "run_files.h"
 #include "plan.h"
+#include "run_files.h"
 
 struct RunOptions {
   std::string logFile;           // empty: a new file in the default place
@@ -53,9 +53,9 @@ class RunListener {
 };
 
 struct RunSummary {
-  std::string pathField;       // the path field's name as the table has it
-  std::uint32_t visited = 0;   // records from the current one to the last
-  std::uint32_t changed = 0;   // of them, those saved with a new path
+  std::string pathField;        // the path field's name as the table has it
+  std::uint32_t visited = 0;    // records from the current one to the last
+  std::uint32_t changed = 0;    // of them, those saved with a new path
   std::uint32_t leftAlone = 0;  // planned, but no longer holding the old text when locked
   std::vector<std::uint32_t> firstLeftAlone;  // up to 10 of them, in order
   bool behindLast = false;  // the table has records, and the current one was behind the last
@@ -99,11 +99,11 @@ class ERunStopped : public EDatabaseError {
 // before it is written; one no longer holding the old text is left as it is, counted and
 // named), saved (the engine replaces its keys in the kept indexes, in a batch that holds their
 // lock some milliseconds at most), unlocked. The indexes' lock is let go at the end of each
-// stretch. Records the plan found unchanged are neither locked nor read again. At the end: refresh, stand at the end, flush the table,
-// then the indexes. A failure raises and ends the run where it occurred (records saved before
-// stay saved, with their keys and their log lines), as ERunStopped once the log exists; the
-// record it occurred at is left as stored and unlocked, and a pending edit of the user's goes
-// on with its path as it was.
+// stretch. Records the plan found unchanged are neither locked nor read again. At the end: refresh,
+// stand at the end, flush the table, then the indexes. A failure raises and ends the run where it
+// occurred (records saved before stay saved, with their keys and their log lines), as ERunStopped
+// once the log exists; the record it occurred at is left as stored and unlocked, and a pending edit
+// of the user's goes on with its path as it was.
 RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOptions& options,
                           RunListener& listener);
 

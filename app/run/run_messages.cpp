@@ -117,8 +117,8 @@ std::string WhyNotKept(const TIndexInfo& index) {
 }
 
 std::string IndexQuestion(const TIndexInfo& index, IndexQuestionKind kind) {
-  const std::string start = "Der Index " + index.fileName + " kann nicht gepflegt werden: " +
-                            WhyNotKept(index) + ".";
+  const std::string start =
+      "Der Index " + index.fileName + " kann nicht gepflegt werden: " + WhyNotKept(index) + ".";
   switch (kind) {
     case IndexQuestionKind::kStart:
       return start +
@@ -142,19 +142,21 @@ std::string DescribeIndexRefusal(const EIndexesNotKept& refusal) {
   bool unknownOwner = false;
   std::string names;
   for (const TIndexInfo& index : refusal.Indexes()) {
-    text += "\nDer Index " + index.fileName + " kann nicht gepflegt werden: " + WhyNotKept(index) +
-            ".";
+    text +=
+        "\nDer Index " + index.fileName + " kann nicht gepflegt werden: " + WhyNotKept(index) + ".";
     order = order || index.state == TIndexState::OrderWanted;
     unknownOwner = unknownOwner || index.owner == TIndexOwner::Unknown;
     names += (names.empty() ? "" : " ") + index.fileName;
   }
   if (order) {
-    text += "\nMit --index-ordnung NAME=deutsch oder NAME=bytes (deutsch oder bytes für alle) wird "
-            "ein Index in der genannten Sortierfolge gepflegt.";
+    text +=
+        "\nMit --index-ordnung NAME=deutsch oder NAME=bytes (deutsch oder bytes für alle) wird "
+        "ein Index in der genannten Sortierfolge gepflegt.";
   }
   if (unknownOwner) {
-    text += "\nMit --index DATEI (je Index der Tabelle) werden nur die genannten Indexe "
-            "gepflegt; die übrigen bleiben, wie sie sind.";
+    text +=
+        "\nMit --index DATEI (je Index der Tabelle) werden nur die genannten Indexe "
+        "gepflegt; die übrigen bleiben, wie sie sind.";
   }
   return text +
          "\nMit --index-lassen NAME bleibt ein Index, wie er ist; er muss danach vom Programm, "

@@ -5,7 +5,6 @@
 //   Undo          the two passes and the judgement of a line
 #include "undo.h"
 
-
 #include <algorithm>
 #include <bitset>
 #include <cerrno>
@@ -97,8 +96,8 @@ class UndoTables {
     if (table == nullptr) {
       const auto number = static_cast<std::uint32_t>(tables_.size());
       table = tables_
-                  .emplace_back(std::make_unique<UndoTable>(openTable_(tableFile), identity,
-                                                            number, choices_))
+                  .emplace_back(std::make_unique<UndoTable>(openTable_(tableFile), identity, number,
+                                                            choices_))
                   .get();
     }
     bySpelling_.emplace(tableFile, table);
@@ -308,8 +307,8 @@ class Undo {
   UndoTables tables_;
   UndoListener& listener_;
   UndoCount count_;
-  std::string current_;       // the record's path as read under its lock, its room kept
-  std::string withOldPath_;   // a record as the undo would write it, for the indexes' plan
+  std::string current_;      // the record's path as read under its lock, its room kept
+  std::string withOldPath_;  // a record as the undo would write it, for the indexes' plan
   std::unordered_map<std::uint64_t, Waiting> waiting_;
 };
 

@@ -174,13 +174,13 @@ TEST(IndexesTest, AnIndexLockAnotherHolderKeepsRefusesTheSaveWithNothingWritten)
   TableFile file(dataset_test::PathTable(5));
   const std::string index = file.dir.File("a.ntx");
   dbf_test::WriteNtxIndependently(index, file.path, "UPPER(DATEI)", NtxOrder::kBytes);
+  TAdsTable& table = file.table();
+  table.Indexes().Check();
   const int other = open(index.c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(other, 0);
   struct flock range = dbf_test::LockRequest(F_WRLCK, {1'000'000'000, 1});
   ASSERT_EQ(fcntl(other, F_OFD_SETLK, &range), 0);
   const std::string before = dbf_test::ReadFileBytes(file.path);
-  TAdsTable& table = file.table();
-  table.Indexes().Check();
   table.Edit();
   table.FieldByName("datei")->SetAsString("D:\\neu");
   try {

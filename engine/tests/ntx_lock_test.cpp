@@ -81,7 +81,8 @@ TEST_F(IndexLockTest, ReadersShareTheByteThatAWriteTakesAlone) {
   const std::string tableBefore = dbf_test::ReadFileBytes(table_);
   ASSERT_ACE(AdsGotoRecord(open.table(), 4));
   ASSERT_ACE(AdsLockRecord(open.table(), 4));
-  ASSERT_ACE(AdsSetField(open.table(), kPathField, reinterpret_cast<const UNSIGNED8*>("X:\\neu"), 6));
+  ASSERT_ACE(
+      AdsSetField(open.table(), kPathField, reinterpret_cast<const UNSIGNED8*>("X:\\neu"), 6));
   EXPECT_EQ(AE_LOCK_FAILED, AdsWriteRecord(open.table()));
   EXPECT_EQ(tableBefore, dbf_test::ReadFileBytes(table_)) << "written without its key";
   reader.Finish();

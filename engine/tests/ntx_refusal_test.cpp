@@ -1,7 +1,7 @@
 // Indexes the engine does not keep: refused at the open (their kind, their key, a damaged
-// header) or by the check (a damaged tree, behind their table, another table's); each is named
-// with its reason and stays byte for byte through a run, while a sound index beside it is kept.
-// A stale one is kept again after the rebuild.
+// header) or by the check (a damaged tree, keys in an unknown order, behind their table,
+// another table's); each is named with its reason and stays byte for byte through a run, while
+// a sound index beside it is kept. A stale one is kept again after the rebuild.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -52,6 +52,8 @@ struct RefusalCase {
   void (*damage)(std::string* ntx);  // applied to a sound index of UPPER(DATEI)
   const char* reasonHolds;           // a part of the reason
   bool refusedAtOpen;                // not kept already before the check
+  // After the check: behind (the rebuild builds it anew) or not kept.
+  UNSIGNED16 checked = ADS_INDEX_BEHIND;
 };
 
 const RefusalCase kRefusals[] = {
@@ -95,8 +97,9 @@ const RefusalCase kRefusals[] = {
      false},
     {"RecordNumberBeyondTheTable", [](std::string* b) { Put32(b, ItemAt(*b, 1024, 0) + 4, 99999); },
      "nennt Satz 99999", false},
+    // Out of order in both the engine knows: another order, which no rebuild may guess.
     {"KeyOutOfOrder", [](std::string* b) { (*b)[ItemAt(*b, 1024, 0) + 8] = '\xFF'; },
-     "weder in Bytefolge", false},
+     "unbekannten Sortierfolge: weder in Bytefolge", false, ADS_INDEX_NOT_KEPT},
     {"KeyOtherThanTheData", [](std::string* b) { (*b)[ItemAt(*b, 1024, 1) + 8 + 39] = '~'; },
      "ist nicht der, den seine Daten ergeben", false},
     {"FreePageLoop",
@@ -130,10 +133,10 @@ TEST_P(RefusalTest, NamedWithItsReasonAndLeftByteForByte) {
   ASSERT_ACE(AdsCheckIndexes(open.indexes()));
   const IndexState state = open.State(1);
   // A header the engine refuses is no index it keeps; one that fails the check it can rebuild.
-  EXPECT_EQ(c.refusedAtOpen ? ADS_INDEX_NOT_KEPT : ADS_INDEX_BEHIND, state.state);
+  EXPECT_EQ(c.refusedAtOpen ? ADS_INDEX_NOT_KEPT : c.checked, state.state);
   EXPECT_NE(std::string::npos, state.reason.find(c.reasonHolds)) << state.reason;
   EXPECT_NE(std::string::npos, state.reason.find("a_pfad.ntx")) << state.reason;
-  if (!c.refusedAtOpen) {
+  if (!c.refusedAtOpen && c.checked == ADS_INDEX_BEHIND) {
     EXPECT_NE(std::string::npos, state.reason.find("neu aufbauen")) << state.reason;
   }
   EXPECT_EQ(ADS_INDEX_KEPT, open.State(2).state) << open.State(2).reason;
@@ -187,14 +190,26 @@ TEST_F(StaleTest, AnIndexBehindItsTableIsNamedAndKeptAgainAfterTheRebuild) {
   EXPECT_EQ(ADS_INDEX_KEPT, CheckedState().state);
 }
 
-TEST_F(StaleTest, AnotherTablesIndexIsNamed) {
+// Another table of the folder whose index it is: named as that table's, and no rebuild of this
+// table's touches it.
+TEST_F(StaleTest, AnotherTablesIndexIsNamedAsItsAndNotRebuilt) {
   const std::string other =
       dbf_test::WriteDbf(dir_, "andere.dbf", IndexedPathTable(MixedPaths(10)));
   dbf_test::WriteNtxIndependently(index_, other, "UPPER(DATEI)", NtxOrder::kBytes);
-  const IndexState foreign = CheckedState();
-  EXPECT_EQ(ADS_INDEX_BEHIND, foreign.state);
+  const std::string before = dbf_test::ReadFileBytes(index_);
+  OpenIndexes open(table_);
+  ASSERT_ACE(AdsCheckIndexes(open.indexes()));
+  const IndexState foreign = open.State(1);
+  EXPECT_EQ(ADS_INDEX_NOT_KEPT, foreign.state);
+  EXPECT_NE(std::string::npos, foreign.reason.find("er gehört zu andere.dbf")) << foreign.reason;
   EXPECT_NE(std::string::npos, foreign.reason.find("hält 10 Schlüssel, die Tabelle hat 400 Sätze"))
       << foreign.reason;
+  UNSIGNED16 owner = 9;
+  UNSIGNED32 sameAs = 9;
+  ASSERT_ACE(AdsGetIndexOwner(open.indexes(), 1, &owner, &sameAs));
+  EXPECT_EQ(ADS_INDEX_OF_OTHER_TABLE, owner);
+  EXPECT_ACE(AdsRebuildIndexes(open.indexes()));
+  EXPECT_EQ(before, dbf_test::ReadFileBytes(index_));
 }
 
 TEST_F(StaleTest, OrderUnknownFromPlainKeysRefusesOnlyKeysWithUmlauts) {
@@ -214,16 +229,17 @@ TEST_F(StaleTest, OrderUnknownFromPlainKeysRefusesOnlyKeysWithUmlauts) {
   open.Rewrite("D:\\Ablage", "D:\\Büro", &failed);
   EXPECT_ACE(failed);
   const IndexState state = open.State(1);
-  EXPECT_EQ(ADS_INDEX_NOT_KEPT, state.state);
+  EXPECT_EQ(ADS_INDEX_ORDER_WANTED, state.state);
   EXPECT_NE(std::string::npos, state.reason.find("Umlaut")) << state.reason;
   EXPECT_EQ(before, dbf_test::ReadFileBytes(index_));
-  // Nor can the rebuild tell in which order keys with umlauts belong: this set does not try,
-  // and one opened anew refuses.
-  EXPECT_ACE(AdsRebuildIndexes(open.indexes()));
-  OpenIndexes fresh(table_);
-  EXPECT_EQ(AE_INDEX_NOT_KEPT, AdsRebuildIndexes(fresh.indexes()));
-  EXPECT_EQ(ADS_INDEX_NOT_KEPT, fresh.State(1).state);
+  // Nor can the rebuild tell in which order keys with umlauts belong, unless it is told.
+  EXPECT_EQ(AE_INDEX_NOT_KEPT, AdsRebuildIndexes(open.indexes()));
+  EXPECT_EQ(ADS_INDEX_NOT_KEPT, open.State(1).state);
   EXPECT_EQ(before, dbf_test::ReadFileBytes(index_));
+  ASSERT_ACE(AdsSetIndexFallbackOrder(open.indexes(), ADS_COLLATION_GERMAN));
+  ASSERT_ACE(AdsRebuildIndexes(open.indexes()));
+  EXPECT_EQ(ADS_INDEX_KEPT, open.State(1).state) << open.State(1).reason;
+  EXPECT_EQ(0u, dbf_test::CheckNtxIndependently(index_, table_, NtxOrder::kGerman).rfind("ok ", 0));
 }
 
 }  // namespace

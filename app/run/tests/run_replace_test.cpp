@@ -275,23 +275,24 @@ TIndexInfo Info(const char* file, const char* key, TIndexState state, const char
 const TIndexInfo kKept =
     Info("p.ntx", "UPPER(DATEI)", TIndexState::Kept, "", TIndexOwner::Table, TIndexOrder::Bytes);
 const TIndexInfo kKeptOrderUnknown = Info("p.ntx", "DATEI", TIndexState::Kept, "");
-const TIndexInfo kUniqueOnPath = Info("u.ntx", "LEFT(DATEI,10)", TIndexState::NotKept,
-                                      "Der Index u.ntx wird nicht gepflegt: x", TIndexOwner::Unknown);
-const TIndexInfo kUniqueElsewhere = Info("n.ntx", "DATEINAME", TIndexState::NotKept,
-                                         "Der Index n.ntx wird nicht gepflegt: x",
-                                         TIndexOwner::Unknown);
-const TIndexInfo kOtherTables = Info("a.ntx", "UPPER(DATEI)", TIndexState::NotKept,
-                                     "Der Index a.ntx wird nicht gepflegt: er gehört zu a.dbf",
-                                     TIndexOwner::OtherTable);
+const TIndexInfo kUniqueOnPath =
+    Info("u.ntx", "LEFT(DATEI,10)", TIndexState::NotKept, "Der Index u.ntx wird nicht gepflegt: x",
+         TIndexOwner::Unknown);
+const TIndexInfo kUniqueElsewhere =
+    Info("n.ntx", "DATEINAME", TIndexState::NotKept, "Der Index n.ntx wird nicht gepflegt: x",
+         TIndexOwner::Unknown);
+const TIndexInfo kOtherTables =
+    Info("a.ntx", "UPPER(DATEI)", TIndexState::NotKept,
+         "Der Index a.ntx wird nicht gepflegt: er gehört zu a.dbf", TIndexOwner::OtherTable);
 const TIndexInfo kBehind = Info("b.ntx", "UPPER(DATEI)", TIndexState::Behind,
                                 "Der Index b.ntx passt nicht zur Tabelle: y; das Programm, dem er "
                                 "gehört, muss ihn neu aufbauen");
 const TIndexInfo kBehindOwnerUnknown =
     Info("b.ntx", "UPPER(DATEI)", TIndexState::Behind, "Der Index b.ntx passt nicht zur Tabelle: y",
          TIndexOwner::Unknown);
-const TIndexInfo kBroken = Info("k.ntx", "", TIndexState::NotKept,
-                                "Die Datei /daten/k.ntx ist kein gültiger Clipper-Index: z.",
-                                TIndexOwner::Unknown);
+const TIndexInfo kBroken =
+    Info("k.ntx", "", TIndexState::NotKept,
+         "Die Datei /daten/k.ntx ist kein gültiger Clipper-Index: z.", TIndexOwner::Unknown);
 
 const IndexLineCase kIndexLineCases[] = {
     {"KeptAfterTheRun", kKept, true, IndexTense::kDone,

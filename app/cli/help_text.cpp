@@ -10,13 +10,13 @@ Aufruf:
   vellamor
       öffnet das Fenster (braucht eine grafische Anzeige: DISPLAY oder WAYLAND_DISPLAY).
   vellamor --verzeichnis VERZ --alt TEXT --neu TEXT [--ab SATZ] [--probelauf]
-           [--protokoll DATEI]
+           [--protokoll DATEI] [INDEXOPTIONEN]
       der Lauf von "Starten" ohne Fenster: ersetzt in VERZ/vellamor.dbf vom Satz SATZ bis zum
       letzten im Feld datei das erste Vorkommen von TEXT (--alt) durch TEXT (--neu).
-  vellamor --rueckgaengig DATEI
+  vellamor --rueckgaengig DATEI [INDEXOPTIONEN]
       nimmt die Änderungen zurück, die das Protokoll DATEI eines Laufs nennt.
-  vellamor --index-neu VERZ
-      baut die Clipper-Indexe neben VERZ/vellamor.dbf neu auf, die das Werkzeug pflegt.
+  vellamor --index-neu VERZ [--index DATEI]... [--index-ordnung ORDNUNG]...
+      baut die Clipper-Indexe der Tabelle VERZ/vellamor.dbf neu auf.
   vellamor --help
   vellamor --version
 
@@ -37,10 +37,28 @@ Optionen:
                         Satz, dessen datei den neuen Pfad enthält, bekommt den alten zurück;
                         einer mit dem alten Pfad braucht nichts (so lässt es sich wiederholen);
                         ein seither anders geänderter Satz bleibt, wie er ist, und wird gemeldet
-  --index-neu VERZ      baut jeden Index (*.ntx) neben VERZ/vellamor.dbf neu auf, dessen Art
-                        das Werkzeug pflegt: nach einem abgebrochenen Lauf oder wenn ein Lauf
-                        meldet, dass ein Index nicht zur Tabelle passt; am besten, während kein
-                        anderes Programm mit der Tabelle arbeitet
+  --index-neu VERZ      baut jeden Index (*.ntx) neben VERZ/vellamor.dbf neu auf, der zu ihr
+                        gehört (zu keiner anderen Tabelle im Verzeichnis passt, oder mit
+                        --index genannt ist) und dessen Art das Werkzeug pflegt: nach einem
+                        abgebrochenen Lauf oder wenn ein Lauf meldet, dass ein Index nicht zur
+                        Tabelle passt; unter der Sperre der ganzen Tabelle, die andere Clipper-
+                        Programme achten (solange eines Sätze gesperrt hält, wird gewartet, dann
+                        abgelehnt); danach wird jeder gebaute Index geprüft
+
+Indexoptionen (Lauf, Zurücknehmen, --index-neu): ein Lauf und ein Zurücknehmen pflegen jeden
+Index der Tabelle; einer, der zur Tabelle gehört (oder gehören kann), dessen Schlüssel datei
+nennt und der sich nicht pflegen lässt, lässt sie ablehnen, bevor etwas geschrieben ist
+(Rückgabewert 4).
+  --index DATEI         nennt einen Index der Tabelle (wiederholbar): nur die genannten werden
+                        gepflegt, auch wenn sie zu einer anderen Tabelle ebenso passen; die
+                        übrigen bleiben, wie sie sind
+  --index-lassen NAME   lässt den Index NAME, wie er ist (wiederholbar): er wird nicht gepflegt
+                        und muss danach vom Programm, dem er gehört, neu aufgebaut werden
+  --index-ordnung ORDNUNG
+                        die Sortierfolge eines Index, dessen Schlüssel sie nicht zeigen:
+                        deutsch oder bytes für jeden solchen Index, NAME=deutsch oder
+                        NAME=bytes für den Index NAME (wiederholbar; dessen Schlüssel müssen
+                        dann in ihr stehen)
   --help                zeigt diese Hilfe
   --version             zeigt Name und Version
 
@@ -55,5 +73,6 @@ Rückgabewerte:
   1  Fehler, auch eine unbekannte Option oder das Fenster ohne grafische Anzeige
   2  Lauf abgelehnt, weil ein Ergebnis nicht ins Feld datei passt; nichts geschrieben
   3  beim Zurücknehmen blieben seit dem Lauf geänderte Sätze, wie sie sind
+  4  Lauf abgelehnt, weil ein Index nicht gepflegt werden kann; nichts geschrieben
 )";
 }

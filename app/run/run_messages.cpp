@@ -44,7 +44,8 @@ std::string IndexLine(const TIndexInfo& index, const IndexReport& report, bool c
            (tense == IndexTense::kDone ? " ist gepflegt" : " würde gepflegt") +
            OrderWords(index.order) + ".";
   }
-  std::string line = index.reason;
+  std::string line = index.left ? "Der Index " + index.fileName + " bleibt, wie er ist (so gewählt)"
+                                : index.reason;
   if (index.state == TIndexState::Behind && !index.left) {
     // --index-neu rebuilds, unnamed, only an index that fits no other table of the folder.
     line += "; neu aufbauen lässt er sich auch mit vellamor --index-neu \"" +

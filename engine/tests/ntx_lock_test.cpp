@@ -116,6 +116,30 @@ TEST_F(IndexLockTest, TheIndexCallsCheckTheirArguments) {
       << "a second set would keep the keys twice";
 }
 
+// A page of the index that cannot be written (a full disk): the record's write stands, the
+// index is behind from then on, named with the system's reason and the repair, and the next
+// write of the indexes is the failure.
+TEST_F(IndexLockTest, AFailedPageWriteLeavesTheIndexBehindNotKept) {
+  OpenIndexes open(table_);
+  ASSERT_ACE(AdsCheckIndexes(open.indexes()));
+  ASSERT_ACE(AdsGotoRecord(open.table(), 4));
+  ASSERT_ACE(AdsLockRecord(open.table(), 4));
+  ASSERT_ACE(
+      AdsSetField(open.table(), kPathField, reinterpret_cast<const UNSIGNED8*>("X:\\neu"), 6));
+  // The record's write goes through, the index's page after it does not.
+  AceTestingFailAfter(ACE_TESTING_WRITE, 1, ENOSPC);
+  EXPECT_ACE(AdsWriteRecord(open.table()));
+  EXPECT_EQ(1u, AceTestingFaultsFired(ACE_TESTING_WRITE));
+  AceTestingClearFaults();
+  const IndexState state = open.State(1);
+  EXPECT_EQ(ADS_INDEX_BEHIND, state.state);
+  EXPECT_NE(std::string::npos, state.reason.find("pfad.ntx")) << state.reason;
+  EXPECT_NE(std::string::npos, state.reason.find("neu aufbauen")) << state.reason;
+  EXPECT_EQ(AE_DISK_FULL, AdsWriteIndexes(open.indexes()));
+  EXPECT_ACE(AdsWriteIndexes(open.indexes())) << "the failure is told once";
+  ASSERT_ACE(AdsUnlockRecord(open.table(), 4));
+}
+
 TEST_F(IndexLockTest, AFailedFlushOfTheIndexIsTheCallsFailure) {
   OpenIndexes open(table_);
   ASSERT_ACE(AdsCheckIndexes(open.indexes()));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,10 @@ const RefusalCase kRefusals[] = {
     {"FlagNeitherZeroNorOne", [](std::string* b) { (*b)[278] = 2; }, "eindeutig und absteigend",
      true},
     {"SizeNotWholePages", [](std::string* b) { b->push_back('\0'); }, "Vielfaches", true},
+    // Clipper's other lock scheme marks its indexes so; they are locked elsewhere.
+    {"OtherLockScheme", [](std::string* b) { (*b)[0] = 0x16; }, "die Kennung 0x0016", true},
+    {"DamagedSignature", [](std::string* b) { (*b)[1] = 0x66; }, "die Kennung 0x6606", true},
+    {"ShorterThanAKey", [](std::string* b) { b->resize(10); }, "sie ist 10 Bytes groß", true},
     {"TooManyKeysInAPage", [](std::string* b) { Put16(b, Get32(*b, 4), 300); }, "300 Schlüssel",
      false},
     {"ChildLoopsToTheRoot",
@@ -240,6 +245,120 @@ TEST_F(StaleTest, OrderUnknownFromPlainKeysRefusesOnlyKeysWithUmlauts) {
   ASSERT_ACE(AdsRebuildIndexes(open.indexes()));
   EXPECT_EQ(ADS_INDEX_KEPT, open.State(1).state) << open.State(1).reason;
   EXPECT_EQ(0u, dbf_test::CheckNtxIndependently(index_, table_, NtxOrder::kGerman).rfind("ok ", 0));
+}
+
+// One file under two names is one index: kept under its first name, the other named as the
+// same file; a run opens it once (a second descriptor would hold the lock against the first).
+TEST(SameFileTest, OneFileUnderTwoNamesIsOneIndex) {
+  dbf_test::TempDir dir;
+  const std::string table =
+      dbf_test::WriteDbf(dir, "vellamor.dbf", IndexedPathTable(MixedPaths(kRecords)));
+  const std::string index = dir.File("pfad.ntx");
+  dbf_test::WriteNtxIndependently(index, table, "UPPER(DATEI)", NtxOrder::kBytes);
+  std::filesystem::create_hard_link(dbf_test::FsPath(index),
+                                    dbf_test::FsPath(dir.File("hart.ntx")));
+#ifndef _WIN32  // a symbolic link needs the right to make one on Windows
+  std::filesystem::create_symlink(dbf_test::FsPath(index),
+                                  dbf_test::FsPath(dir.File("zeiger.ntx")));
+#endif
+  OpenIndexes open(table);
+  ASSERT_ACE(AdsCheckIndexes(open.indexes()));
+  UNSIGNED32 count = 0;
+  ASSERT_ACE(AdsGetIndexCount(open.indexes(), &count));
+  ASSERT_GE(count, 2u);
+  // In the order of the names: hart.ntx, pfad.ntx, zeiger.ntx.
+  EXPECT_EQ(ADS_INDEX_KEPT, open.State(1).state) << open.State(1).reason;
+  for (UNSIGNED32 i = 2; i <= count; ++i) {
+    const IndexState same = open.State(i);
+    EXPECT_EQ(ADS_INDEX_SAME_FILE, same.state);
+    EXPECT_NE(std::string::npos, same.reason.find("dieselbe Datei wie hart.ntx")) << same.reason;
+    UNSIGNED16 owner = 9;
+    UNSIGNED32 sameAs = 0;
+    ASSERT_ACE(AdsGetIndexOwner(open.indexes(), i, &owner, &sameAs));
+    EXPECT_EQ(1u, sameAs);
+  }
+  UNSIGNED32 failed = 0;
+  EXPECT_FALSE(open.Rewrite("C:\\Daten\\Büro", "D:\\Ablage", &failed).empty());
+  EXPECT_ACE(failed);
+  EXPECT_EQ(0u, dbf_test::CheckNtxIndependently(index, table, NtxOrder::kBytes).rfind("ok ", 0));
+}
+
+// An index in an order the engine does not know (here a French one): keys that contradict both
+// orders it knows are named as of an unknown order; keys that fit both leave the order untold,
+// and a new key whose place another order could put elsewhere (a byte from 0x80 up in it, or in
+// the index's keys) makes the index not kept before anything is written. It stays byte for
+// byte.
+struct ThirdOrderCase {
+  const char* name;
+  std::vector<std::string> paths;
+  std::string from;
+  std::string to;
+  UNSIGNED16 state;
+  const char* reason;
+};
+
+class ThirdOrderTest : public ::testing::TestWithParam<ThirdOrderCase> {};
+
+TEST_P(ThirdOrderTest, NoKeyIsPlacedInAGuessedOrder) {
+  const ThirdOrderCase& c = GetParam();
+  dbf_test::TempDir dir;
+  std::vector<std::string> paths;
+  for (int n = 0; n < 120; ++n) paths.push_back(c.paths[n % c.paths.size()] + std::to_string(n));
+  const std::string table = dbf_test::WriteDbf(dir, "vellamor.dbf", IndexedPathTable(paths));
+  const std::string index = dir.File("pfad.ntx");
+  dbf_test::WriteNtxIndependently(index, table, "DATEI", NtxOrder::kFrench);
+  const std::string before = dbf_test::ReadFileBytes(index);
+  OpenIndexes open(table);
+  ASSERT_ACE(AdsCheckIndexes(open.indexes()));
+  UNSIGNED32 failed = 0;
+  open.Rewrite(c.from, c.to, &failed);
+  EXPECT_EQ(c.state, open.State(1).state) << open.State(1).reason;
+  EXPECT_NE(std::string::npos, open.State(1).reason.find(c.reason)) << open.State(1).reason;
+  EXPECT_EQ(before, dbf_test::ReadFileBytes(index));
+}
+
+const ThirdOrderCase kThirdOrders[] = {
+    {"KeysFitNeither",
+     {"C:\\Cafe ", "C:\\Café ", "C:\\Caff "},
+     "C:\\Caff",
+     "C:\\Cafg",
+     ADS_INDEX_NOT_KEPT,
+     "unbekannten Sortierfolge"},
+    {"KeysFitBothANewKeyWithAnAccent",
+     {"C:\\Cafe ", "C:\\Cafz ", "C:\\Dodo "},
+     "C:\\Dodo",
+     "C:\\Café",
+     ADS_INDEX_ORDER_WANTED,
+     "nicht zu erkennen"},
+    {"KeysWithAnAccentFitBothANewPlainKey",
+     {"C:\\Bar ", "C:\\Café ", "C:\\Dodo "},
+     "C:\\Bar",
+     "C:\\Cafz",
+     ADS_INDEX_ORDER_WANTED,
+     "nicht zu erkennen"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ThirdOrderTest, ::testing::ValuesIn(kThirdOrders),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A real index of another program in its own order of the code page's bytes, every byte once
+// (the German letters of two code pages after their letters): neither order the engine knows.
+TEST(ThirdOrderTest, ARealIndexInAnOrderOfItsOwnIsNamedAsSuch) {
+  dbf_test::TempDir dir;
+  const std::string fixtures = std::string(ENGINE_FIXTURES_DIR) + "xsharp/German/";
+  dbf_test::WriteFileBytes(dir.File("test1oem.dbf"),
+                           dbf_test::ReadFileBytes(fixtures + "TEST1OEM.DBF"));
+  const std::string index = dir.File("test1oem1.ntx");
+  const std::string bytes = dbf_test::ReadFileBytes(fixtures + "test1Oem1.ntx");
+  dbf_test::WriteFileBytes(index, bytes);
+  OpenIndexes open(dir.File("test1oem.dbf"));
+  ASSERT_ACE(open.code());
+  ASSERT_ACE(AdsCheckIndexes(open.indexes()));
+  EXPECT_EQ(ADS_INDEX_NOT_KEPT, open.State(1).state);
+  EXPECT_NE(std::string::npos, open.State(1).reason.find("unbekannten Sortierfolge"))
+      << open.State(1).reason;
+  EXPECT_EQ(AE_SUCCESS, AdsRebuildIndexes(open.indexes()));
+  EXPECT_EQ(bytes, dbf_test::ReadFileBytes(index)) << "rebuilt in a guessed order";
 }
 
 }  // namespace

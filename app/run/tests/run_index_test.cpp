@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ace.h"
+#include "ace_testing.h"
 #include "index_command.h"
 #include "path_run.h"
 #include "run_fixture.h"
@@ -409,6 +410,21 @@ TEST(IndexRepairTest, TheNextRunOrUndoNamesAnIndexBehindAndTheRebuildMendsIt) {
   EXPECT_THAT(DescribeSummary(run.summary),
               testing::EndsWith("\nDer Index pfad.ntx ist gepflegt (deutsche Sortierfolge)."));
   EXPECT_THAT(dir.Verdict(NtxOrder::kGerman), StartsWith(Sound(kRecords)));
+}
+
+// The index's last flush fails (a full disk): the run stops, and what it says of the index is
+// that it is not kept and how to build it anew, not that it is kept.
+TEST(IndexWriteFailureTest, AnIndexWhoseWriteFailedIsNamedNotKept) {
+  IndexedDirectory dir;
+  dbf_test::WriteNtxIndependently(dir.Index(), dir.Table(), "UPPER(DATEI)", NtxOrder::kGerman);
+  // The table's flush goes through, the index's after it does not.
+  AceTestingFailAfter(ACE_TESTING_SYNC, 1, ENOSPC);
+  const IndexedDirectory::Outcome run = dir.Run("C:\\Daten\\Büro", "D:\\Ablage");
+  AceTestingClearFaults();
+  EXPECT_THAT(run.error, HasSubstr("pfad.ntx"));
+  EXPECT_THAT(run.error, HasSubstr("\nDer Lauf hat angehalten, nachdem er "));
+  EXPECT_THAT(run.error, testing::Not(HasSubstr("ist gepflegt")));
+  EXPECT_THAT(run.error, HasSubstr("neu aufbauen lässt er sich auch mit vellamor --index-neu"));
 }
 
 // The user's new row, pending when the run starts, is saved as a new record: its key goes in.

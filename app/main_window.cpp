@@ -1,7 +1,9 @@
 #include "main_window.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "adv_glow_button.h"
 #include "application.h"
@@ -9,6 +11,7 @@
 #include "busy_window.h"
 #include "db_grid.h"
 #include "edit.h"
+#include "index_questions.h"
 #include "jv_select_directory.h"
 #include "label.h"
 #include "message_box.h"
@@ -78,6 +81,10 @@ MainWindow::MainWindow(QWidget* parent)
   newPathLabel = ui.Label5;
 
   recordGrid->SetDataSource(dataSource);
+  // A save of the grid that would leave an index of the table behind asks first.
+  table->OnIndexesNotKept = [this](const std::vector<TIndexInfo>& indexes) {
+    return AskAboutIndexes(this, indexes, IndexQuestionKind::kSave);
+  };
 
   using Handler = void (MainWindow::*)(QObject*);
   const std::pair<TAdvGlowButton*, Handler> bindings[] = {
@@ -126,16 +133,31 @@ void MainWindow::BrowseNewPathClick(QObject* /*Sender*/) {
 void MainWindow::StartClick(QObject* /*Sender*/) {
   // The window does not react while the run works, so the texts are the same for every record.
   const RunTexts texts{oldPathEdit->text().toStdString(), newPathEdit->text().toStdString()};
-  // The window stays painted during the run and its grid follows it, but takes no input until
-  // the run has ended.
-  TBusyWindow busy;
-  BusyCursor cursor;
-  WindowRunListener listener(busy, *table);
-  const RunSummary summary = RunPathRewrite(*table, texts, RunOptions{}, listener);
-  cursor.Restore();
-  busy.End();
+  RunOptions options;
+  std::optional<RunSummary> summary;
+  while (!summary) {
+    // The window stays painted during the run and its grid follows it, but takes no input until
+    // the run has ended.
+    TBusyWindow busy;
+    BusyCursor cursor;
+    WindowRunListener listener(busy, *table);
+    try {
+      summary = RunPathRewrite(*table, texts, options, listener);
+    } catch (const EIndexesNotKept& refused) {
+      // Refused before anything was written: the user decides, and the run starts anew.
+      cursor.Restore();
+      busy.End();
+      const std::optional<TIndexChoices> decided =
+          AskAboutIndexes(this, refused.Indexes(), IndexQuestionKind::kStart);
+      if (!decided) return;
+      options.indexChoices.Add(*decided);
+      continue;
+    }
+    cursor.Restore();
+    busy.End();
+  }
   MessageDlg(this, Application->Title(),
-             QString::fromStdString("fertig\n\n" + DescribeSummary(summary)), TMsgDlgType::mtCustom,
+             QString::fromStdString("fertig\n\n" + DescribeSummary(*summary)), TMsgDlgType::mtCustom,
              {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK);
 }
 

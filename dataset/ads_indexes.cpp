@@ -92,6 +92,12 @@ std::string Reasons(const std::vector<TIndexInfo>& indexes) {
 
 }  // namespace
 
+void TIndexChoices::Add(const TIndexChoices& more) {
+  tables.insert(tables.end(), more.tables.begin(), more.tables.end());
+  leave.insert(leave.end(), more.leave.begin(), more.leave.end());
+  orders.insert(orders.end(), more.orders.begin(), more.orders.end());
+}
+
 EIndexesNotKept::EIndexesNotKept(const std::string& tableName, std::vector<TIndexInfo> indexes)
     : EDatabaseError(tableName + ": " + Reasons(indexes)), indexes_(std::move(indexes)) {}
 

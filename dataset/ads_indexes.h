@@ -60,6 +60,9 @@ struct TIndexChoices {
   // The order to keep an index in (its keys must fit it); a name "" gives the order for every
   // index whose keys show none.
   std::vector<std::pair<std::string, TIndexOrder>> orders;
+
+  // The indexes `more` leaves and orders, beside these.
+  void Add(const TIndexChoices& more);
 };
 
 // Raised before anything is written when a write would leave indexes of the table behind (an

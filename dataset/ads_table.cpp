@@ -545,8 +545,7 @@ void TAdsTable::CheckIndexesBeforeWrite(bool inserting) {
   const std::optional<TIndexChoices> decided = OnIndexesNotKept(behind);
   if (!decided) throw EAbort("");
   TIndexChoices choices = indexes.Choices();
-  choices.leave.insert(choices.leave.end(), decided->leave.begin(), decided->leave.end());
-  choices.orders.insert(choices.orders.end(), decided->orders.begin(), decided->orders.end());
+  choices.Add(*decided);
   indexes.Choose(choices);
   indexes.Check();
   if (indexes.NewKeysNeedCheck()) indexes.CheckNewRecord(recNo_, before, impl_->editBuffer);

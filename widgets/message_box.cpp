@@ -9,8 +9,9 @@
 
 namespace {
 
-// Escape and the close box choose Cancel where it is shown and no button otherwise; a plain
-// QMessageBox would choose its only button, or refuse to close.
+// Escape and the close box choose Cancel where it is shown (or the escape button the caller
+// set) and no button otherwise; a plain QMessageBox would choose its only button, or refuse to
+// close.
 class ClosableMessageBox : public QMessageBox {
  public:
   using QMessageBox::QMessageBox;
@@ -54,6 +55,15 @@ struct ButtonKind {
   TModalResult result;
 };
 
+// The box's window, text and icon, before its buttons.
+void Prepare(ClosableMessageBox& box, const QString& caption, const QString& text,
+             TMsgDlgType type) {
+  box.setWindowTitle(caption);
+  box.setText(text);
+  box.setTextFormat(Qt::PlainText);
+  box.setIcon(IconOf(type));
+}
+
 ButtonKind KindOf(TMsgDlgBtn button) {
   switch (button) {
     case TMsgDlgBtn::mbYes:
@@ -74,10 +84,7 @@ TModalResult MessageDlg(QWidget* owner, const QString& caption, const QString& t
                         TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons,
                         TMsgDlgBtn defaultButton) {
   ClosableMessageBox box(owner != nullptr ? owner : QApplication::activeWindow());
-  box.setWindowTitle(caption);
-  box.setText(text);
-  box.setTextFormat(Qt::PlainText);
-  box.setIcon(IconOf(type));
+  Prepare(box, caption, text, type);
   std::map<QAbstractButton*, TModalResult> results;
   for (TMsgDlgBtn button : buttons) {
     const ButtonKind kind = KindOf(button);
@@ -93,4 +100,23 @@ TModalResult MessageDlg(QWidget* owner, const QString& caption, const QString& t
   box.exec();
   const auto chosen = results.find(box.clickedButton());
   return chosen != results.end() ? chosen->second : TModalResult::mrNone;
+}
+
+int ChoiceDlg(QWidget* owner, const QString& caption, const QString& text, TMsgDlgType type,
+              const QStringList& buttons, int defaultButton) {
+  ClosableMessageBox box(owner != nullptr ? owner : QApplication::activeWindow());
+  Prepare(box, caption, text, type);
+  std::map<QAbstractButton*, int> chosen;
+  for (int i = 0; i < buttons.size(); ++i) {
+    QPushButton* shown = box.addButton(buttons[i], QMessageBox::ActionRole);
+    chosen[shown] = i;
+    if (i == defaultButton) {
+      box.setDefaultButton(shown);
+      box.setEscapeButton(shown);
+      box.hasCancel = true;
+    }
+  }
+  box.exec();
+  const auto found = chosen.find(box.clickedButton());
+  return found != chosen.end() ? found->second : defaultButton;
 }

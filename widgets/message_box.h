@@ -4,6 +4,7 @@
 #define VELLAMOR_WIDGETS_MESSAGE_BOX_H
 
 #include <QString>
+#include <QStringList>
 #include <initializer_list>
 
 class QWidget;
@@ -19,5 +20,11 @@ enum class TModalResult { mrNone, mrOk, mrCancel, mrYes, mrNo };
 TModalResult MessageDlg(QWidget* owner, const QString& caption, const QString& text,
                         TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons,
                         TMsgDlgBtn defaultButton);
+
+// The same box with buttons of the caller's own texts (German, as the caller gives them), in the
+// order given; `defaultButton` (an index into them) is the one Enter presses, and also what
+// Escape and the close box choose. Returns the index of the button chosen.
+int ChoiceDlg(QWidget* owner, const QString& caption, const QString& text, TMsgDlgType type,
+              const QStringList& buttons, int defaultButton);
 
 #endif

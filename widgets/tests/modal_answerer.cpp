@@ -37,7 +37,9 @@ void Dismiss(QWidget& modal) {
 
 }  // namespace
 
-ModalAnswerer::ModalAnswerer(QString answer) : answer_(std::move(answer)) {
+ModalAnswerer::ModalAnswerer(QString answer) : ModalAnswerer(QStringList{std::move(answer)}) {}
+
+ModalAnswerer::ModalAnswerer(QStringList answers) : answers_(std::move(answers)) {
   QObject::connect(&poll_, &QTimer::timeout, [this] { AnswerActiveModal(); });
   poll_.start(0);
 }
@@ -45,30 +47,32 @@ ModalAnswerer::ModalAnswerer(QString answer) : answer_(std::move(answer)) {
 void ModalAnswerer::AnswerActiveModal() {
   QWidget* modal = QApplication::activeModalWidget();
   if (modal == nullptr || !modal->isVisible()) return;
+  const QString& answer =
+      answers_[static_cast<qsizetype>(std::min<std::size_t>(seen_.size(), answers_.size() - 1))];
   if (modal == answered_) {
     ADD_FAILURE() << "the modal window \"" << modal->windowTitle().toStdString()
-                  << "\" stayed open after its answer " << answer_.toStdString();
+                  << "\" stayed open after its answer " << answer.toStdString();
     Dismiss(*modal);
     return;
   }
   answered_ = modal;
   seen_.push_back(Record(*modal));
 
-  if (answer_ == QLatin1String(kEscape)) {
+  if (answer == QLatin1String(kEscape)) {
     QTest::keyClick(modal, Qt::Key_Escape);
     return;
   }
-  if (answer_ == QLatin1String(kClose)) {
+  if (answer == QLatin1String(kClose)) {
     modal->close();
     return;
   }
   for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
-    if (button->text().remove(u'&') == answer_) {
+    if (button->text().remove(u'&') == answer) {
       button->click();
       return;
     }
   }
-  ADD_FAILURE() << "no button \"" << answer_.toStdString() << "\" in the modal window \""
+  ADD_FAILURE() << "no button \"" << answer.toStdString() << "\" in the modal window \""
                 << modal->windowTitle().toStdString() << "\"";
   Dismiss(*modal);
 }

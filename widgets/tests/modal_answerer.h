@@ -24,7 +24,8 @@ struct SeenModal {
 // Whenever the event loop runs (a modal window's own loop included), records the active modal
 // window and answers it: clicks its button captioned `answer` (an accelerator "&" does not
 // count), presses Escape when `answer` is kEscape, or closes the window as its close box would
-// when it is kClose. A window without that button, or one still open after its answer, is a test
+// when it is kClose. Given several answers, the windows get them in turn, the last one every
+// window after it. A window without that button, or one still open after its answer, is a test
 // failure and is closed, so that a wrong expectation cannot hang the test.
 class ModalAnswerer {
  public:
@@ -32,12 +33,13 @@ class ModalAnswerer {
   static constexpr const char* kClose = "<Close>";
 
   explicit ModalAnswerer(QString answer = QStringLiteral("OK"));
+  explicit ModalAnswerer(QStringList answers);
   const std::vector<SeenModal>& Seen() const { return seen_; }
 
  private:
   void AnswerActiveModal();
 
-  QString answer_;
+  QStringList answers_;
   std::vector<SeenModal> seen_;
   QPointer<QWidget> answered_;
   QTimer poll_;

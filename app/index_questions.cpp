@@ -22,9 +22,9 @@ std::optional<TIndexChoices> AskAboutIndexes(QWidget* owner, const std::vector<T
     if (index.state == TIndexState::OrderWanted) {
       const QStringList orders = {QStringLiteral("Deutsche Folge"), QStringLiteral("Bytefolge"),
                                   QStringLiteral("Nein")};
-      const int chosen = ChoiceDlg(owner, Application->Title(),
-                                   Text(index, IndexQuestionKind::kOrder),
-                                   TMsgDlgType::mtConfirmation, orders, 2);
+      const int chosen =
+          ChoiceDlg(owner, Application->Title(), Text(index, IndexQuestionKind::kOrder),
+                    TMsgDlgType::mtConfirmation, orders, 2);
       if (chosen == 2) return std::nullopt;
       choices.orders.emplace_back(index.fileName,
                                   chosen == 0 ? TIndexOrder::German : TIndexOrder::Bytes);

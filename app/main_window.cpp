@@ -157,8 +157,8 @@ void MainWindow::StartClick(QObject* /*Sender*/) {
     busy.End();
   }
   MessageDlg(this, Application->Title(),
-             QString::fromStdString("fertig\n\n" + DescribeSummary(*summary)), TMsgDlgType::mtCustom,
-             {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK);
+             QString::fromStdString("fertig\n\n" + DescribeSummary(*summary)),
+             TMsgDlgType::mtCustom, {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK);
 }
 
 void MainWindow::BrowseOldPathClick(QObject* /*Sender*/) {

@@ -177,4 +177,35 @@ INSTANTIATE_TEST_SUITE_P(
                        "hat 5 Sätze)."}),
     [](const testing::TestParamInfo<OtherTableCase>& info) { return info.param.name; });
 
+// The owner's program at work (the tests' stand-in, editing records of its own and appending)
+// while the run, its undo and --index-neu go on: every key of both stands in the index after
+// each.
+TEST(CliOtherProgramTest, TheOwnersProgramAtWorkLosesNoKeyToARunAnUndoOrARebuild) {
+  std::vector<std::string> paths;
+  for (int n = 1; n <= 600; ++n) {
+    paths.push_back((n % 2 == 0 ? R"(C:\Daten\Büro\)" : R"(Z:\Ämter\)") + std::to_string(n));
+  }
+  const RunTableFile file(dbf_test::PathTable(paths));
+  const std::string index = Beside(file, "pfad.ntx");
+  dbf_test::WriteNtxIndependently(index, file.Path(), "UPPER(DATEI)", NtxOrder::kGerman);
+  const auto verdict = [&] {
+    return dbf_test::CheckNtxIndependently(index, file.Path(), NtxOrder::kGerman);
+  };
+  const dbf_test::TempDir logs;
+  const std::vector<std::vector<std::string>> commands = {
+      RunArgs(file, {"--protokoll", logs.File("p.csv")}),
+      {"--rueckgaengig", logs.File("p.csv")},
+      {"--index-neu", file.Directory()}};
+  for (const std::vector<std::string>& command : commands) {
+    // The odd records are the other program's; it appends now and then.
+    dbf_test::ClipperStandIn other("work", file.Path(), {{index, NtxOrder::kGerman}},
+                                   {"--records", "1-599/2", "--set", R"(DATEI=Z:\Amt\{n}x)"});
+    other.WaitFor("done");
+    const ProgramResult result = RunProgram(command);
+    EXPECT_EQ(result.exitCode, 0) << command[0] << ": " << result.err;
+    EXPECT_THAT(other.Stop(), StartsWith("ended "));
+    EXPECT_THAT(verdict(), StartsWith("ok ")) << command[0];
+  }
+}
+
 }  // namespace

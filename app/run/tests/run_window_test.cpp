@@ -554,8 +554,7 @@ TEST(RunWindowIndexTest, TheRunAsksBeforeItWouldLeaveAnIndexBehind) {
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_THAT(refused[0].text.toStdString(),
               testing::HasSubstr("\n\nIn welcher Sortierfolge stehen seine Schlüssel?"));
-  EXPECT_EQ(refused[0].buttons,
-            QStringList({"Deutsche Folge", "Bytefolge", "Nein"}));
+  EXPECT_EQ(refused[0].buttons, QStringList({"Deutsche Folge", "Bytefolge", "Nein"}));
   EXPECT_EQ(refused[0].defaultButton, QStringLiteral("Nein"));
   EXPECT_EQ(dbf_test::ReadFileBytes(window.File().Path()), window.File().BytesBefore());
   EXPECT_TRUE(window.Home().Logs().empty());

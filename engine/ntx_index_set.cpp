@@ -510,12 +510,20 @@ void IndexSet::Appended(std::uint32_t recno, const std::uint8_t* record, bool ap
 }
 
 void IndexSet::ReleaseAfterWrite() {
-  if (batch_ && CoarseClock::now() - lockedSince_ < kBatchHold) return;
+  const bool held =
+      std::any_of(indexes_.begin(), indexes_.end(), [](const auto& i) { return i->locked; });
+  if (!held || (batch_ && CoarseClock::now() - lockedSince_ < kBatchHold)) return;
   for (auto& owned : indexes_) {
     if (!owned->locked) continue;
     Status written = Release(*owned);
     if (!written.ok()) FallBehind(*owned, written);
   }
+  // The batch's next write would lock again within microseconds, before a program that tries
+  // the lock now and then had its turn; it waits a moment (without a sleep, which Windows rounds
+  // up to its timer's 15 ms).
+  if (!batch_) return;
+  const auto turnEnds = std::chrono::steady_clock::now() + kReadersTurn;
+  while (std::chrono::steady_clock::now() < turnEnds) std::this_thread::yield();
 }
 
 Status IndexSet::EndBatch() {

@@ -23,7 +23,8 @@
 //    record this handle writes or appends has its keys replaced in every kept index, under the
 //    index's exclusive lock, taken before the record goes out (a refused lock writes nothing).
 //    Outside a batch each write lets the lock go at once; inside one (BeginBatch) the lock is
-//    held from write to write for at most kBatchHold, so that other programs wait briefly.
+//    held from write to write for at most kBatchHold, then left free for kReadersTurn, so that
+//    other programs wait briefly and get their turn.
 //    Write puts the changed pages and the headers (counter + 1) in the files and lets the locks
 //    go; with sync, on stable storage. An index whose keys fail meanwhile (its old key missing,
 //    a page write refused) is not kept from then on, and the next Write returns the failure.
@@ -141,8 +142,10 @@ class IndexSet final : public KeyKeeper {
   Status BeforeAppend() override;
   void Appended(std::uint32_t recno, const std::uint8_t* record, bool appended) override;
 
-  // How long a batch holds an index's lock at most from write to write.
+  // How long a batch holds an index's lock at most from write to write, and how long it leaves
+  // the lock free after each batch for other programs.
   static constexpr std::chrono::milliseconds kBatchHold{20};
+  static constexpr std::chrono::milliseconds kReadersTurn{2};
 
  private:
   IndexSet(FileSystem& fs, std::shared_ptr<Table> table) : fs_(fs), table_(std::move(table)) {}

@@ -69,8 +69,8 @@ TEST_P(InFlightTest, ARecordInFlightIsNoVerdictAndTheIndexIsKept) {
 }
 
 const InFlightCase kInFlightCases[] = {
-    {"AnEdit", "edit", {"--record", "777", "--set", "DATEI=C:\\Daten\\Ärzte\\neu"}, kRecords},
-    {"APendingAppend", "append", {"--set", "DATEI=Z:\\Bau\\angefügt"}, kRecords + 1},
+    {"AnEdit", "edit", {"--record", "777", "--set", "DATEI=C:\\Daten\\Aerzte\\neu"}, kRecords},
+    {"APendingAppend", "append", {"--set", "DATEI=Z:\\Bau\\angefuegt"}, kRecords + 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, InFlightTest, ::testing::ValuesIn(kInFlightCases),
@@ -91,7 +91,7 @@ TEST_F(OtherProgramTest, ADisagreementNobodyHoldsIsAVerdict) {
 // wrote stands in the index afterwards.
 TEST_F(OtherProgramTest, AProgramAtWorkBesideACheckAndARunLosesNoKey) {
   ClipperStandIn other("work", table_, Kept(),
-                       {"--records", "1-1997/4", "--set", "DATEI=C:\\Daten\\Ärzte\\{n}"});
+                       {"--records", "1-1997/4", "--set", "DATEI=C:\\Daten\\Aerzte\\{n}"});
   other.WaitFor("done");
   OpenIndexes open(table_);
   ASSERT_ACE(AdsCheckIndexes(open.indexes()));
@@ -108,7 +108,7 @@ TEST_F(OtherProgramTest, AProgramAtWorkBesideACheckAndARunLosesNoKey) {
 // builds.
 TEST_F(OtherProgramTest, TheRebuildWaitsForAnAppendInFlightAndHoldsNoRecordTwice) {
   ClipperStandIn other("append", table_, Kept(),
-                       {"--set", "DATEI=Z:\\Bau\\angefügt", "--pause", "700"});
+                       {"--set", "DATEI=Z:\\Bau\\angefuegt", "--pause", "700"});
   other.WaitFor("written");
   OpenIndexes open(table_);
   ASSERT_ACE(AdsRebuildIndexes(open.indexes()));

@@ -405,6 +405,8 @@ struct WindowFigures {
 
 WindowFigures WindowPass(const Setup& setup, const std::string& master) {
   SyncedCopy(master, setup.FolderTable());
+  // The window counts from its click on: what the last pass still had to release, first.
+  (void)SettledTally(setup.delayed);
   QProcess measure;
   measure.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   measure.start(QCoreApplication::applicationFilePath(),

@@ -72,8 +72,7 @@ void Init(void*, fuse_conn_info* connection) {
   // Locks to this file system (else the kernel keeps them to itself, and programs on the folder
   // never meet them); nothing read ahead or written back later.
   connection->want |= connection->capable & (FUSE_CAP_POSIX_LOCKS | FUSE_CAP_FLOCK_LOCKS);
-  connection->want &= ~(FUSE_CAP_WRITEBACK_CACHE | FUSE_CAP_ASYNC_READ | FUSE_CAP_AUTO_INVAL_DATA |
-                        FUSE_CAP_READDIRPLUS);
+  connection->want &= ~FUSE_CAP_WRITEBACK_CACHE;
   // Requests arrive whole in memory, where the counting reads their kind.
   connection->want &= ~(FUSE_CAP_SPLICE_READ | FUSE_CAP_SPLICE_WRITE | FUSE_CAP_SPLICE_MOVE);
   connection->max_readahead = 0;
@@ -170,7 +169,6 @@ void Open(fuse_req_t request, fuse_ino_t inode, fuse_file_info* file) {
   if (fd < 0) return (void)fuse_reply_err(request, errno);
   file->fh = static_cast<std::uint64_t>(fd);
   file->direct_io = 1;
-  file->keep_cache = 0;
   if (fuse_reply_open(request, file) != 0) close(fd);
 }
 

@@ -51,6 +51,7 @@ MirrorFolder& FolderOf(fuse_req_t request) {
 
 int FdOf(const fuse_file_info* file) { return static_cast<int>(file->fh); }
 
+// The answer to a request that a system call served: `result` 0, or -1 with errno set.
 void ReplyResult(fuse_req_t request, int result) {
   fuse_reply_err(request, result == 0 ? 0 : errno);
 }
@@ -63,7 +64,7 @@ struct Listing {
 
 Listing& ListingOf(const fuse_file_info* file) { return *reinterpret_cast<Listing*>(file->fh); }
 
-// An inode's file or folder opened for reading and writing from its O_PATH descriptor.
+// An inode's file or folder opened anew, with `flags`, through its O_PATH descriptor.
 int Reopen(const MirrorFolder::Node& node, int flags) {
   return open(("/proc/self/fd/" + std::to_string(node.fd)).c_str(), flags | O_CLOEXEC);
 }
@@ -74,7 +75,7 @@ void Init(void*, fuse_conn_info* connection) {
   connection->want |= connection->capable & (FUSE_CAP_POSIX_LOCKS | FUSE_CAP_FLOCK_LOCKS);
   connection->want &= ~FUSE_CAP_WRITEBACK_CACHE;
   // Requests arrive whole in memory, where the counting reads their kind.
-  connection->want &= ~(FUSE_CAP_SPLICE_READ | FUSE_CAP_SPLICE_WRITE | FUSE_CAP_SPLICE_MOVE);
+  connection->want &= ~FUSE_CAP_SPLICE_READ;
   connection->max_readahead = 0;
 }
 

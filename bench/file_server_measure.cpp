@@ -31,6 +31,9 @@
 // took it (its mean wait during the run), plus the run without delay. Target: run <= 1.25 x the
 // round-trip floor. Then the same but the per-record loop and the window over LARGE records (0:
 // none).
+//
+// Its parts, in order: the table; the mounts and their checks; the passes; the window, in a
+// process of its own; the report.
 #include <fcntl.h>
 #include <linux/fuse.h>
 #include <sys/file.h>

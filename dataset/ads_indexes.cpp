@@ -187,6 +187,7 @@ void TAdsIndexes::ReadStates() {
       orderUnknown_ = true;
     }
   }
+  mayLeaveBehind_ = !NotKeptFor({}, true).empty();
 }
 
 bool TAdsIndexes::AnyKept() const {
@@ -214,6 +215,7 @@ void TAdsIndexes::ApplyChoices() {
   TIndexOrder fallback = TIndexOrder::Unknown;
   for (std::size_t i = 0; i < indexes_.size(); ++i) {
     TIndexInfo& index = indexes_[i];
+    // Read back by ReadStates after the engine's check.
     index.left = Names(choices_.leave, index.fileName) ||
                  (!choices_.tables.empty() && !Names(choices_.tables, index.fileName));
     TIndexOrder order = TIndexOrder::Unknown;

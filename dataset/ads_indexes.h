@@ -116,6 +116,8 @@ class TAdsIndexes {
   // concerns) would leave behind without a word: not kept, not SameFile, not left by the user,
   // not another table's, and with a key that names one of them.
   std::vector<TIndexInfo> NotKeptFor(const std::vector<int>& fieldNos, bool anyField) const;
+  // Whether a write of any field could leave one behind (NotKeptFor with anyField not empty).
+  bool MayLeaveBehind() const { return mayLeaveBehind_; }
 
   // Writes hold the indexes' lock from one to the next, some milliseconds at most, until
   // EndBatch (Write lets it go where the caller pauses).
@@ -149,6 +151,7 @@ class TAdsIndexes {
   TIndexChoices choices_;
   bool checked_ = false;
   bool orderUnknown_ = false;
+  bool mayLeaveBehind_ = false;
   std::string reasonRoom_ = std::string(4096, '\0');  // AdsGetIndexState's, kept between calls
 };
 

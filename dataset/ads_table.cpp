@@ -16,8 +16,8 @@
 //   The run lock                 one run at a time per table
 //   Random access                any record through a bounded window of record buffers; the
 //                                current record stays where it is
-//   Reading without moving       a pass over the records in blocks, the table file's path and
-//                                the index files beside it
+//   Reading without moving       a pass over the records in blocks, the table file's path; the
+//                                indexes beside it
 #include "ads_table.h"
 
 #include <algorithm>
@@ -91,8 +91,6 @@ struct TAdsTable::Impl {
   // Insert mode after a Post that appended the record but failed later: the appended record,
   // still locked, which the next Post writes instead of appending another one.
   std::uint32_t appendedRecNo = 0;
-  // The FieldNos set in the pending record, for the indexes' question; its room kept.
-  std::vector<int> changedFieldNos;
   // Random access for data-aware controls (DisplayTextAt, IsDeletedAt) without moving the
   // current record.
   RecordWindow window{kWindowRecords};
@@ -534,11 +532,9 @@ void TAdsTable::CheckIndexesBeforeWrite(bool inserting) {
   if (!indexes.Checked()) indexes.Check();
   const std::string_view before = inserting ? std::string_view() : LockedRecordBytes();
   if (indexes.NewKeysNeedCheck()) indexes.CheckNewRecord(recNo_, before, impl_->editBuffer);
-  std::vector<int>& fields = impl_->changedFieldNos;
-  fields.clear();
-  for (std::size_t i = 0; i < impl_->changed.size(); ++i) {
-    if (impl_->changed[i]) fields.push_back(static_cast<int>(i + 1));
-  }
+  // A run's record, every index kept or left: nothing to ask.
+  if (!indexes.MayLeaveBehind()) return;
+  const std::vector<int> fields = ChangedFieldNos();
   std::vector<TIndexInfo> behind = indexes.NotKeptFor(fields, inserting);
   if (behind.empty()) return;
   if (!OnIndexesNotKept) throw EIndexesNotKept(name_, std::move(behind));
@@ -551,6 +547,14 @@ void TAdsTable::CheckIndexesBeforeWrite(bool inserting) {
   if (indexes.NewKeysNeedCheck()) indexes.CheckNewRecord(recNo_, before, impl_->editBuffer);
   behind = indexes.NotKeptFor(fields, inserting);
   if (!behind.empty()) throw EIndexesNotKept(name_, std::move(behind));
+}
+
+std::vector<int> TAdsTable::ChangedFieldNos() const {
+  std::vector<int> fields;
+  for (std::size_t i = 0; i < impl_->changed.size(); ++i) {
+    if (impl_->changed[i]) fields.push_back(static_cast<int>(i + 1));
+  }
+  return fields;
 }
 
 void TAdsTable::PostEdit() {
@@ -743,33 +747,4 @@ TAdsIndexes& TAdsTable::Indexes() {
   CheckActive();
   if (!indexes_) indexes_ = std::make_unique<TAdsIndexes>(*this);
   return *indexes_;
-}
-
-std::vector<TAdsTable::IndexFile> TAdsTable::IndexFilesBeside() const {
-  CheckActive();
-  UNSIGNED32 length = 0;
-  UNSIGNED32 count = 0;
-  std::string list(1, '\0');
-  UNSIGNED32 listed = AdsGetIndexFilesBeside(impl_->handle, list.data(), &length, &count);
-  if (listed == AE_BUFFER_TOO_SMALL) {
-    list.assign(length, '\0');
-    listed = AdsGetIndexFilesBeside(impl_->handle, list.data(), &length, &count);
-  }
-  CheckEngine(listed);
-  std::vector<IndexFile> found;
-  std::string_view rest(list.data(), length);
-  const auto take = [&rest] {
-    const std::size_t end = rest.find('\0');
-    const std::string_view text = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    return text;
-  };
-  for (UNSIGNED32 i = 0; i < count && !rest.empty(); ++i) {
-    IndexFile index;
-    index.fileName = take();  // UTF-8 as on disk
-    // The header's bytes, read as ANSI: a key names fields, whose names are ASCII in practice.
-    index.keyExpression = ansi_text::ToUtf8(take(), false);
-    found.push_back(std::move(index));
-  }
-  return found;
 }

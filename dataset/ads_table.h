@@ -88,6 +88,8 @@ class TAdsTable {
   bool Bof() const { return bof_; }
   // True while a field was set in the pending edit or insert.
   bool Modified() const { return modified_; }
+  // The FieldNos of the fields set in the pending edit or insert, in header order.
+  std::vector<int> ChangedFieldNos() const;
   // dsEdit or dsInsert: a record is pending.
   bool Editing() const {
     return state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert;
@@ -139,7 +141,8 @@ class TAdsTable {
   void Post();
   // What the user decides when a write would leave indexes of the table behind: the choices to
   // add to those made so far (an index to leave, an order to keep it in), or nothing, and then
-  // the write is aborted silently (EAbort) with the edit as it is. The window asks the user.
+  // the write is aborted silently (EAbort) with the edit as it is. The window asks the user; a
+  // run, which decides before its first write, has none while it walks.
   std::function<std::optional<TIndexChoices>(const std::vector<TIndexInfo>&)> OnIndexesNotKept;
   // Tells the data sources deUpdateRecord: text still in a control's editor reaches its field
   // (a refusal raises from here). Post does it first; the table stays in its mode.
@@ -187,13 +190,6 @@ class TAdsTable {
                    const std::function<bool(std::uint32_t, std::string_view)>& each) const;
   // The absolute path (UTF-8) of the open table file, as the engine opened it.
   std::string TableFileName() const;
-  // The Clipper index files (*.ntx, any letter case) beside the open table file, by name, with
-  // the key expression each header holds; files that are no readable NTX index are left out.
-  struct IndexFile {
-    std::string fileName;  // without the directory
-    std::string keyExpression;
-  };
-  std::vector<IndexFile> IndexFilesBeside() const;
   // The Clipper indexes beside the open table, opened at the first call: from then on every
   // record the table writes or appends has its keys kept in them by the engine. Closed with the
   // table.

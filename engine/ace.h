@@ -148,16 +148,6 @@ ACE_API UNSIGNED32 AdsGetRecords(ADSHANDLE table, UNSIGNED32 firstRecno, UNSIGNE
  * was. */
 ACE_API UNSIGNED32 AdsGetTableFilename(ADSHANDLE table, char *name, UNSIGNED16 *length);
 
-/* The Clipper index files beside the open table (names ending in ".ntx" in any letter case, in
- * the table file's directory), in the order of their names: for each, its file name (UTF-8, as
- * on disk) and then the key expression as its header holds it (the bytes of the NUL-terminated
- * text at byte 22, at most 256), each NUL-terminated, one after the other; *count the files. A
- * file that cannot be read or whose first two bytes are not an NTX signature (6 or 7, then 0) is
- * left out. *length in = room, out = the bytes used. Nothing is written, no index is opened for
- * use. */
-ACE_API UNSIGNED32 AdsGetIndexFilesBeside(ADSHANDLE table, char *list, UNSIGNED32 *length,
-                                          UNSIGNED32 *count);
-
 /* Clipper indexes (NTX) beside a table, kept valid while its records change (engine/README.md,
  * "NTX index files"). A set of indexes belongs to the table handle it was opened on, one set a
  * handle: from then on every record that handle writes (AdsWriteRecord) or appends

@@ -14,7 +14,6 @@
 
 #include "ace.h"
 #include "connection.h"
-#include "index_files.h"
 #include "ntx_index_set.h"
 #include "table.h"
 
@@ -513,29 +512,6 @@ UNSIGNED32 AdsGetRecords(ADSHANDLE table, UNSIGNED32 firstRecno, UNSIGNED32 coun
 
 UNSIGNED32 AdsGetTableFilename(ADSHANDLE table, char* name, UNSIGNED16* length) {
   return WithTable(table, [&](Table& t) -> Status { return CopyName(t.FilePath(), name, length); });
-}
-
-UNSIGNED32 AdsGetIndexFilesBeside(ADSHANDLE table, char* list, UNSIGNED32* length,
-                                  UNSIGNED32* count) {
-  return WithTable(table, [&](Table& t) -> Status {
-    ACE_RETURN_IF_ERROR(NeedPointer(list, "list"));
-    ACE_RETURN_IF_ERROR(NeedPointer(length, "length"));
-    ACE_RETURN_IF_ERROR(NeedPointer(count, "count"));
-    std::vector<ace::IndexFile> found;
-    ACE_RETURN_IF_ERROR(ace::FindIndexFiles(ace::EngineFileSystem(), t.FilePath(), &found));
-    std::string packed;
-    for (const ace::IndexFile& index : found) {
-      packed += index.name;
-      packed += '\0';
-      packed += index.keyExpression;
-      packed += '\0';
-    }
-    ACE_RETURN_IF_ERROR(NeedRoom(length, static_cast<UNSIGNED32>(packed.size())));
-    std::memcpy(list, packed.data(), packed.size());
-    *length = static_cast<UNSIGNED32>(packed.size());
-    *count = static_cast<UNSIGNED32>(found.size());
-    return Status::Ok();
-  });
 }
 
 UNSIGNED32 AdsLockRecord(ADSHANDLE table, UNSIGNED32 recno) {

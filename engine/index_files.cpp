@@ -18,18 +18,6 @@ bool HasExtension(const std::string& name, const char* extension) {
                                                 utf8::Malformed::kKeepByte) == extension;
 }
 
-// The key expression of an NTX file, or false when the file is no readable NTX index.
-bool ReadKeyExpression(FileSystem& fs, const std::string& path, std::string* key) {
-  std::unique_ptr<File> file;
-  if (!fs.Open(path, Access::kReadOnly, Share::kShared, &file).ok()) return false;
-  std::uint8_t header[kKeyOffset + kKeyRoom] = {};
-  std::size_t got = 0;
-  if (!file->ReadAt(0, header, sizeof header, &got).ok() || got < kKeyOffset) return false;
-  if ((header[0] != 6 && header[0] != 7) || header[1] != 0) return false;
-  *key = KeyExpressionIn(header, got);
-  return true;
-}
-
 }  // namespace
 
 std::string KeyExpressionIn(const std::uint8_t* header, std::size_t got) {
@@ -48,20 +36,6 @@ Status ListFilesBeside(FileSystem& fs, const std::string& tableFile, const char*
   for (const std::string& name : all) {
     if (!HasExtension(name, extension)) continue;
     if (fs.Kind(JoinPath(directory, name)) == PathKind::kRegularFile) names->push_back(name);
-  }
-  return Status::Ok();
-}
-
-Status FindIndexFiles(FileSystem& fs, const std::string& tableFile, std::vector<IndexFile>* found) {
-  std::vector<std::string> names;
-  ACE_RETURN_IF_ERROR(ListFilesBeside(fs, tableFile, ".ntx", &names));
-  const std::string directory = DirectoryOf(tableFile);
-  found->clear();
-  for (const std::string& name : names) {
-    IndexFile index{name, {}};
-    if (ReadKeyExpression(fs, JoinPath(directory, name), &index.keyExpression)) {
-      found->push_back(std::move(index));
-    }
   }
   return Status::Ok();
 }

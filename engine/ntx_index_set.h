@@ -142,10 +142,11 @@ class IndexSet final : public KeyKeeper {
   Status BeforeAppend() override;
   void Appended(std::uint32_t recno, const std::uint8_t* record, bool appended) override;
 
-  // How long a batch holds an index's lock at most from write to write, and how long it leaves
-  // the lock free after each batch for other programs.
-  static constexpr std::chrono::milliseconds kBatchHold{20};
-  static constexpr std::chrono::milliseconds kReadersTurn{2};
+  // How long a batch holds an index's lock at most from write to write (the coarse clock adds up
+  // to a tick, the writing of the changed pages some milliseconds), and how long it leaves the
+  // lock free after each batch for other programs.
+  static constexpr std::chrono::milliseconds kBatchHold{15};
+  static constexpr std::chrono::milliseconds kReadersTurn{3};
 
  private:
   IndexSet(FileSystem& fs, std::shared_ptr<Table> table) : fs_(fs), table_(std::move(table)) {}

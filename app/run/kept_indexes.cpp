@@ -30,7 +30,12 @@ void KeptIndexes::CheckNewRecord(std::uint32_t recno, std::string_view oldRecord
 void KeptIndexes::RefuseLeavingBehind() const {
   const TField* field = table_.FindField(kPathField);
   if (field == nullptr) return;
-  std::vector<TIndexInfo> behind = indexes_.NotKeptFor({field->FieldNo()}, false);
+  // A pending edit of the user's is saved too, with whatever else it set; a new row is new in
+  // every key.
+  std::vector<int> fields = table_.ChangedFieldNos();
+  fields.push_back(field->FieldNo());
+  std::vector<TIndexInfo> behind =
+      indexes_.NotKeptFor(fields, table_.State() == TDataSetState::dsInsert);
   if (!behind.empty()) throw EIndexesNotKept(table_.Name(), std::move(behind));
 }
 

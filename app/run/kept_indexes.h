@@ -35,7 +35,8 @@ class KeptIndexes {
   void CheckNewRecord(std::uint32_t recno, std::string_view oldRecord, std::string_view newRecord);
   bool NewKeysNeedCheck() const { return indexes_.NewKeysNeedCheck(); }
   // Before the first write: an index of the table that is not kept and whose key names the path
-  // field raises EIndexesNotKept, unless the user chose to leave it.
+  // field (or a field of the user's pending edit, or any field for a pending new row) raises
+  // EIndexesNotKept, unless the user chose to leave it.
   void RefuseLeavingBehind() const;
 
   // The writes from now on are a batch of the indexes.

@@ -42,6 +42,21 @@ class ControlsAtRest {
   bool woken_ = false;
 };
 
+// The run decided about the indexes before its first write; while it walks (the window takes no
+// input then), a save that would leave one behind raises instead of asking.
+class NoIndexQuestions {
+ public:
+  explicit NoIndexQuestions(TAdsTable& table)
+      : table_(table), question_(std::exchange(table.OnIndexesNotKept, {})) {}
+  ~NoIndexQuestions() { table_.OnIndexesNotKept = std::move(question_); }
+  NoIndexQuestions(const NoIndexQuestions&) = delete;
+  NoIndexQuestions& operator=(const NoIndexQuestions&) = delete;
+
+ private:
+  TAdsTable& table_;
+  decltype(TAdsTable::OnIndexesNotKept) question_;
+};
+
 // One run's walk; its buffers keep their room, so that a record costs no allocation.
 class Walk {
  public:
@@ -238,6 +253,7 @@ RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOpti
   try {
     if (!table.Eof()) {
       indexes.BeginWrites();
+      const NoIndexQuestions decidedBefore(table);
       Walk walk(table, texts, listener, log, indexes, summary, stretch);
       ControlsAtRest controlsAtRest(table);
       walk.Go(forecast.planFrom);

@@ -75,9 +75,6 @@ int main(void) {
   char indexPath[64];
   char name[64];
   UNSIGNED16 nameLength = sizeof name;
-  char indexList[64];
-  UNSIGNED32 listLength = sizeof indexList;
-  UNSIGNED32 indexCount = 0;
   UNSIGNED8 records[3 * 13];
   UNSIGNED32 recordsLength = sizeof records;
   ADSHANDLE connection = 0;
@@ -131,10 +128,6 @@ int main(void) {
         "a block past the last record is empty");
   Check(AdsGetTableFilename(table, name, &nameLength) == AE_SUCCESS && strcmp(name, path) == 0,
         "the table's file name");
-  Check(AdsGetIndexFilesBeside(table, indexList, &listLength, &indexCount) == AE_SUCCESS &&
-            indexCount == 1 && listLength == sizeof "datei.ntx" + sizeof "DATEI" &&
-            memcmp(indexList, "datei.ntx\0DATEI", listLength) == 0,
-        "the index beside the table with its key");
   {
     /* A header alone is no index the engine keeps: named, with its reason, and never written. */
     ADSHANDLE indexes = 0;

@@ -30,6 +30,8 @@ struct CheckResult {
   // The failure is keys that stand in neither order: the index is in an order the engine does
   // not know (or one given for it that they contradict).
   bool orderUnknown = false;
+  // The failure is a record that another program held too long to tell (no verdict either way).
+  bool unsettled = false;
   // The orders the index fits (after a pass, at least one), and whether a key holds a byte from
   // 0x80 up (keys of an order the index does not prove may then stand elsewhere).
   bool fits[kCollationCount] = {false, false};

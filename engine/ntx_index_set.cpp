@@ -238,6 +238,7 @@ Status IndexSet::CheckAgainst(Index& index, Table& table, const KeyExpression& e
                             " ist seit Sekunden von einem anderen Programm gesperrt, und sein "
                             "Schlüssel im Index ist nicht der, den seine Daten ergeben; ob der "
                             "Index zur Tabelle passt, ließ sich nicht klären";
+          result->unsettled = true;
           return Status::Ok();
         }
         std::this_thread::sleep_for(kInFlightPause);
@@ -323,8 +324,9 @@ Status IndexSet::CheckOne(Index& index, std::vector<OtherTable>& others) {
   }
   index.owner =
       anotherCouldHoldIt || !cannotTell.empty() ? IndexOwner::kUnknown : IndexOwner::kTable;
-  // Keys in an order the engine does not know are rebuilt only in an order given for them.
-  if (ours.orderUnknown || ours.keyUnsure) {
+  // Keys in an order the engine does not know are rebuilt only in an order given for them; a
+  // record held too long tells nothing about the index.
+  if (ours.orderUnknown || ours.keyUnsure || ours.unsettled) {
     Drop(index, ours.failure, ours.orderUnknown && index.givenOrder.has_value());
     return Status::Ok();
   }

@@ -182,19 +182,25 @@ Status CheckIndex(File& index, const Header& header, std::uint64_t fileSize,
                       std::to_string(records) + " Sätze";
     return Status::Ok();
   }
-  std::uint32_t firstStale = 0;
+  // The record named when both orders fail: the first of the order that fails at fewer (an
+  // index in the German order disagrees with the byte order's keys wherever UPPER() met ü).
+  std::uint32_t firstStale[kCollationCount] = {0, 0};
+  std::size_t stale[kCollationCount] = {0, 0};
   for (int c = 0; c < kCollationCount; ++c) {
     if (!walk.fits[c]) continue;
+    if (disagreeing[c].overflowed) stale[c] = kMostDisagreeing + 1;
     for (std::uint32_t recno : disagreeing[c].records) {
       bool locked = false;
       if (candidate[c]) ACE_RETURN_IF_ERROR(inFlightNow(recno, &locked));
       if (locked) continue;
       candidate[c] = false;
-      if (firstStale == 0) firstStale = recno;
+      if (firstStale[c] == 0) firstStale[c] = recno;
+      ++stale[c];
     }
   }
   if (!candidate[0] && !candidate[1]) {
-    result->failure = KeyOtherThanItsData(firstStale);
+    const bool german = walk.fits[1] && (!walk.fits[0] || stale[1] < stale[0]);
+    result->failure = KeyOtherThanItsData(firstStale[german ? 1 : 0]);
     return Status::Ok();
   }
   result->fits[0] = candidate[0];

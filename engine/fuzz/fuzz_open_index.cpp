@@ -127,8 +127,7 @@ void Run(const Opened& opened) {
     record[1] = 'D';
     record[4] = 'x';
     after.push_back(record);
-    AdsCheckNewIndexKeys(opened.indexes, recno, before.back().data(), record.data(),
-                         kRecordLength);
+    AdsCheckNewIndexKeys(opened.indexes, recno, before.back().data(), record.data(), kRecordLength);
   }
   const auto write = [&](const std::vector<std::vector<UNSIGNED8>>& records) {
     AdsBeginIndexBatch(opened.indexes);

@@ -21,9 +21,10 @@ Every lock is tried again until it is had (a Clipper program waits for its turn)
                record's number. VALUE is UTF-8, stored in code page 850.
     --pause MS the time between the record's write and its key (default 0): a record in flight
     --records FIRST-LAST[/STEP]  the records that work edits, in turn (default: all)
+    --stop FILE    work ends after the step during which FILE appeared
     --status FILE  a line per step, flushed: "started", "written N" (the record is written, its
                key not yet in), "done N", and at the end "ended EDITS APPENDS".
-Other helpers of the tests may drive it the same way.
+Any test may drive it so; dbf_test::ClipperStandIn (dbf_test_support.h) starts it from C++.
 """
 import fcntl
 import os
@@ -366,7 +367,7 @@ def main(arguments):
             options[name] = value
         at += 2
     table = Table(table_path)
-    indexes = [Index(*spec.rsplit(':', 1), table) for spec in options['--index']]
+    indexes = [Index(*named.rsplit(':', 1), table) for named in options['--index']]
     assignments = [tuple(a.split('=', 1)) for a in options['--set']]
     pause = int(options.get('--pause', '0')) / 1000
     status_file = options.get('--status')

@@ -404,7 +404,9 @@ Status Table::UnlockRecord(std::uint32_t recno) {
 
 Status Table::RecordLockedElsewhere(std::uint32_t recno, bool* locked) {
   *locked = false;
-  if (HoldsRecordLock(recno)) return Status::Ok();
+  // Under this handle's own lock of the record or of the whole file nobody else holds it (and
+  // trying the byte would turn a part of that lock into a shared one, then let it go).
+  if (fileLocked_ || HoldsRecordLock(recno)) return Status::Ok();
   const LockRange range = LockRangeOf(LockKind::kRecord, recno);
   Status tried = file_->LockShared(range.offset, range.length);
   if (tried.code() == AE_LOCK_FAILED) {

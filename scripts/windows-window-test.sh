@@ -20,7 +20,6 @@ trap 'rm -rf "$work"' EXIT
 shots=${2:-$work}
 mkdir -p "$shots"
 shots=$(cd "$shots" && pwd)
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WINEPATH QT_PLUGIN_PATH
 # A Linux path as wine's drive Z: names it, in the system's spelling.
 windows_path() { local path="Z:$1"; echo "${path//\//\\}"; }

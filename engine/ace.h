@@ -144,8 +144,9 @@ ACE_API UNSIGNED32 AdsGetRecords(ADSHANDLE table, UNSIGNED32 firstRecno, UNSIGNE
 
 /* The path of the open table file as the engine opened it (UTF-8; the system's separators: "/"
  * on Linux, "\\" on Windows; the name as found on disk, on Windows as asked, since its file
- * systems match names without regard to case), NUL-terminated; relative when the table path
- * was. */
+ * systems match names without regard to case), NUL-terminated; absolute and normalized (the
+ * current directory when the table was opened in front of a relative table path; on Windows "."
+ * and ".." resolved as the system resolves them). */
 ACE_API UNSIGNED32 AdsGetTableFilename(ADSHANDLE table, char *name, UNSIGNED16 *length);
 
 /* The Clipper index files beside the open table (names ending in ".ntx" in any letter case, in

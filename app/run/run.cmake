@@ -15,7 +15,6 @@
 add_library(path_run STATIC
   ${CMAKE_CURRENT_LIST_DIR}/kept_indexes.cpp
   $<IF:$<BOOL:${WIN32}>,${CMAKE_CURRENT_LIST_DIR}/run_files_windows.cpp,${CMAKE_CURRENT_LIST_DIR}/run_files_posix.cpp>
-  $<$<BOOL:${WIN32}>:${CMAKE_CURRENT_LIST_DIR}/windows_text.cpp>
   ${CMAKE_CURRENT_LIST_DIR}/path_rule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plan.cpp
@@ -28,7 +27,10 @@ add_library(path_run STATIC
 target_include_directories(path_run PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 # The next stretch's log lines are written on a thread of their own.
 find_package(Threads REQUIRED)
-target_link_libraries(path_run PUBLIC dataset PRIVATE Threads::Threads)
+# Paths in messages spelled as the engine spells them (path_names.h); on Windows the log's names
+# go to the system as UTF-16 (utf16.h).
+target_link_libraries(path_run PUBLIC dataset
+  PRIVATE Threads::Threads path_names $<$<BOOL:${WIN32}>:code_pages>)
 
 if(BUILD_TESTING)
   set(run_test_dir ${CMAKE_CURRENT_LIST_DIR}/tests)

@@ -11,7 +11,7 @@
 
 #include "exceptions.h"
 #include "run_files.h"
-#include "windows_text.h"
+#include "utf16.h"
 
 namespace {
 
@@ -43,9 +43,9 @@ class WindowsLogFile : public LogFile {
 class WindowsLogFiles : public LogFiles {
  public:
   std::unique_ptr<LogFile> Open(const std::string& path, bool create, int* error) override {
-    const int flags = _O_WRONLY | _O_APPEND | _O_BINARY | _O_NOINHERIT |
-                      (create ? _O_CREAT | _O_EXCL : 0);
-    const int fd = ::_wopen(WideFromUtf8(path).c_str(), flags, _S_IREAD | _S_IWRITE);
+    const int flags =
+        _O_WRONLY | _O_APPEND | _O_BINARY | _O_NOINHERIT | (create ? _O_CREAT | _O_EXCL : 0);
+    const int fd = ::_wopen(utf16::WideFromUtf8(path).c_str(), flags, _S_IREAD | _S_IWRITE);
     if (fd < 0) {
       *error = errno;
       return nullptr;
@@ -55,7 +55,7 @@ class WindowsLogFiles : public LogFiles {
 
   // The folder inherits the user's profile's rights (%LOCALAPPDATA% is the user's alone).
   int MakeDirectory(const std::string& path) override {
-    return ::_wmkdir(WideFromUtf8(path).c_str()) == 0 ? 0 : errno;
+    return ::_wmkdir(utf16::WideFromUtf8(path).c_str()) == 0 ? 0 : errno;
   }
 };
 
@@ -92,9 +92,9 @@ class WindowsReadableFile : public ReadableFile {
 };
 
 HANDLE OpenHandle(const std::string& path, DWORD access, int* error) {
-  const HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), access,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = ::CreateFileW(utf16::WideFromUtf8(path).c_str(), access,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD reason = ::GetLastError();
     *error = reason == ERROR_FILE_NOT_FOUND || reason == ERROR_PATH_NOT_FOUND ? ENOENT
@@ -133,7 +133,7 @@ int IdentityOf(const std::string& path, FileIdentity* identity) {
 
 bool IsNonEmptyFile(const std::string& path) {
   struct _stat64 status {};
-  return ::_wstat64(WideFromUtf8(path).c_str(), &status) == 0 && status.st_size > 0;
+  return ::_wstat64(utf16::WideFromUtf8(path).c_str(), &status) == 0 && status.st_size > 0;
 }
 
 std::string DefaultLogDirectory() {
@@ -141,7 +141,7 @@ std::string DefaultLogDirectory() {
   if (local == nullptr || *local == L'\0') {
     throw Exception("Das Protokoll kann nicht angelegt werden: LOCALAPPDATA ist nicht gesetzt");
   }
-  return Utf8FromWide(local) + "\\vellamor";
+  return utf16::Utf8FromWide(local) + "\\vellamor";
 }
 
 // A path from the root of the current drive ("\\Daten\\..."), like one naming its drive or

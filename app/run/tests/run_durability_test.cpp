@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "ace_testing.h"
-#include "run_files.h"
 #include "path_run.h"
+#include "run_files.h"
 #include "run_fixture.h"
 #include "table_opener.h"
 #include "undo_command.h"
@@ -111,7 +111,8 @@ void RunCutShortThenUndo(PowerCutLogFiles& files, int tableWrites) {
   {
     TableOpener components;
     components.OpenTable(file.Directory());
-    DurabilityWatch watch(files, std::filesystem::absolute(file.Path()).string());
+    DurabilityWatch watch(
+        files, dbf_test::Utf8Path(std::filesystem::absolute(dbf_test::FsPath(file.Path()))));
     if (tableWrites >= 0) {
       AceTestingFailAfter(ACE_TESTING_WRITE, static_cast<std::uint32_t>(tableWrites), EIO);
     }

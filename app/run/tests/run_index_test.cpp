@@ -23,8 +23,8 @@
 #include "path_run.h"
 #include "run_fixture.h"
 #include "run_messages.h"
-#include "undo_command.h"
 #include "table_opener.h"
+#include "undo_command.h"
 
 namespace {
 
@@ -350,7 +350,7 @@ class OtherProgram {
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) {
       throw std::runtime_error("pipe failed");
     }
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").native();
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {

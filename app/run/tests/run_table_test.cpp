@@ -554,8 +554,8 @@ TEST(ForecastTest, TakesThePendingEditAsItStands) {
 
 std::string LogLine(const RunTableFile& file, std::uint32_t recno, const std::string& oldPath,
                     const std::string& newPath) {
-  return std::filesystem::absolute(file.Path()).string() + ";" + std::to_string(recno) + ";" +
-         oldPath + ";" + newPath + "\r\n";
+  return dbf_test::Utf8Path(std::filesystem::absolute(dbf_test::FsPath(file.Path()))) + ";" +
+         std::to_string(recno) + ";" + oldPath + ";" + newPath + "\r\n";
 }
 
 #ifdef _WIN32
@@ -583,7 +583,7 @@ TEST(RunLogTest, OneLinePerChangedRecordInANewFileOfTheDefaultPlace) {
   const Outcome outcome = table.Run(R"(C:\Daten)", R"(D:)");
   ASSERT_TRUE(outcome.finished) << outcome.error;
   ASSERT_THAT(table.Home().Logs(), testing::ElementsAre(outcome.summary.logFile));
-  const std::string name = std::filesystem::path(outcome.summary.logFile).filename().string();
+  const std::string name = dbf_test::Utf8Path(dbf_test::FsPath(outcome.summary.logFile).filename());
   EXPECT_TRUE(IsTimeStampedLogName(name)) << name;
   EXPECT_EQ(dbf_test::ReadFileBytes(outcome.summary.logFile),
             kLogHeader + LogLine(file, 1, R"(C:\Daten\A)", R"(D:\A)") +

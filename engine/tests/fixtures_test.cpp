@@ -79,7 +79,10 @@ std::vector<std::string> FixtureTables() {
     std::string ext = dbf_test::Utf8Path(entry.path().extension());
     std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
     if (entry.is_regular_file() && ext == ".dbf") {
-      found.push_back(std::filesystem::relative(entry.path(), kFixtures).generic_string());
+      // Named as the expectations name them, with "/" on every system.
+      std::string name = dbf_test::Utf8Path(std::filesystem::relative(entry.path(), kFixtures));
+      std::replace(name.begin(), name.end(), '\\', '/');
+      found.push_back(name);
     }
   }
   std::sort(found.begin(), found.end());

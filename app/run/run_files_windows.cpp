@@ -144,6 +144,22 @@ std::string DefaultLogDirectory() {
   return utf16::Utf8FromWide(local) + "\\vellamor";
 }
 
+std::string RefusedNameCharacter(std::string_view path) {
+  // The long form's own "?" and the drive's ":" belong to the path, not to a name.
+  const std::size_t start = path.starts_with(R"(\\?\)") ? 4 : 0;
+  for (std::size_t at = start; at < path.size(); ++at) {
+    const char c = path[at];
+    const bool control = static_cast<unsigned char>(c) < 0x20;
+    if (!control && std::string_view(R"(<>"|?*:)").find(c) == std::string_view::npos) continue;
+    if (c == ':' && at == start + 1) continue;
+    constexpr char kHex[] = "0123456789ABCDEF";
+    const std::string shown = control ? std::string("U+00") + kHex[c >> 4] + kHex[c & 15]
+                                      : "\"" + std::string(1, c) + "\"";
+    return "der Name enthält das Zeichen " + shown + ", das Windows in Dateinamen nicht zulässt";
+  }
+  return "";
+}
+
 // A path from the root of the current drive ("\\Daten\\..."), like one naming its drive or
 // server, does not depend on the current directory.
 bool IsAbsolutePath(std::string_view path) {

@@ -108,6 +108,9 @@ void RunLog::Create() {
 }
 
 void RunLog::OpenRequested() {
+  if (const std::string refused = RefusedNameCharacter(requested_); !refused.empty()) {
+    throw Exception("Das Protokoll " + requested_ + " kann nicht angelegt werden: " + refused);
+  }
   // Lines appended to anything but a whole log of this tool could never be undone: they would
   // stand in the table itself, in a text, or merged into a torn last line.
   const bool appending = IsNonEmptyFile(requested_);

@@ -90,6 +90,9 @@ std::uint64_t LineBreaks(std::string_view text) {
 
 RunLogReader::RunLogReader(std::string path, std::size_t blockBytes)
     : path_(std::move(path)), blockBytes_(std::max<std::size_t>(blockBytes, 1)) {
+  if (const std::string refused = RefusedNameCharacter(path_); !refused.empty()) {
+    throw ERunLogError("Das Protokoll " + path_ + " kann nicht gelesen werden: " + refused);
+  }
   int error = 0;
   file_ = OpenForReading(path_, &error);
   if (file_ == nullptr) {

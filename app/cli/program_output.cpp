@@ -3,8 +3,9 @@
 
 ProgramOutput::ProgramOutput(std::unique_ptr<OutputSink> sink)
     : sink_(std::move(sink)), buffer_(*this), stream_(&buffer_) {
-  pending_.reserve(kBufferBytes);
-  if (sink_->IsConsole()) consoleWriter_ = std::thread([this] { WriteDueLines(); });
+  pending_.reserve(kConsoleBacklog + kBufferBytes);
+  taken_.reserve(kConsoleBacklog + kBufferBytes);
+  if (sink_->IsConsole()) consoleWriter_ = std::thread([this] { WriteToConsole(); });
 }
 
 ProgramOutput::~ProgramOutput() {
@@ -12,36 +13,52 @@ ProgramOutput::~ProgramOutput() {
     const std::lock_guard<std::mutex> guard(mutex_);
     stopping_ = true;
   }
-  stop_.notify_one();
+  due_.notify_one();
   if (consoleWriter_.joinable()) consoleWriter_.join();
   Flush();
 }
 
 void ProgramOutput::Flush() {
-  const std::lock_guard<std::mutex> guard(mutex_);
-  WritePending(true);
+  std::unique_lock<std::mutex> lock(mutex_);
+  WriteTaken(lock, true);
 }
 
 void ProgramOutput::Append(const char* text, std::size_t count) {
-  const std::lock_guard<std::mutex> guard(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (consoleWriter_.joinable()) {
+    drained_.wait(lock, [this] { return pending_.size() < kConsoleBacklog; });
+    pending_.append(text, count);
+    if (pending_.size() >= kBufferBytes) due_.notify_one();
+    return;
+  }
   pending_.append(text, count);
-  if (pending_.size() >= kBufferBytes) WritePending(false);
+  if (pending_.size() >= kBufferBytes) WriteTaken(lock, false);
 }
 
-void ProgramOutput::WritePending(bool everything) {
+void ProgramOutput::WriteTaken(std::unique_lock<std::mutex>& lock, bool everything) {
   // A line cut in two could show half on a console; a line longer than the buffer goes whole.
   const std::size_t lastEnd = pending_.rfind('\n');
   const std::size_t end =
       everything || lastEnd == std::string::npos ? pending_.size() : lastEnd + 1;
   if (end == 0) return;
-  sink_->Write(std::string_view(pending_).substr(0, end));
-  pending_.erase(0, end);
+  const std::lock_guard<std::mutex> sink(writing_);
+  // The lines change places with the spare buffer, the unended rest stays pending: no copy of
+  // the lines.
+  taken_.assign(pending_, end);
+  pending_.resize(end);
+  taken_.swap(pending_);
+  lock.unlock();
+  drained_.notify_all();
+  sink_->Write(taken_);
+  lock.lock();
 }
 
-void ProgramOutput::WriteDueLines() {
+void ProgramOutput::WriteToConsole() {
   std::unique_lock<std::mutex> lock(mutex_);
-  while (!stop_.wait_for(lock, kConsoleDelay, [this] { return stopping_; })) {
-    WritePending(false);
+  while (!stopping_) {
+    due_.wait_for(lock, kConsoleDelay,
+                  [this] { return stopping_ || pending_.size() >= kBufferBytes; });
+    WriteTaken(lock, false);
   }
 }
 

@@ -62,13 +62,11 @@ if(BUILD_TESTING)
     target_include_directories(run_index_test PRIVATE ${run_test_dir})
   endif()
 
-  # The window's tests run on Linux; on Windows the window is tested as a whole program.
-  if(NOT WIN32)
-    vellamor_test(run_window_test GUI
-      SOURCES ${run_test_dir}/run_window_test.cpp ${run_test_dir}/run_fixture.cpp
-      LIBRARIES
-        main_window dbf_test_support application_test_main modal_answerer Qt6::Test GTest::gmock
-        GTest::gtest)
-    target_include_directories(run_window_test PRIVATE ${run_test_dir})
-  endif()
+  # The run through the real window, on Windows too (under wine, offscreen).
+  vellamor_test(run_window_test GUI
+    SOURCES ${run_test_dir}/run_window_test.cpp ${run_test_dir}/run_fixture.cpp
+    LIBRARIES
+      main_window dbf_test_support application_test_main modal_answerer Qt6::Test GTest::gmock
+      GTest::gtest)
+  target_include_directories(run_window_test PRIVATE ${run_test_dir})
 endif()

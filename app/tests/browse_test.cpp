@@ -55,7 +55,8 @@ class BrowseTest : public WindowTest, public testing::WithParamInterface<BrowseR
 
 TEST_P(BrowseTest, ConfirmingAtOnceWritesTheCurrentDirectory) {
   Browse("OK");
-  EXPECT_EQ(TextOf(GetParam().edit), QDir::currentPath());
+  // The system's spelling: "C:\..." on Windows.
+  EXPECT_EQ(TextOf(GetParam().edit), QDir::toNativeSeparators(QDir::currentPath()));
   EXPECT_EQ(QDir(TextOf(GetParam().edit)).canonicalPath(), QDir(start.path()).canonicalPath());
   ExpectOtherRowsUntouched();
 }

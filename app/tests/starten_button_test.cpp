@@ -36,17 +36,15 @@ TEST_F(StartenButtonTest, RewritesWithTheTextsOfTheirBoxesAndSaysFertig) {
   form.oldPathEdit->setText(R"(C:\Daten\Büro)");
   form.newPathEdit->setText(R"(D:\Ablage\Büro)");
 
-  QTemporaryDir stateHome;
-  qputenv("XDG_STATE_HOME", stateHome.path().toUtf8());
+  const LogPlace logPlace;
   ModalAnswerer answerer;
   Click(form.startButton);
-  qunsetenv("XDG_STATE_HOME");
   ASSERT_EQ(answerer.Seen().size(), 1u);
   EXPECT_EQ(answerer.Seen()[0].caption, Application->Title());
-  const QStringList logs = QDir(stateHome.path() + "/vellamor").entryList(QDir::Files);
+  const QStringList logs = logPlace.Logs();
   ASSERT_EQ(logs.size(), 1);
-  EXPECT_EQ(answerer.Seen()[0].text, "fertig\n\n2 von 3 Datensätzen geändert.\nProtokoll: " +
-                                         stateHome.path() + "/vellamor/" + logs[0]);
+  EXPECT_EQ(answerer.Seen()[0].text,
+            "fertig\n\n2 von 3 Datensätzen geändert.\nProtokoll: " + logs[0]);
 
   const dbf_test::ReadTable read =
       dbf_test::ReadWithIndependentReader(directory.filePath("vellamor.dbf").toStdString());
@@ -112,11 +110,9 @@ TEST_F(StartenButtonTest, StaysPaintedAndTakesNoInputWhileItWorks) {
     closed = form.close();
   });
   PaintWatcher grid(*form.recordGrid, *form.table);
-  QTemporaryDir stateHome;
-  qputenv("XDG_STATE_HOME", stateHome.path().toUtf8());
+  const LogPlace logPlace;
   ModalAnswerer answerer;
   Click(form.startButton);
-  qunsetenv("XDG_STATE_HOME");
 
   ASSERT_EQ(answerer.Seen().size(), 1u) << "a second run or another box";
   EXPECT_TRUE(answerer.Seen()[0].text.startsWith("fertig\n\n"))

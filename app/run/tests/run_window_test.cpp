@@ -443,8 +443,8 @@ TEST(RunWindowReportTest, BoxesReportEachIndex) {
   dbf_test::WriteNtxIndependently(dir + "/DATEI.NTX", window.File().Path(), "UPPER(DATEI)",
                                   dbf_test::NtxOrder::kBytes);
   dbf_test::WriteNtxHeader(dir + "/NAME.NTX", "NAME");
-  const std::string notKept = "\nDie Datei " + dir +
-                              "/NAME.NTX ist kein gültiger Clipper-Index: sie ist 1024 Bytes groß, "
+  const std::string notKept = "\nDie Datei " + dir + dbf_test::TempDir::kSeparator +
+                              "NAME.NTX ist kein gültiger Clipper-Index: sie ist 1024 Bytes groß, "
                               "kleiner als Kopf und eine Seite (2048 Bytes).";
   window.Check();
   window.TypePaths(R"(C:\Daten)", R"(D:\Ablage\Archiv)");
@@ -463,18 +463,24 @@ TEST(RunWindowReportTest, BoxesReportEachIndex) {
 }
 
 // A log that cannot be created: the box says why, nothing is written.
+#ifdef _WIN32
+const std::string kNotADirectory = "Datei oder Verzeichnis nicht vorhanden (errno 2)";
+#else
+const std::string kNotADirectory = "Kein Verzeichnis (errno 20)";
+#endif
+
 TEST(RunWindowReportTest, UnwritableLogPlaceStopsTheRun) {
   RunWindow window(kSevenPaths);
   dbf_test::TempDir state;
   const std::string notADirectory = state.File("kein-verzeichnis");
   std::ofstream(notADirectory) << "x";
-  setenv("XDG_STATE_HOME", notADirectory.c_str(), 1);
+  SetLogHome(notADirectory);  // the window's StateHome puts the place back
   window.Check();
   window.TypePaths(R"(C:\Daten)", kNew);
   EXPECT_THAT(window.Start(),
               testing::ElementsAre(Eq("Das Protokoll im Verzeichnis " + notADirectory +
-                                      "/vellamor kann nicht angelegt werden: Kein Verzeichnis "
-                                      "(errno 20)")));
+                                      dbf_test::TempDir::kSeparator +
+                                      "vellamor kann nicht angelegt werden: " + kNotADirectory)));
   EXPECT_EQ(window.Table().State(), TDataSetState::dsBrowse);
   EXPECT_EQ(dbf_test::ReadFileBytes(window.File().Path()), window.File().BytesBefore());
 }

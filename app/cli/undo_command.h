@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "undo.h"
+
 // Prints to `out`: that the log's last line is incomplete and left out, when it is; one line
 // per record put back ("Satz 17: <new> -> <old>") or left alone (why), each run of lines of one
 // table under "Tabelle <path as logged>:"; at the end the count and a line per index beside
@@ -14,5 +16,10 @@
 // read or is malformed, a table that does not open, and every other failure raise; what was put
 // back before stays put back, and the failure's text then says how much that was.
 int UndoFromLog(const std::string& logFile, std::ostream& out);
+
+// How the end of an undo reads, on the command line and in the window's box: the count
+// (DescribeUndo) and a line per index beside each table, under "Indexe neben <table>:" when the
+// log names several tables; no line break at the end.
+std::string DescribeUndoOutcome(const UndoCount& count);
 
 #endif

@@ -6,6 +6,8 @@
 #   ace32.dll                        the engine (exports ace.h only)
 #   Qt6Core.dll, Qt6Gui.dll, Qt6Widgets.dll, platforms/qwindows.dll, styles/qwindowsvistastyle.dll
 #   translations/qtbase_de.qm        Qt's own texts in German
+#   fonts/tahoma.ttf, tahomabd.ttf   the window's face where Windows has no Tahoma, with its
+#                                    licence (LGPL-2.1.txt, copyright.txt)
 #   qt.conf                          tells Qt that its plugins and translations lie in this folder
 #   libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll   the compiler's run time
 #   LICENSE.txt                      the licence (MIT)
@@ -23,6 +25,11 @@ get_target_property(qt_core_dll Qt6::Core IMPORTED_LOCATION_RELEASE)
 get_filename_component(qt_prefix "${qt_core_dll}/../.." REALPATH)
 install(FILES ${qt_prefix}/translations/qtbase_de.qm DESTINATION translations)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/qt.conf DESTINATION .)
+# The window's face where the system has no Tahoma (application.cpp): Debian's metric-compatible
+# one from fonts-wine, with its licence (LGPL 2.1 or later) and the package's copyright file.
+install(FILES ${VELLAMOR_TAHOMA_FILES} DESTINATION fonts)
+install(FILES /usr/share/common-licenses/LGPL-2.1 DESTINATION fonts RENAME LGPL-2.1.txt)
+install(FILES /usr/share/doc/fonts-wine/copyright DESTINATION fonts RENAME copyright.txt)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 # The DLLs copied in without their symbol tables (Debian's run-time DLLs and Qt's carry them):
 # under half the size, the same code.

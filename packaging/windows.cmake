@@ -11,9 +11,9 @@
 #   qt.conf                          tells Qt that its plugins and translations lie in this folder
 #   libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll   the compiler's run time
 #   LICENSE.txt                      the licence (MIT)
-# and `cpack -G ZIP` zips that folder as vellamor-<version>-windows-x64.zip (make windows);
-# `cpack -G NSIS` makes vellamor-<version>-windows-x64.exe, an installer of the same folder
-# (make windows-installer). Included from packaging/CMakeLists.txt on Windows.
+# and `cpack -G ZIP` zips that folder as vellamor-<version>-windows-x64.zip (make windows), the
+# one download: unpacked anywhere, it runs (doc/windows.md). Included from
+# packaging/CMakeLists.txt on Windows.
 install(TARGETS vellamor vellamor_console ace32_production RUNTIME DESTINATION .)
 install(FILES
     $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
@@ -43,18 +43,6 @@ set(CPACK_PACKAGE_VENDOR vellamor)
 set(CPACK_PACKAGE_FILE_NAME vellamor-${PROJECT_VERSION}-windows-x64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
-# The installer (`cpack -G NSIS`, Debian's nsis): the same folder into Programme\vellamor, a
-# start-menu entry for the window, an uninstaller.
-set(CPACK_PACKAGE_INSTALL_DIRECTORY vellamor)
-set(CPACK_PACKAGE_EXECUTABLES vellamor vellamor)
-set(CPACK_NSIS_DISPLAY_NAME vellamor)
-set(CPACK_NSIS_PACKAGE_NAME vellamor)
-set(CPACK_NSIS_INSTALLED_ICON_NAME vellamor.exe)
-set(CPACK_NSIS_MUI_ICON ${PROJECT_BINARY_DIR}/app/vellamor.ico)
-set(CPACK_NSIS_MUI_UNIICON ${PROJECT_BINARY_DIR}/app/vellamor.ico)
-set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
-set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 include(CPack)
 
 if(BUILD_TESTING)

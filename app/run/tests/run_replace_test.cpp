@@ -305,8 +305,8 @@ const IndexLineCase kIndexLineCases[] = {
      "Der Index n.ntx wird nicht gepflegt: x."},
     {"BehindWithTheRepair", kBehind, true, IndexTense::kDone,
      "Der Index b.ntx passt nicht zur Tabelle: y; das Programm, dem er gehört, muss ihn neu "
-     "aufbauen; neu aufbauen lässt er sich auch mit vellamor --index-neu \"" + kDataDirectory +
-         "\"."},
+     "aufbauen; neu aufbauen lässt er sich auch mit vellamor --index-neu \"" +
+         kDataDirectory + "\"."},
     {"BrokenEndsOnce", kBroken, true, IndexTense::kForecast,
      "Die Datei /daten/k.ntx ist kein gültiger Clipper-Index: z."},
 };

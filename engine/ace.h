@@ -174,7 +174,7 @@ ACE_API UNSIGNED32 AdsGetIndexFilesBeside(ADSHANDLE table, char *list, UNSIGNED3
 #define ADS_INDEX_UNCHECKED 2  /* keepable, AdsCheckIndexes not called yet */
 #define ADS_INDEX_BEHIND 3     /* not kept: of a kind the engine keeps, but it no longer fits its
                                   table (a check failed, or a key was missing); AdsRebuildIndexes
-                                  builds it anew */
+                                  builds it anew (one it could not build is ADS_INDEX_NOT_KEPT) */
 #define ADS_COLLATION_UNKNOWN 0 /* its keys fit both orders, or it is not checked */
 #define ADS_COLLATION_BYTES 1   /* plain byte order */
 #define ADS_COLLATION_GERMAN 2  /* the German order (umlauts after their letters) */

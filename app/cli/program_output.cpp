@@ -41,15 +41,18 @@ void ProgramOutput::WriteTaken(std::unique_lock<std::mutex>& lock, bool everythi
   const std::size_t end =
       everything || lastEnd == std::string::npos ? pending_.size() : lastEnd + 1;
   if (end == 0) return;
-  const std::lock_guard<std::mutex> sink(writing_);
-  // The lines change places with the spare buffer, the unended rest stays pending: no copy of
-  // the lines.
-  taken_.assign(pending_, end);
-  pending_.resize(end);
-  taken_.swap(pending_);
-  lock.unlock();
-  drained_.notify_all();
-  sink_->Write(taken_);
+  {
+    const std::lock_guard<std::mutex> sink(writing_);
+    // The lines change places with the spare buffer, the unended rest stays pending: no copy
+    // of the lines.
+    taken_.assign(pending_, end);
+    pending_.resize(end);
+    taken_.swap(pending_);
+    lock.unlock();
+    drained_.notify_all();
+    sink_->Write(taken_);
+  }
+  // Only with the sink let go: a thread that holds mutex_ may be waiting for it.
   lock.lock();
 }
 

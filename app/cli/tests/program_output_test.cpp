@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -98,6 +100,62 @@ TEST(ProgramOutputConsoleTest, ALineGoesOutWithoutAnythingPrintedAfterIt) {
   }
   const std::lock_guard<std::mutex> guard(mutex);
   EXPECT_EQ(writes, std::vector<std::string>{"Satz 1: a -> b\n"}) << "the half line waits";
+}
+
+// A console that takes its time: each write waits until the test opens the gate.
+class GatedSink : public OutputSink {
+ public:
+  bool IsConsole() const override { return true; }
+  void Write(std::string_view text) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    entered_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return open_; });
+    written_ += text;
+  }
+  bool WaitUntilWriting() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(30), [this] { return entered_; });
+  }
+  void Open() {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  std::string Written() {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    return written_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool entered_ = false;
+  bool open_ = false;
+  std::string written_;
+};
+
+// A message on standard error flushes first, also while the console's writer is busy: the
+// flush waits for it, and the lines stay in order.
+TEST(ProgramOutputConsoleTest, AFlushWhileTheConsoleWritesWaitsForIt) {
+  auto owned = std::make_unique<GatedSink>();
+  GatedSink& sink = *owned;
+  ProgramOutput output(std::move(owned));
+  std::string printed;
+  for (int recno = 1; printed.size() <= ProgramOutput::kBufferBytes; ++recno) {
+    const std::string line = "Satz " + std::to_string(recno) + ": C:\\Daten\\a -> D:\\b\n";
+    output.Stream() << line;
+    printed += line;
+  }
+  output.Stream() << "Teil";
+  printed += "Teil";
+  ASSERT_TRUE(sink.WaitUntilWriting());
+  std::future<void> flushed = std::async(std::launch::async, [&output] { output.Flush(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  sink.Open();
+  ASSERT_EQ(flushed.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+      << "the flush and the console's writer wait for each other";
+  EXPECT_EQ(sink.Written(), printed);
 }
 
 }  // namespace

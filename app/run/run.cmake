@@ -24,6 +24,7 @@ add_library(path_run STATIC
   ${CMAKE_CURRENT_LIST_DIR}/run_log_lines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_log_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_messages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run_records.cpp
   ${CMAKE_CURRENT_LIST_DIR}/undo.cpp)
 target_include_directories(path_run PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 # The next stretch's log lines are written on a thread of their own.

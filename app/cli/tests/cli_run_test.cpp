@@ -245,7 +245,9 @@ TEST(CliRunLogTest, NamesEachChangedRecordAsTheFileHoldsItAfterwards) {
 
   const dbf_test::ReadTable after = dbf_test::ReadWithIndependentReader(file.Path());
   std::vector<LoggedChange> changes;
-  RunLogReader(log).ReadForward([&changes](const LoggedChange& c) { changes.push_back(c); });
+  RunLogHandlers handlers;
+  handlers.change = [&changes](const LoggedChange& c) { changes.push_back(c); };
+  RunLogReader(log).ReadForward(handlers);
   ASSERT_EQ(changes.size(), 5u);
   for (std::uint32_t i = 0; i < changes.size(); ++i) {
     const LoggedChange& change = changes[i];
@@ -479,8 +481,7 @@ TEST(CliIndexTest, TheForecastAndTheRunNameAnIndexNotKept) {
   const RunTableFile file(dbf_test::PathTable(kSevenPaths));
   dbf_test::WriteNtxHeader(file.Directory() + "/DATEI.NTX", "UPPER(DATEI)");
   const dbf_test::TempDir logDir;
-  const std::string reason = "\nDie Datei " + file.Directory() +
-                             dbf_test::TempDir::kSeparator +
+  const std::string reason = "\nDie Datei " + file.Directory() + dbf_test::TempDir::kSeparator +
                              "DATEI.NTX ist kein gültiger Clipper-Index: sie ist 1024 Bytes "
                              "groß, kleiner als Kopf und eine Seite (2048 Bytes); da sein "
                              "Schlüssel das Feld 'datei' nennt, ";

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "ace_testing.h"
-#include "run_files.h"
 #include "path_run.h"
+#include "run_files.h"
 #include "run_fixture.h"
 #include "table_opener.h"
 #include "undo_command.h"
@@ -39,13 +39,21 @@ class PowerCutLogFiles : public LogFiles {
  public:
   explicit PowerCutLogFiles(std::size_t failAtByte) : failAtByte_(failAtByte) {}
 
-  std::unique_ptr<LogFile> Open(const std::string& path, bool create, int* error) override {
-    std::unique_ptr<LogFile> file = SystemLogFiles().Open(path, create, error);
+  std::unique_ptr<LogFile> Create(const std::string& path, int* error) override {
+    std::unique_ptr<LogFile> file = SystemLogFiles().Create(path, error);
     if (file == nullptr) return nullptr;
     return std::make_unique<File>(std::move(file), *this);
   }
+  LogPlace OpenExisting(const std::string& path) override {
+    LogPlace place = SystemLogFiles().OpenExisting(path);
+    if (place.file != nullptr) place.file = std::make_unique<File>(std::move(place.file), *this);
+    return place;
+  }
   int MakeDirectory(const std::string& path) override {
     return SystemLogFiles().MakeDirectory(path);
+  }
+  LogPlace LookAtDirectory(const std::string& path) override {
+    return SystemLogFiles().LookAtDirectory(path);
   }
 
   const std::string& Durable() const { return durable_; }
@@ -56,6 +64,10 @@ class PowerCutLogFiles : public LogFiles {
    public:
     File(std::unique_ptr<LogFile> base, PowerCutLogFiles& files)
         : base_(std::move(base)), files_(files) {}
+    int Size(std::uint64_t* size) override { return base_->Size(size); }
+    int ReadAt(std::uint64_t offset, char* buffer, std::size_t length, std::size_t* got) override {
+      return base_->ReadAt(offset, buffer, length, got);
+    }
     int Append(std::string_view bytes) override {
       const std::size_t room =
           files_.failAtByte_ - std::min(files_.failAtByte_, files_.appended_.size());
@@ -89,7 +101,8 @@ class DurabilityWatch : public RunListener {
       : files_(files), tableFile_(std::move(tableFile)) {}
   void Saved(const SavedChange& change) override {
     const PathChange decoded = change.Decoded();
-    const std::string line = tableFile_ + ";" + std::to_string(decoded.recno) + ";" +
+    // Whatever its run's mark and kind.
+    const std::string line = ";" + tableFile_ + ";" + std::to_string(decoded.recno) + ";" +
                              decoded.oldPath + ";" + decoded.newPath + "\r\n";
     if (files_.Durable().find(line) == std::string::npos) notYetDurable.push_back(decoded.recno);
   }

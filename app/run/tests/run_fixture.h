@@ -94,6 +94,13 @@ class RecordLockHolder {
 #endif
 };
 
+// A log's bytes with each run's mark (the first field of every line after the header) replaced
+// by "L1", "L2" ... in the order the runs first appear, so that a test can write the lines it
+// expects; a mark that is none stays as it is.
+std::string WithRunsNumbered(const std::string& log);
+// The header of a new log.
+inline const std::string kLogHeader = "\xEF\xBB\xBFLauf;Art;Tabelle;Satz;Alt;Neu\r\n";
+
 // The forecast's refusal, without its closing full stop, for a new path that the field refuses
 // in every record of a table of `records` records, for `reason`.
 std::string RefusedForAll(std::uint32_t records, const std::string& reason);

@@ -260,9 +260,13 @@ class Walk {
     }
   }
 
-  // The record is done: a stop after this resumes behind it.
+  // The record is done (written: saved with its new path): a stop after this resumes behind it,
+  // and reports it as changed.
   void Done(std::uint32_t recno, bool written) {
-    if (written) records_.MarkWritten(recno);
+    if (written) {
+      records_.MarkWritten(recno);
+      ++summary_.changed;
+    }
     summary_.resumeAt = recno + 1;
   }
 
@@ -275,7 +279,6 @@ class Walk {
   }
 
   void Saved(std::string_view oldStored, std::string_view newStored) {
-    ++summary_.changed;
     listener_.Saved(SavedChange(field_, table_.RecNo(), oldStored, newStored));
     listener_.BetweenRecords();
   }

@@ -8,6 +8,8 @@
 #   run_table_test    the forecast and the run over fixture tables through the data set, checked
 #                     by an independent reader; the log and the index check
 #   run_durability_test  runs cut short at any write of the log or the table, then undone
+#   run_resume_test   runs stopped anywhere, then resumed from where the table stands: no
+#                     record replaced twice
 #   run_index_test    the Clipper indexes through run, undo and rebuild, every key form in both
 #                     orders, indexes not kept, another program holding the index lock or
 #                     keeping the index open; each index judged by the tests' own NTX checker
@@ -46,6 +48,11 @@ if(BUILD_TESTING)
     SOURCES ${run_test_dir}/run_table_test.cpp ${run_test_dir}/run_fixture.cpp
     LIBRARIES path_run table_opener dbf_test_support GTest::gmock GTest::gtest_main)
   target_include_directories(run_table_test PRIVATE ${run_test_dir})
+
+  vellamor_test(run_resume_test
+    SOURCES ${run_test_dir}/run_resume_test.cpp ${run_test_dir}/run_fixture.cpp
+    LIBRARIES path_run table_opener dbf_test_support GTest::gmock GTest::gtest_main)
+  target_include_directories(run_resume_test PRIVATE ${run_test_dir})
 
   # The undo that puts a cut-short run back is the command line's.
   vellamor_test(run_durability_test

@@ -470,6 +470,106 @@ TEST_F(RunFaultTest, FailedSaveOfAPendingUserEditKeepsThatEdit) {
   EXPECT_EQ(after.records[1].fields[1], dbf_test::EncodeOem850(R"(C:\Daten\Neu\B      )"));
 }
 
+// A line of the log, its run's mark as WithRunsNumbered gives it.
+std::string LogLine(const RunTableFile& file, std::uint32_t recno, const std::string& oldPath,
+                    const std::string& newPath, const std::string& mark = "L1",
+                    const std::string& kind = "geplant") {
+  return mark + ";" + kind + ";" + std::filesystem::absolute(file.Path()).string() + ";" +
+         std::to_string(recno) + ";" + oldPath + ";" + newPath + "\r\n";
+}
+
+// The log's bytes, its runs numbered.
+std::string LogOf(const std::string& log) { return WithRunsNumbered(dbf_test::ReadFileBytes(log)); }
+
+// --- Late changes -----------------------------------------------------------------------------
+
+// Another program changes records after the plan read them (here: as the run goes, between its
+// records, `otherProgram` with the count of records visited so far). Before "fertig" the run
+// reads its range again and changes what now holds the old text and what it has not written,
+// logged first; after three such passes what still changes is named. The result is that of a
+// walk record by record.
+struct LateCase {
+  const char* name;
+  std::vector<std::string> paths;
+  std::function<void(const RunTableFile& file, int visited)> otherProgram;
+  Paths expected;
+  std::uint32_t changed;
+  std::uint32_t caughtLate;
+  std::uint32_t leftAlone;
+  std::vector<std::uint32_t> stillChanging;
+  std::string lateLines;  // the log's lines after the plan's, %T% for the table
+};
+void PrintTo(const LateCase& c, std::ostream* os) { *os << c.name; }
+
+class RunLateChangeTest : public testing::TestWithParam<LateCase> {};
+
+TEST_P(RunLateChangeTest, AreCaughtBeforeFertig) {
+  const LateCase& c = GetParam();
+  RunTableFile file(dbf_test::PathTable(c.paths));
+  OpenTable table(file);
+  const Outcome outcome =
+      table.Run(R"(C:\Daten)", R"(D:)", [&](int visited) { c.otherProgram(file, visited); });
+  ASSERT_TRUE(outcome.finished) << outcome.error;
+  EXPECT_EQ(outcome.summary.changed, c.changed);
+  EXPECT_EQ(outcome.summary.caughtLate, c.caughtLate);
+  EXPECT_EQ(outcome.summary.leftAlone, c.leftAlone);
+  EXPECT_EQ(outcome.summary.firstStillChanging, c.stillChanging);
+  EXPECT_EQ(outcome.saved.size(), c.changed);
+  ExpectOnlyPathsChanged(file, c.expected);
+  const std::string log = LogOf(outcome.summary.logFile);
+  std::string late = c.lateLines;
+  for (std::size_t at; (at = late.find("%T%")) != std::string::npos;) {
+    late.replace(at, 3, std::filesystem::absolute(file.Path()).string());
+  }
+  EXPECT_TRUE(log.ends_with(late)) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunLateChangeTest,
+    testing::Values(
+        // Record 3 gets the old text after the plan read it, as record 1 is saved.
+        LateCase{"ChangedAfterThePlanReadIt",
+                 {R"(C:\Daten\1)", R"(E:\2)", R"(E:\3)", R"(C:\Daten\4)"},
+                 [](const RunTableFile& file, int visited) {
+                   if (visited == 1) WritePathAsAnotherProgram(file, 3, R"(C:\Daten\spaet)");
+                 },
+                 {R"(D:\1)", std::nullopt, R"(D:\spaet)", R"(D:\4)"},
+                 3,
+                 1,
+                 0,
+                 {},
+                 "L1;geplant;%T%;4;C:\\Daten\\4;D:\\4\r\nL1;geplant;%T%;3;C:\\Daten\\spaet;D:"
+                 "\\spaet\r\n"},
+        // Record 3 no longer holds the old text when the run locks it, then holds it again: its
+        // late line corrects the planned one.
+        LateCase{"LeftAloneThenChangedBack",
+                 {R"(C:\Daten\1)", R"(E:\2)", R"(C:\Daten\3)", R"(C:\Daten\4)"},
+                 [](const RunTableFile& file, int visited) {
+                   if (visited == 1) WritePathAsAnotherProgram(file, 3, R"(E:\weg)");
+                   if (visited == 3) WritePathAsAnotherProgram(file, 3, R"(C:\Daten\zurueck)");
+                 },
+                 {R"(D:\1)", std::nullopt, R"(D:\zurueck)", R"(D:\4)"},
+                 3,
+                 1,
+                 0,
+                 {},
+                 "L1;korrigiert;%T%;3;C:\\Daten\\zurueck;D:\\zurueck\r\n"},
+        // A program that gives another record the old text whenever a record is saved: three
+        // passes catch one each, the record it changes during the third is named.
+        LateCase{"KeptChangingByABusyProgram",
+                 {R"(C:\Daten\1)", R"(E:\2)", R"(E:\3)", R"(E:\4)", R"(E:\5)", R"(E:\6)"},
+                 [](const RunTableFile& file, int visited) {
+                   WritePathAsAnotherProgram(file, static_cast<std::uint32_t>(visited) + 1,
+                                             R"(C:\Daten\neu)");
+                 },
+                 {R"(D:\1)", R"(D:\neu)", R"(D:\neu)", R"(D:\neu)", R"(C:\Daten\neu)"},
+                 4,
+                 3,
+                 0,
+                 {5},
+                 "L1;geplant;%T%;4;C:\\Daten\\neu;D:\\neu\r\n"}),
+    [](const testing::TestParamInfo<LateCase>& info) { return info.param.name; });
+
 // --- The forecast ------------------------------------------------------------------------------
 
 // It lists exactly the records the run then changes, and writes nothing.
@@ -551,17 +651,6 @@ TEST(ForecastTest, TakesThePendingEditAsItStands) {
 }
 
 // --- The log -----------------------------------------------------------------------------------
-
-// A line of the log, its run's mark as WithRunsNumbered gives it.
-std::string LogLine(const RunTableFile& file, std::uint32_t recno, const std::string& oldPath,
-                    const std::string& newPath, const std::string& mark = "L1",
-                    const std::string& kind = "geplant") {
-  return mark + ";" + kind + ";" + std::filesystem::absolute(file.Path()).string() + ";" +
-         std::to_string(recno) + ";" + oldPath + ";" + newPath + "\r\n";
-}
-
-// The log's bytes, its runs numbered.
-std::string LogOf(const std::string& log) { return WithRunsNumbered(dbf_test::ReadFileBytes(log)); }
 
 #ifdef _WIN32
 constexpr int kNotAFolder = ENOENT;

@@ -19,8 +19,8 @@ foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
 endforeach()
 
 # Programs that the build and ctest run (the icon writer, the tests, GoogleTest's listing of
-# cases) start through wine-run.sh: wine with a prefix of the cache's and the folders of Qt's
-# and the compiler's DLLs on its search path, so that no DLL needs copying into the build.
+# cases) start through wine-run.sh: wine with a prefix of the build folder's own and the folders
+# of Qt's and the compiler's DLLs on its search path, so that no DLL needs copying into the build.
 if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(VELLAMOR_WINE wine REQUIRED)
   get_target_property(qt_core_dll Qt6::Core IMPORTED_LOCATION_RELEASE)

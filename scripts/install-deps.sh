@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libfuse3-dev fuse3
   clang libclang-rt-14-dev
   python3-dbf python3-dbfread
   xvfb xauth fonts-wine

@@ -8,7 +8,8 @@ set -uo pipefail
 build=$(cd "${1:-build-windows}" && pwd)
 jobs=${2:-$(nproc)}
 here=$(cd "$(dirname "$0")" && pwd)
-export WINEPREFIX=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/vellamor/wine}
+. "$here/wine-environment.sh"
+wine_environment "$build" tests
 export WINEDEBUG=-all
 # The prefix made once, before the tests start wine side by side; one wine server for all of
 # them, kept until the last has ended (each would otherwise start and stop its own).

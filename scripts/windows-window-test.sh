@@ -11,14 +11,15 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
+# A prefix of its own: the wine server of the other tests' prefix has its desktop without this
+# X display. The build's temporary folder holds the work folder too.
+. "$here/wine-environment.sh"
+wine_environment "$build" window
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 shots=${2:-$work}
 mkdir -p "$shots"
 shots=$(cd "$shots" && pwd)
-# A prefix of its own: the wine server of the other tests' prefix has its desktop without this
-# X display.
-export WINEPREFIX=${XDG_CACHE_HOME:-$HOME/.cache}/vellamor/wine-window
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WINEPATH QT_PLUGIN_PATH
 # A Linux path as wine's drive Z: names it, in the system's spelling.

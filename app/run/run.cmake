@@ -32,6 +32,10 @@ target_include_directories(path_run PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 # The next stretch's log lines are written on a thread of their own.
 find_package(Threads REQUIRED)
 target_link_libraries(path_run PUBLIC dataset PRIVATE Threads::Threads)
+# The rights of the log's files and folders on Windows.
+if(WIN32)
+  target_link_libraries(path_run PRIVATE advapi32)
+endif()
 
 if(BUILD_TESTING)
   set(run_test_dir ${CMAKE_CURRENT_LIST_DIR}/tests)

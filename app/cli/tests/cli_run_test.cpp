@@ -315,7 +315,7 @@ TEST_P(CliLogPlaceTest, IsTheUsersAloneOrRefusedAtOnce) {
   std::vector<std::string> more;
   if (!log.empty()) more = {"--protokoll", log};
   const ProgramResult run =
-      RunProgram(RunArguments(file, kOld, kNew, more), {"XDG_STATE_HOME=" + dir.Path()});
+      RunProgram(RunArguments(file, kOld, kNew, more), {LogHomeAssignment(dir.Path())});
   if (c.refusal.empty()) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     if (regular) {

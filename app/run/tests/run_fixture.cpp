@@ -107,6 +107,10 @@ void RestoreLogHome(const std::optional<std::string>& before) {
 #endif
 }
 
+std::string LogHomeAssignment(const std::string& directory) {
+  return std::string(kLogHome) + "=" + directory;
+}
+
 StateHome::StateHome() : before_(SetLogHome(dir_.Path())) {}
 
 StateHome::~StateHome() { RestoreLogHome(before_); }

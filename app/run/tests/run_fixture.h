@@ -63,6 +63,8 @@ bool RecordLockHeld(const std::string& path, std::uint32_t recno);
 // LOCALAPPDATA on Windows) at `directory`, until the variable is restored; returns its old value.
 std::optional<std::string> SetLogHome(const std::string& directory);
 void RestoreLogHome(const std::optional<std::string>& before);
+// "NAME=directory" for that variable, for the environment of a program started by a test.
+std::string LogHomeAssignment(const std::string& directory);
 
 // Points the log's home at a fresh directory while it lives.
 class StateHome {

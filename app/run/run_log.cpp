@@ -47,11 +47,13 @@ std::string NewRunMark() {
   return TimeStamp(LocalNow(), "%Y%m%d-%H%M%S-") + hex;
 }
 
+#ifndef _WIN32  // Windows says who may write with a list of rights, not with a mode
 std::string ModeText(std::uint32_t mode) {
   char text[8];
   std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
   return text;
 }
+#endif
 
 // Why the user's log cannot be kept there, and how to mend it. `folder`: the log folder, else
 // the file asked for.

@@ -4,7 +4,11 @@
 // the file; the undo after a run.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -307,7 +311,10 @@ TEST_P(CliLogPlaceTest, IsTheUsersAloneOrRefusedAtOnce) {
   const RunTableFile file(dbf_test::PathTable(kSevenPaths));
   const dbf_test::TempDir dir;
   const std::string log = c.make(dir, file);
-  if (log == "-") GTEST_SKIP() << "giving a file to another user takes root";
+  if (log == "-") {
+    GTEST_SKIP() << "the place cannot be made here (another user's file takes root; a symbolic "
+                    "link on Windows takes a system that makes one)";
+  }
   const std::string place = log.empty() ? dir.File("vellamor") : log;
   std::error_code ignored;
   const bool regular = std::filesystem::is_regular_file(place, ignored);
@@ -336,6 +343,35 @@ TEST_P(CliLogPlaceTest, IsTheUsersAloneOrRefusedAtOnce) {
   }
   EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
 }
+
+#ifdef _WIN32
+// Adds to the rights of `path` (a file or a folder) that everyone may write it.
+bool LetEveryoneWrite(const std::string& path) {
+  const std::wstring name = dbf_test::WideText(path);
+  PACL rights = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &rights, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  EXPLICIT_ACCESSW everyone{};
+  everyone.grfAccessPermissions = GENERIC_WRITE;
+  everyone.grfAccessMode = GRANT_ACCESS;
+  everyone.grfInheritance = NO_INHERITANCE;
+  everyone.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
+  everyone.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+  wchar_t world[] = L"EVERYONE";
+  everyone.Trustee.ptstrName = world;
+  PACL widened = nullptr;
+  bool set = ::SetEntriesInAclW(1, &everyone, rights, &widened) == ERROR_SUCCESS &&
+             ::SetNamedSecurityInfoW(const_cast<wchar_t*>(name.c_str()), SE_FILE_OBJECT,
+                                     DACL_SECURITY_INFORMATION, nullptr, nullptr, widened,
+                                     nullptr) == ERROR_SUCCESS;
+  ::LocalFree(widened);
+  ::LocalFree(descriptor);
+  return set;
+}
+#endif
 
 // A whole log of an earlier run in dir.
 std::string EarlierLog(const dbf_test::TempDir& dir) {
@@ -462,6 +498,39 @@ std::vector<LogPlaceCase> LogPlaceCases() {
        "Das Protokollverzeichnis %P% gehört einem anderen Benutzer und wird nicht benutzt"},
   };
   cases.insert(cases.end(), linuxOnly.begin(), linuxOnly.end());
+#else  // rights, links and devices as Windows has them
+  const std::vector<LogPlaceCase> windowsOnly = {
+      {"ALogWritableByEveryone",
+       [](const dbf_test::TempDir& dir, const RunTableFile&) {
+         const std::string log = EarlierLog(dir);
+         return LetEveryoneWrite(log) ? log : std::string("-");
+       },
+       "Die Protokolldatei %P% ist auch für andere Benutzer beschreibbar; an sie wird nichts "
+       "angehängt: wer sie ändern kann, bestimmt, was ein Rückgängigmachen schreibt. Abhilfe: in "
+       "den Eigenschaften (Sicherheit) nur Ihnen Schreibrechte lassen."},
+      {"ALinkToALog",
+       [](const dbf_test::TempDir& dir, const RunTableFile&) {
+         const std::string link = dir.File("verknuepft.csv");
+         // Wine answers that it made the link and makes none.
+         ::CreateSymbolicLinkW(dbf_test::WideText(link).c_str(),
+                               dbf_test::WideText(EarlierLog(dir)).c_str(), 0);
+         const DWORD attributes = ::GetFileAttributesW(dbf_test::WideText(link).c_str());
+         const bool made = attributes != INVALID_FILE_ATTRIBUTES &&
+                           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+         return made ? link : std::string("-");
+       },
+       "Die Protokolldatei %P% ist eine symbolische Verknüpfung; an sie wird nichts angehängt"},
+      {"ADevice", [](const dbf_test::TempDir&, const RunTableFile&) { return std::string("NUL"); },
+       kNoRegularFile},
+      {"AFolderWritableByEveryone",
+       [](const dbf_test::TempDir& dir, const RunTableFile&) {
+         std::filesystem::create_directory(dbf_test::FsPath(dir.File("vellamor")));
+         return LetEveryoneWrite(dir.File("vellamor")) ? std::string() : std::string("-");
+       },
+       "Das Protokollverzeichnis %P% ist auch für andere Benutzer beschreibbar und wird nicht "
+       "benutzt"},
+  };
+  cases.insert(cases.end(), windowsOnly.begin(), windowsOnly.end());
 #endif
   return cases;
 }

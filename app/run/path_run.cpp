@@ -1,5 +1,6 @@
-// path_run.cpp - the rewrite run: forecast, then stretch by stretch plan, log and apply, then
-// the final refresh and flush.
+// path_run.cpp - the rewrite run: forecast, then stretch by stretch plan, log and apply, the
+// passes for late changes, then the final refresh and flush; after a stop, the table put where
+// a further run begins.
 #include "path_run.h"
 
 #include <utility>
@@ -131,23 +132,24 @@ class Walk {
   }
 
   // One pass over the range; applying: its records logged and applied, else counted and named
-  // as still changing. Whether it found any.
+  // as still changing. Whether it found any. Its stretches take the room of the main pass's.
   bool LatePass(bool applying) {
+    PlannedChanges& late = following_;
     bool found = false;
     StretchPlan plan;
     plan.next = first_;
     while (plan.next != 0) {
-      late_.Reserve(kStretchRoom);
-      plan = PlanStretch(table_, field_, rule_, records_, plan.next, late_, &lastRead_);
-      found = found || !late_.Empty() || plan.refusedAt != 0;
+      late.Reserve(kStretchRoom);
+      plan = PlanStretch(table_, field_, rule_, records_, plan.next, late, &lastRead_);
+      found = found || !late.Empty() || plan.refusedAt != 0;
       if (applying) {
-        Log(late_);
-        ApplyAll(late_);
+        Log(late);
+        ApplyAll(late);
         indexes_.EndBatch();
         if (plan.refusedAt != 0) RaiseRefusal(plan.refusedAt, plan.refusal);
         continue;
       }
-      late_.ForEach([this](const PlannedChanges::Record& record) { StillChanging(record.recno); });
+      late.ForEach([this](const PlannedChanges::Record& record) { StillChanging(record.recno); });
       if (plan.refusedAt != 0) {
         StillChanging(plan.refusedAt);
         plan.next = plan.refusedAt + 1;
@@ -301,7 +303,6 @@ class Walk {
   std::uint32_t lastRead_ = 0;  // the last record a plan read
   RunRecords records_;
   PlannedChanges following_;  // the stretch planned and logged while the one before is applied
-  PlannedChanges late_;       // a stretch of late changes
   PlannedChanges one_;        // a single line: a pending record's, or one the record changed since
   PathRule::Result result_;
   std::string before_;        // the path's stored bytes as read under the lock, when they changed

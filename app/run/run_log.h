@@ -42,7 +42,6 @@ class RunLog {
   RunLog(std::string requestedFile, LogFiles& files, const std::string& tableFile, bool oemTable);
 
   const std::string& FileName() const { return fileName_; }  // empty until created
-  const std::string& RunMark() const { return runMark_; }
 
   // The indexes the run keeps: their lines go with the first lines recorded.
   void NameIndexes(std::vector<LoggedIndexOrder> indexes) { indexes_ = std::move(indexes); }

@@ -15,9 +15,9 @@
 //   - Alt holds the field's bytes without the blanks that pad them, every byte as the character
 //     of the table's code page, but the bytes below 0x20 and 0x7F (a NUL and what a C program
 //     left behind it, control characters), each as its picture U+2400 to U+241F and U+2421 (␀,
-//     ␉, ␡ ...), which neither code page holds: the field comes back byte for byte. Neu is what
-//     the run stores (blank-padded). The table path's control characters are escaped alike, so
-//     that no field holds a line break.
+//     ␉, ␡ ...), which neither code page holds: the field comes back byte for byte. Neu, the
+//     same way, holds the bytes the run stores, which it pads with blanks. The table path's
+//     control characters are escaped alike, so that no field holds a line break.
 // A field holding ";", '"', CR or LF stands in double quotes, inner quotes doubled. A spreadsheet
 // takes a cell starting with "=", "+", "-", "@", TAB or CR for a formula, which a stored path
 // must never become: such a field, and one starting with "'", is written with one "'" in front,

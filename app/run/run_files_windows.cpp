@@ -143,9 +143,8 @@ class UserIdentity {
   // The owner of what this user created: the user, or the administrators for an administrator.
   bool MayOwn(PSID sid) const {
     BOOL member = FALSE;
-    return IsUser(sid) ||
-           (administrators_ != nullptr && ::EqualSid(sid, administrators_) &&
-            ::CheckTokenMembership(nullptr, administrators_, &member) && member);
+    return IsUser(sid) || (administrators_ != nullptr && ::EqualSid(sid, administrators_) &&
+                           ::CheckTokenMembership(nullptr, administrators_, &member) && member);
   }
   // Whose right to write a log does no harm: the owner, the system, the administrators.
   bool Trusted(PSID sid, PSID owner) const {
@@ -200,8 +199,8 @@ LogPlaceRefusal JudgeOwnerAndRights(HANDLE handle, ACCESS_MASK writeRights) {
   return refusal;
 }
 
-constexpr ACCESS_MASK kFileWriteRights = FILE_WRITE_DATA | FILE_APPEND_DATA | GENERIC_WRITE |
-                                         GENERIC_ALL | WRITE_DAC | WRITE_OWNER;
+constexpr ACCESS_MASK kFileWriteRights =
+    FILE_WRITE_DATA | FILE_APPEND_DATA | GENERIC_WRITE | GENERIC_ALL | WRITE_DAC | WRITE_OWNER;
 constexpr ACCESS_MASK kFolderWriteRights = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY |
                                            FILE_DELETE_CHILD | GENERIC_WRITE | GENERIC_ALL |
                                            WRITE_DAC | WRITE_OWNER;
@@ -247,9 +246,9 @@ class WindowsLogFiles : public LogFiles {
   std::unique_ptr<LogFile> Create(const std::string& path, int* error) override {
     OwnerOnlyRights rights;
     // CREATE_NEW refuses a name that exists, a link among them, wherever it points.
-    const HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | FILE_APPEND_DATA,
-                                      FILE_SHARE_READ, rights.Attributes(), CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ,
+                      rights.Attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       *error = LastErrno();
       return nullptr;
@@ -276,16 +275,17 @@ class WindowsLogFiles : public LogFiles {
     }
     // The name may have come to name something else since: what was opened, without following
     // a reparse point, is judged again. A pipe's open does not wait for its server.
-    const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ | FILE_APPEND_DATA | READ_CONTROL,
-                                      kShareAll, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE file =
+        ::CreateFileW(name.c_str(), GENERIC_READ | FILE_APPEND_DATA | READ_CONTROL, kShareAll,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       place.error = LastErrno();
       return place;
     }
     auto opened = std::make_unique<WindowsLogFile>(file);
     BY_HANDLE_FILE_INFORMATION information;
-    if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &information) ||
+    if (::GetFileType(file) != FILE_TYPE_DISK ||
+        !::GetFileInformationByHandle(file, &information) ||
         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
       place.refusal = LogPlaceRefusal::kNotRegularFile;
       return place;

@@ -85,6 +85,23 @@ LogPlaceRefusal JudgeOwnerAndMode(const struct stat& status) {
   return LogPlaceRefusal::kNone;
 }
 
+// Looks at `path` without following a link, into `status`: refused when it is a link, or not of
+// the kind wanted (a regular file, or a directory).
+LogPlace LookAt(const std::string& path, bool folder, struct stat& status) {
+  LogPlace place;
+  if (::lstat(path.c_str(), &status) != 0) {
+    place.error = errno;
+    return place;
+  }
+  place.mode = status.st_mode & 07777;
+  if (S_ISLNK(status.st_mode)) {
+    place.refusal = LogPlaceRefusal::kLink;
+  } else if (folder ? !S_ISDIR(status.st_mode) : !S_ISREG(status.st_mode)) {
+    place.refusal = folder ? LogPlaceRefusal::kNotADirectory : LogPlaceRefusal::kNotRegularFile;
+  }
+  return place;
+}
+
 class PosixLogFiles : public LogFiles {
  public:
   std::unique_ptr<LogFile> Create(const std::string& path, int* error) override {
@@ -99,21 +116,10 @@ class PosixLogFiles : public LogFiles {
   }
 
   LogPlace OpenExisting(const std::string& path) override {
-    LogPlace place;
     // Looked at first, so that a FIFO or a device is not even opened.
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) {
-      place.error = errno;
-      return place;
-    }
-    if (S_ISLNK(status.st_mode)) {
-      place.refusal = LogPlaceRefusal::kLink;
-      return place;
-    }
-    if (!S_ISREG(status.st_mode)) {
-      place.refusal = LogPlaceRefusal::kNotRegularFile;
-      return place;
-    }
+    LogPlace place = LookAt(path, false, status);
+    if (place.error != 0 || place.refusal != LogPlaceRefusal::kNone) return place;
     // The name may have come to name something else since: a link is refused by the open, a
     // FIFO does not block it, and what was opened is judged again.
     const int fd =
@@ -147,16 +153,11 @@ class PosixLogFiles : public LogFiles {
   }
 
   LogPlace LookAtDirectory(const std::string& path) override {
-    LogPlace place;
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) {
-      place.error = errno;
-      return place;
+    LogPlace place = LookAt(path, true, status);
+    if (place.error == 0 && place.refusal == LogPlaceRefusal::kNone) {
+      place.refusal = JudgeOwnerAndMode(status);
     }
-    place.mode = status.st_mode & 07777;
-    place.refusal = S_ISLNK(status.st_mode)    ? LogPlaceRefusal::kLink
-                    : !S_ISDIR(status.st_mode) ? LogPlaceRefusal::kNotADirectory
-                                               : JudgeOwnerAndMode(status);
     return place;
   }
 };

@@ -241,6 +241,21 @@ class OwnerOnlyRights {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// Looks at the attributes of `name`, before anything is opened: refused when it is a reparse
+// point, or not of the kind wanted (a file, or a folder).
+LogPlace LookAt(const std::wstring& name, bool folder) {
+  LogPlace place;
+  const DWORD attributes = ::GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    place.error = LastErrno();
+  } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    place.refusal = LogPlaceRefusal::kLink;
+  } else if (((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != folder) {
+    place.refusal = folder ? LogPlaceRefusal::kNotADirectory : LogPlaceRefusal::kNotRegularFile;
+  }
+  return place;
+}
+
 class WindowsLogFiles : public LogFiles {
  public:
   std::unique_ptr<LogFile> Create(const std::string& path, int* error) override {
@@ -257,22 +272,10 @@ class WindowsLogFiles : public LogFiles {
   }
 
   LogPlace OpenExisting(const std::string& path) override {
-    LogPlace place;
     const std::wstring name = WideFromUtf8(path);
-    // Looked at first, so that a link, a folder or a device is not even opened for writing.
-    const DWORD attributes = ::GetFileAttributesW(name.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-      place.error = LastErrno();
-      return place;
-    }
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-      place.refusal = LogPlaceRefusal::kLink;
-      return place;
-    }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-      place.refusal = LogPlaceRefusal::kNotRegularFile;
-      return place;
-    }
+    // Looked at first, so that a link or a folder is not even opened for writing.
+    LogPlace place = LookAt(name, false);
+    if (place.error != 0 || place.refusal != LogPlaceRefusal::kNone) return place;
     // The name may have come to name something else since: what was opened, without following
     // a reparse point, is judged again. A pipe's open does not wait for its server.
     const HANDLE file =
@@ -305,21 +308,9 @@ class WindowsLogFiles : public LogFiles {
   }
 
   LogPlace LookAtDirectory(const std::string& path) override {
-    LogPlace place;
     const std::wstring name = WideFromUtf8(path);
-    const DWORD attributes = ::GetFileAttributesW(name.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-      place.error = LastErrno();
-      return place;
-    }
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-      place.refusal = LogPlaceRefusal::kLink;
-      return place;
-    }
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      place.refusal = LogPlaceRefusal::kNotADirectory;
-      return place;
-    }
+    LogPlace place = LookAt(name, true);
+    if (place.error != 0 || place.refusal != LogPlaceRefusal::kNone) return place;
     const HANDLE folder =
         ::CreateFileW(name.c_str(), READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);

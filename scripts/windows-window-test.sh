@@ -20,17 +20,23 @@ trap 'rm -rf "$work"' EXIT
 shots=${2:-$work}
 mkdir -p "$shots"
 shots=$(cd "$shots" && pwd)
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WINEPATH QT_PLUGIN_PATH
 # A Linux path as wine's drive Z: names it, in the system's spelling.
 windows_path() { local path="Z:$1"; echo "${path//\//\\}"; }
+# Runs a command on a virtual X server of its own. xvfb-run hands its authority file to Xvfb
+# unquoted, so that file must not lie below the build folder, whose path may hold a blank: it
+# goes to the system's temporary folder, which xvfb-run empties again; the command itself gets
+# the build's temporary folder back, where its wine server is.
+on_virtual_display() {
+  env -u TMPDIR xvfb-run -a -s "-screen 0 1024x768x24" env TMPDIR="$TMPDIR" "$@"
+}
 
 cmake --install "$build" --prefix "$work/vellamor" >/dev/null
 # The prefix made before the clock of the first window runs; its wine server gone again, whose
 # desktop would lack the X display that the windows below need.
 wineboot -i >/dev/null 2>&1
 wineserver -w
-xvfb-run -a -s "-screen 0 1024x768x24" /usr/bin/python3 "$here/close-window.py" \
+on_virtual_display /usr/bin/python3 "$here/close-window.py" \
   wine "$work/vellamor/vellamor.exe"
 echo "ok      vellamor.exe zeigt sein Fenster und endet, als es geschlossen wird"
 
@@ -41,7 +47,7 @@ cp "$build/bin/window_run.exe" "$work/vellamor/vellamor.exe"
 qt_dir=$(sed -n 's/^Qt6_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 cp "$qt_dir/../../../bin/Qt6Test.dll" "$work/vellamor/"
 # wine's own desktop window draws the window frames (no window manager on the X server).
-answer=$(xvfb-run -a -s "-screen 0 1024x768x24" wine explorer /desktop=vellamor,800x600 \
+answer=$(on_virtual_display wine explorer /desktop=vellamor,800x600 \
   "$(windows_path "$work/vellamor/vellamor.exe")" "$(windows_path "$work/demo")" \
   'C:\Daten\Büro' 'D:\Ablage\Büro' "$(windows_path "$shots/windows-window-checked.png")" \
   "$(windows_path "$shots/windows-window-finished.png")" 2>/dev/null)

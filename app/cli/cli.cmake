@@ -25,7 +25,8 @@ if(BUILD_TESTING)
       ${CMAKE_CURRENT_LIST_DIR}/tests/cli_undo_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/cli_run_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/../run/tests/run_fixture.cpp
-    LIBRARIES path_run table_opener dbf_test_support GTest::gtest_main)
+    LIBRARIES path_run table_opener dbf_test_support GTest::gtest_main
+    TIMEOUT 80)  # a run waiting for another program's lock: 7.5 s under wine
   target_include_directories(cli_tests PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/tests ${CMAKE_CURRENT_LIST_DIR}/../run/tests)
   target_compile_definitions(cli_tests PRIVATE VELLAMOR_VERSION="${PROJECT_VERSION}")

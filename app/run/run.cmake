@@ -50,7 +50,11 @@ if(BUILD_TESTING)
 
   vellamor_test(run_table_test
     SOURCES ${run_test_dir}/run_table_test.cpp ${run_test_dir}/run_fixture.cpp
-    LIBRARIES path_run table_opener dbf_test_support GTest::gmock GTest::gtest_main)
+    LIBRARIES path_run table_opener dbf_test_support GTest::gmock GTest::gtest_main
+    # Under wine every lock is a round trip to the wine server: the long logs take 10 s there,
+    # the stretches of a large run 40 s.
+    TIMEOUT 100
+    CASE_TIMEOUTS RunStretchTest.LogsEachStretchBeforeItsRecords 400)
   target_include_directories(run_table_test PRIVATE ${run_test_dir})
 
   vellamor_test(run_resume_test
@@ -61,7 +65,8 @@ if(BUILD_TESTING)
   # The undo that puts a cut-short run back is the command line's.
   vellamor_test(run_durability_test
     SOURCES ${run_test_dir}/run_durability_test.cpp ${run_test_dir}/run_fixture.cpp
-    LIBRARIES path_run command_line table_opener dbf_test_support GTest::gmock GTest::gtest_main)
+    LIBRARIES path_run command_line table_opener dbf_test_support GTest::gmock GTest::gtest_main
+    TIMEOUT 40)  # a table write refused at every record: 3 s under wine
   target_include_directories(run_durability_test PRIVATE ${run_test_dir})
 
   # Its own main: the binary is also the other program beside the run (a fork: Linux's).

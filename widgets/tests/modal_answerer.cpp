@@ -62,6 +62,10 @@ void ModalAnswerer::AnswerActiveModal() {
     modal->close();
     return;
   }
+  if (answer_ == QLatin1String(kDismiss)) {
+    Dismiss(*modal);
+    return;
+  }
   for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
     if (button->text().remove(u'&') == answer_) {
       button->click();

@@ -59,7 +59,8 @@ if(BUILD_TESTING)
 
   vellamor_test(run_resume_test
     SOURCES ${run_test_dir}/run_resume_test.cpp ${run_test_dir}/run_fixture.cpp
-    LIBRARIES path_run table_opener dbf_test_support GTest::gmock GTest::gtest_main)
+    LIBRARIES path_run table_opener dbf_test_support GTest::gmock GTest::gtest_main
+    TIMEOUT 120)  # three stretches of long paths, stopped and resumed: 11 s under wine
   target_include_directories(run_resume_test PRIVATE ${run_test_dir})
 
   # The undo that puts a cut-short run back is the command line's.

@@ -53,7 +53,9 @@ class WindowRunListener : public RunListener {
 class WindowUndoListener : public UndoListener {
  public:
   explicit WindowUndoListener(TBusyWindow& busy) : busy_(busy) {}
+  // The box at the end counts the lines left out (DescribeUndo).
   void TornLastLine(std::uint64_t /*line*/) override {}
+  void Skipped(std::uint64_t /*line*/, const std::string& /*fault*/) override {}
   void PutBack(const LoggedChange& /*change*/) override { busy_.BetweenSteps(); }
   void LeftAlone(const LoggedChange& /*change*/, const std::string& /*currentPath*/,
                  std::uint64_t /*lines*/) override {

@@ -58,5 +58,7 @@ if(BUILD_TESTING)
     COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/scripts/windows-lock-interplay.py
             ${PROJECT_BINARY_DIR})
   set_tests_properties(windows.exports windows.window windows.lock_interplay PROPERTIES
-    LABELS windows TIMEOUT 300)
+    LABELS windows TIMEOUT 60)
+  # The first run makes the window's wine prefix.
+  set_tests_properties(windows.window PROPERTIES TIMEOUT 120)
 endif()

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Starts a program on the X display of $DISPLAY, waits until it shows a window, closes that
 window as a window manager does (WM_DELETE_WINDOW) and exits with the program's exit code;
-1 when no window shows within 30 s or the program does not end within 10 s of the close."""
+1 when no window shows within 30 s, the program does not end within 10 s of the close, or the X
+server reported an error other than a window that closed meanwhile."""
 import ctypes
 import subprocess
 import sys
@@ -23,10 +24,11 @@ x11.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulo
                                    ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
                                    ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
                                    ctypes.POINTER(ctypes.c_void_p)]
+x11.XGetWindowProperty.restype = ctypes.c_int
 x11.XFree.argtypes = [ctypes.c_void_p]
 x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                            ctypes.c_void_p]
-x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 
 
 class WindowAttributes(ctypes.Structure):
@@ -43,8 +45,36 @@ class WindowAttributes(ctypes.Structure):
 
 
 IS_VIEWABLE = 2
+x11.XGetWindowAttributes.restype = ctypes.c_int
 x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
                                      ctypes.POINTER(WindowAttributes)]
+
+
+class ErrorEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("resourceid", ctypes.c_ulong), ("serial", ctypes.c_ulong),
+                ("error_code", ctypes.c_ubyte), ("request_code", ctypes.c_ubyte),
+                ("minor_code", ctypes.c_ubyte)]
+
+
+BAD_WINDOW = 3
+ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(ErrorEvent))
+x11.XSetErrorHandler.restype = ctypes.c_void_p
+x11.XSetErrorHandler.argtypes = [ERROR_HANDLER]
+x_errors = []
+
+
+def on_x_error(_display, event):
+    """Instead of Xlib's default handler, which ends the script: a window that closed between
+    the listing and a question about it (BadWindow) counts as not shown; any other error is
+    reported and fails the script."""
+    if event.contents.error_code != BAD_WINDOW:
+        x_errors.append("X-Fehler %d bei Anfrage %d" % (event.contents.error_code,
+                                                        event.contents.request_code))
+    return 0
+
+
+on_x_error_handler = ERROR_HANDLER(on_x_error)  # kept alive while Xlib may call it
 
 
 class ClientMessage(ctypes.Structure):
@@ -65,15 +95,18 @@ def window_of(display, root, pid, pid_atom):
         window = children[i]
         kind, fmt = ctypes.c_ulong(), ctypes.c_int()
         items, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
-        x11.XGetWindowProperty(display, window, pid_atom, 0, 1, 0, 0, ctypes.byref(kind),
-                               ctypes.byref(fmt), ctypes.byref(items), ctypes.byref(after),
-                               ctypes.byref(data))
-        owner = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[0] if items.value else None
-        if data:
+        status = x11.XGetWindowProperty(display, window, pid_atom, 0, 1, 0, 0,
+                                        ctypes.byref(kind), ctypes.byref(fmt),
+                                        ctypes.byref(items), ctypes.byref(after),
+                                        ctypes.byref(data))
+        owner = None
+        if status == 0 and items.value:
+            owner = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[0]
+        if status == 0 and data:
             x11.XFree(data)
         attributes = WindowAttributes()
-        x11.XGetWindowAttributes(display, window, ctypes.byref(attributes))
-        if owner == pid and attributes.map_state == IS_VIEWABLE:
+        shown = x11.XGetWindowAttributes(display, window, ctypes.byref(attributes)) != 0
+        if owner == pid and shown and attributes.map_state == IS_VIEWABLE:
             found = window
     if children:
         x11.XFree(children)
@@ -82,6 +115,7 @@ def window_of(display, root, pid, pid_atom):
 
 def main():
     program = subprocess.Popen(sys.argv[1:])
+    x11.XSetErrorHandler(on_x_error_handler)
     display = x11.XOpenDisplay(None)
     root = x11.XDefaultRootWindow(display)
     pid_atom = x11.XInternAtom(display, b"_NET_WM_PID", 0)
@@ -102,13 +136,16 @@ def main():
     message.format = 32
     message.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
     x11.XSendEvent(display, window, 0, 0, ctypes.byref(message))
-    x11.XFlush(display)
+    x11.XSync(display, 0)
     try:
-        return program.wait(timeout=10)
+        code = program.wait(timeout=10)
     except subprocess.TimeoutExpired:
         print("Das Programm endete nicht, als sein Fenster geschlossen wurde.", file=sys.stderr)
         program.kill()
         return 1
+    for error in x_errors:
+        print(error, file=sys.stderr)
+    return 1 if x_errors else code
 
 
 if __name__ == "__main__":

@@ -10,7 +10,6 @@ jobs=${2:-$(nproc)}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-environment.sh"
 wine_environment "$build" tests
-export WINEDEBUG=-all
 # The prefix made once, before the tests start wine side by side; one wine server for all of
 # them, kept until the last has ended (each would otherwise start and stop its own).
 "$build/wine-run.sh" wineboot -i >/dev/null 2>&1

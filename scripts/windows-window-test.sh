@@ -7,10 +7,10 @@
 #      that its boxes carry the program's title) on the demo table in a folder named
 #      "Ärger Łódź 日本語", beside a file that looks like a Clipper index and is none: it draws
 #      Tahoma; "Durchsuchen" lists the drives and the tree starts at C:\; "Prüfung" opens the
-#      table, "Starten" ends with "fertig", whose box names the folder whole and offers
-#      "Rückgängig machen"; the independent reader finds the four records that hold
-#      C:\Daten\Büro rewritten; the undo from the box puts them back ("4 von 4 Änderungen
-#      zurückgenommen.") and the reader finds the table as before.
+#      table, "Starten" ends with "fertig" ("4 von 12 Datensätzen geändert."), whose box names
+#      the folder whole and offers "Rückgängig machen"; the undo from the box puts the four
+#      records back ("4 von 4 Änderungen zurückgenommen.") and the independent reader finds the
+#      table as it read it before.
 # Screenshots of step 2 (the table open, the dialog, the run's box, the undo's box) go to
 # SHOT_DIR, else a temporary folder. Usage: windows-window-test.sh BUILD_WINDOWS [SHOT_DIR]
 set -euo pipefail
@@ -25,17 +25,23 @@ trap 'rm -rf "$work"' EXIT
 shots=${2:-$work}
 mkdir -p "$shots"
 shots=$(cd "$shots" && pwd)
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WINEPATH QT_PLUGIN_PATH
 # A Linux path as wine's drive Z: names it, in the system's spelling.
 windows_path() { local path="Z:$1"; echo "${path//\//\\}"; }
+# Runs a command on a virtual X server of its own. xvfb-run hands its authority file to Xvfb
+# unquoted, so that file must not lie below the build folder, whose path may hold a blank: it
+# goes to the system's temporary folder, which xvfb-run empties again; the command itself gets
+# the build's temporary folder back, where its wine server is.
+on_virtual_display() {
+  env -u TMPDIR xvfb-run -a -s "-screen 0 1024x768x24" env TMPDIR="$TMPDIR" "$@"
+}
 
 cmake --install "$build" --prefix "$work/vellamor" >/dev/null
 # The prefix made before the clock of the first window runs; its wine server gone again, whose
 # desktop would lack the X display that the windows below need.
 wineboot -i >/dev/null 2>&1
 wineserver -w
-xvfb-run -a -s "-screen 0 1024x768x24" /usr/bin/python3 "$here/close-window.py" \
+on_virtual_display /usr/bin/python3 "$here/close-window.py" \
   wine "$work/vellamor/vellamor.exe"
 echo "ok      vellamor.exe zeigt sein Fenster und endet, als es geschlossen wird"
 
@@ -61,9 +67,8 @@ print("\n".join(r["DATEI"] for r in dbfread.DBF(sys.argv[1], encoding="cp850")))
 before=$(table)
 # wine's own desktop window draws the window frames (no window manager on the X server); the
 # program starts with C:\ as its current directory.
-answer=$(cd "$WINEPREFIX/drive_c" && xvfb-run -a -s "-screen 0 1024x768x24" \
-  wine explorer /desktop=vellamor,800x600 "$(windows_path "$work/vellamor/vellamor.exe")" \
-  "$(windows_path "$work/$folder")" 'C:\Daten\Büro' 'D:\Ablage\Büro' "$(windows_path "$shots")" \
+answer=$(cd "$WINEPREFIX/drive_c" && on_virtual_display wine explorer /desktop=vellamor,800x600 \
+  "$(windows_path "$work/vellamor/vellamor.exe")" "$(windows_path "$work/$folder")" 'C:\Daten\Büro' 'D:\Ablage\Büro' "$(windows_path "$shots")" \
   2>/dev/null) || { echo "Das Fenster lief nicht bis zum Ende: $answer" >&2; exit 1; }
 expect() {
   echo "$answer" | grep -qF -- "$1" && return

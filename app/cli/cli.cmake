@@ -32,10 +32,14 @@ if(BUILD_TESTING)
       ${CMAKE_CURRENT_LIST_DIR}/tests/cli_run_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/program_output_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/../run/tests/run_fixture.cpp
-    LIBRARIES command_line path_run table_opener dbf_test_support GTest::gtest_main)
+    LIBRARIES command_line path_run table_opener dbf_test_support GTest::gtest_main
+    TIMEOUT 80)  # a run waiting for another program's lock: 7.5 s under wine
   target_include_directories(cli_tests PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/tests ${CMAKE_CURRENT_LIST_DIR}/../run/tests)
   target_compile_definitions(cli_tests PRIVATE VELLAMOR_VERSION="${PROJECT_VERSION}")
+  if(WIN32)
+    target_link_libraries(cli_tests PRIVATE advapi32)  # the rights of the log's places
+  endif()
   # The tests start the program beside them (on Windows the command-line program vellamor.com).
   add_dependencies(cli_tests vellamor)
   if(WIN32)

@@ -21,9 +21,9 @@ constexpr SystemWords kSystem = {
       öffnet das Fenster; die Befehlszeile ist vellamor.com, das cmd und PowerShell für
       "vellamor" nehmen.)",
     R"(VERZ\vellamor.dbf)",
-    R"(vellamor-JJJJ-MM-TT_hh-mm-ss.csv in %LOCALAPPDATA%\vellamor\. Es nennt
-                        jede geplante Änderung und steht auf der Platte, bevor der erste Satz
-                        geschrieben wird.)",
+    R"(vellamor-JJJJ-MM-TT_hh-mm-ss.csv in
+                        %LOCALAPPDATA%\vellamor\. Es nennt jede geplante Änderung und steht auf
+                        der Platte, bevor der erste Satz geschrieben wird.)",
     "",
     "Fehler, auch eine unbekannte Option",
 };
@@ -32,7 +32,8 @@ constexpr SystemWords kSystem = {
     R"(  vellamor
       öffnet das Fenster (braucht eine grafische Anzeige: DISPLAY oder WAYLAND_DISPLAY).)",
     "VERZ/vellamor.dbf",
-    R"(vellamor-JJJJ-MM-TT_hh-mm-ss.csv in $XDG_STATE_HOME/vellamor/ (sonst
+    R"(vellamor-JJJJ-MM-TT_hh-mm-ss.csv in
+                        $XDG_STATE_HOME/vellamor/ (sonst
                         ~/.local/state/vellamor/). Es nennt jede geplante Änderung und steht auf
                         der Platte, bevor der erste Satz geschrieben wird.)",
     " Alle Argumente müssen UTF-8 sein.",
@@ -68,18 +69,22 @@ Optionen:
   --verzeichnis VERZ    das Verzeichnis, in dem vellamor.dbf liegt
   --alt TEXT            der Pfadtext, der ersetzt wird (genau so, Groß-/Kleinschreibung zählt)
   --neu TEXT            der Pfadtext, der an seine Stelle tritt
-  --ab SATZ             die Nummer des ersten Satzes des Laufs (Vorgabe: 1)
+  --ab SATZ             die Nummer des ersten Satzes des Laufs (Vorgabe: 1); nach einem
+                        Abbruch nennt die Meldung die Nummer, mit der es weitergeht
   --probelauf           zeigt, was der Lauf ändern würde und welche Indexe er pflegen würde;
                         schreibt nichts und sperrt keinen Satz
   --protokoll DATEI     das Protokoll des Laufs: eine neue Datei, oder ein vollständiges
-                        Protokoll dieses Programms, das ergänzt wird (jede andere Datei wird
-                        abgelehnt); ohne diese Option eine neue Datei
-                        )" +
+                        Protokoll dieser Version, das Ihnen gehört und nur für Sie
+                        beschreibbar ist; es wird ergänzt (jede andere Datei, auch eine leere,
+                        eine Verknüpfung oder eine Pipe, wird abgelehnt); ohne diese Option
+                        eine neue Datei )" +
          std::string(kSystem.logPlace) + R"(
   --rueckgaengig DATEI  prüft erst das ganze Protokoll, dann, den letzten Eintrag zuerst: ein
-                        Satz, dessen datei den neuen Pfad enthält, bekommt den alten zurück;
-                        einer mit dem alten Pfad braucht nichts (so lässt es sich wiederholen);
-                        ein seither anders geänderter Satz bleibt, wie er ist, und wird gemeldet
+                        Satz, dessen datei den neuen Pfad enthält, bekommt den alten zurück,
+                        Byte für Byte; einer mit dem alten Pfad braucht nichts (so lässt es
+                        sich wiederholen); ein seither anders geänderter Satz bleibt, wie er
+                        ist, und wird gemeldet; unlesbare Zeilen und solche, deren Satz es
+                        nicht mehr gibt, werden genannt und übergangen
   --index-neu VERZ      baut jeden Index (*.ntx) neben )" +
          table + R"( neu auf, dessen Art
                         das Werkzeug pflegt: nach einem abgebrochenen Lauf oder wenn ein Lauf
@@ -91,8 +96,8 @@ Optionen:
 Ausgabe: eine Zeile je geändertem Satz, z. B. "Satz 17: C:\Daten\a.pdf -> D:\Ablage\a.pdf"
 (beim Zurücknehmen umgekehrt), danach die Zählung und eine Zeile je Index neben der Tabelle:
 gepflegt oder warum nicht. Meldungen über Fehler stehen auf der Standardfehlerausgabe, jede
-beginnt mit "vellamor: "; nach einem Abbruch nennen sie, wie viele Sätze geändert wurden, und das
-Protokoll.)" +
+beginnt mit "vellamor: "; nach einem Abbruch nennen sie, wie viele Sätze geändert wurden, das
+Protokoll und das --ab, mit dem derselbe Aufruf weitermacht.)" +
          std::string(kSystem.arguments) +
          R"(
 
@@ -101,6 +106,7 @@ Rückgabewerte:
   1  )" + std::string(kSystem.failure) +
          R"(
   2  Lauf abgelehnt, weil ein Ergebnis nicht ins Feld datei passt; nichts geschrieben
-  3  beim Zurücknehmen blieben seit dem Lauf geänderte Sätze, wie sie sind
+  3  beim Zurücknehmen blieben seit dem Lauf geänderte Sätze, wie sie sind, oder Zeilen des
+     Protokolls wurden übergangen
 )";
 }

@@ -11,10 +11,11 @@
 // the run's box shows (finished.png), prints its text and buttons, and chooses "Rückgängig
 // machen"; saves the screen with the undo's box (undone.png), prints its text and answers OK.
 // Exit code 0 when the run's box says "fertig" and the undo's that it put changes back, 1
-// otherwise.
+// otherwise (a box after "Prüfung" among them: its text is printed, and the run is not started).
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -87,7 +88,23 @@ int main(int argc, char** argv) {
       shotsSaved = QTest::qWaitForWindowExposed(mainWindow);
       Print("Schrift: " + QFontInfo(mainWindow->font()).family());
       Paste(mainWindow->tableDirectoryEdit, directory);
+      // A box here is the check failing: answered at once, it ends the drive, so that the
+      // program fails instead of waiting for a hand.
+      QString checkBox;
+      QTimer* checkWatch = WatchModals(mainWindow, [&checkBox](QWidget& modal) {
+        auto* dialog = qobject_cast<QDialog*>(&modal);
+        if (dialog == nullptr) return;
+        const auto* box = qobject_cast<QMessageBox*>(dialog);
+        checkBox = box != nullptr ? box->text() : dialog->windowTitle();
+        dialog->accept();
+      });
       QTest::mouseClick(mainWindow->checkButton, Qt::LeftButton);
+      delete checkWatch;
+      if (!checkBox.isEmpty()) {
+        Print("vor \"Starten\": " + checkBox);
+        mainWindow->Close();
+        return;
+      }
       QTest::qWait(300);  // let the grid and the buttons paint
       shotsSaved = shotsSaved && mainWindow->grab().save(shots + "checked.png", "PNG");
 

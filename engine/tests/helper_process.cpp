@@ -96,10 +96,7 @@ int RunHelperCommand(int argc, char** argv) {
   }
 #ifndef _WIN32
   if (command == "open-as-user") {
-    constexpr uid_t kNobody = 65534;
-    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
-      return Report("setuid-failed", false);
-    }
+    if (!dbf_test::BecomeOtherUser()) return Report("setuid-failed", false);
     ADSHANDLE connection = 0;
     UNSIGNED32 rc = AdsConnect("/", &connection);
     if (rc == AE_SUCCESS) {

@@ -208,7 +208,9 @@ TEST(OpenTest, AFileWithoutRightsIsRefusedSaying) {
 
 #ifndef _WIN32  // Linux's rights of another user (nobody); Windows has its own rights model
 TEST(OpenTest, RightsAreCheckedForTheUserThatOpens) {
-  dbf_test::TempDir dir;
+  const std::string base = dbf_test::TempBaseOtherUserReaches();
+  if (base.empty()) GTEST_SKIP() << "no temporary folder that user nobody can enter";
+  dbf_test::TempDir dir(base);
   const std::string path = dbf_test::WriteDbf(dir, "vellamor.dbf", OneRecord());
   // Readable, not writable, for the helper (which runs as nobody when we are root).
   ASSERT_EQ(0, chmod(dir.Path().c_str(), 0755));

@@ -31,4 +31,4 @@ target_compile_definitions(engine_tests PRIVATE ENGINE_FIXTURES_DIR="${VELLAMOR_
 add_executable(engine_c_api_test ${engine_test_dir}/c_api_test.c)
 target_link_libraries(engine_c_api_test PRIVATE ace32)
 add_test(NAME engine_c_api_test COMMAND engine_c_api_test)
-set_tests_properties(engine_c_api_test PROPERTIES LABELS engine)
+set_tests_properties(engine_c_api_test PROPERTIES LABELS engine TIMEOUT 30)

@@ -1,19 +1,22 @@
 // dialog_driver.cpp - the user's hand on the directory dialog in tests.
 #include "dialog_driver.h"
 
+#include <grp.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <algorithm>
+
+#include "dbf_test_support.h"
 
 namespace {
-
-constexpr uid_t kNobody = 65534;
 
 QTreeWidgetItem* ItemOf(QTreeWidget* list, const QString& directory) {
   for (QTreeWidgetItemIterator it(list); *it; ++it) {
@@ -22,7 +25,26 @@ QTreeWidgetItem* ItemOf(QTreeWidget* list, const QString& directory) {
   return nullptr;
 }
 
+// The rights of the ...Other kind for group and others and, where `owner`, for the owner too,
+// who else keeps all. Qt keeps one hex digit for each: others 0x00n, group 0x0n0, owner 0xn000.
+bool SetRights(const QString& path, QFile::Permissions rights, bool owner) {
+  const int other = rights.toInt() & 0x7;
+  const int own = owner ? other : 0x7;
+  return QFile::setPermissions(path, QFile::Permissions::fromInt(other | other << 4 | own << 12));
+}
+
 }  // namespace
+
+std::string DescribeActiveModal() {
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (modal == nullptr) return "none";
+  std::string description = std::string(modal->metaObject()->className()) + " \"" +
+                            modal->windowTitle().toStdString() + "\"";
+  if (const auto* box = qobject_cast<const QMessageBox*>(modal)) {
+    description += ": " + box->text().toStdString();
+  }
+  return description;
+}
 
 std::shared_ptr<const SeenBox> AnswerNextBox(SelectDirectoryDialog& dialog, const QString& answer) {
   auto seen = std::make_shared<SeenBox>();
@@ -78,21 +100,29 @@ void ClickOk(SelectDirectoryDialog& dialog) {
 }
 
 bool UnprivilegedScope::Possible() {
-  return geteuid() != 0 || (seteuid(kNobody) == 0 && seteuid(0) == 0);
+  return geteuid() != 0 || (seteuid(dbf_test::kNobody) == 0 && seteuid(0) == 0);
 }
 
-UnprivilegedScope::UnprivilegedScope() : wasRoot_(geteuid() == 0) {
-  if (wasRoot_ && seteuid(kNobody) != 0) ADD_FAILURE() << "cannot give up root";
+UnprivilegedScope::UnprivilegedScope() : wasRoot_(geteuid() == 0), group_(getegid()) {
+  if (!wasRoot_) return;
+  groups_.resize(static_cast<std::size_t>(std::max(getgroups(0, nullptr), 0)));
+  if (getgroups(static_cast<int>(groups_.size()), groups_.data()) < 0) groups_.clear();
+  // The groups first: without root's user id they could no longer be changed.
+  if (setgroups(0, nullptr) != 0 || setegid(dbf_test::kNobody) != 0 ||
+      seteuid(dbf_test::kNobody) != 0) {
+    ADD_FAILURE() << "cannot give up root";
+  }
 }
 
 UnprivilegedScope::~UnprivilegedScope() {
-  if (wasRoot_ && seteuid(0) != 0) ADD_FAILURE() << "cannot return to root";
+  if (wasRoot_ &&
+      (seteuid(0) != 0 || setegid(group_) != 0 || setgroups(groups_.size(), groups_.data()) != 0)) {
+    ADD_FAILURE() << "cannot return to root";
+  }
 }
 
-bool GrantOthers(const QString& path, QFile::Permissions rights) {
-  QFile::Permissions granted = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-  if (rights & QFile::ReadOther) granted |= QFile::ReadGroup | QFile::ReadOther;
-  if (rights & QFile::WriteOther) granted |= QFile::WriteGroup | QFile::WriteOther;
-  if (rights & QFile::ExeOther) granted |= QFile::ExeGroup | QFile::ExeOther;
-  return QFile::setPermissions(path, granted);
+bool LetOtherUserIn(const QString& path) { return SetRights(path, kLookInside, false); }
+
+bool RestrictOtherUser(const QString& path, QFile::Permissions rights) {
+  return SetRights(path, rights, geteuid() != 0);
 }

@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <optional>
 
+#include "dbf_test_support.h"
 #include "dialog_driver.h"
 #include "dialog_test_printers.h"
 #include "exceptions.h"
@@ -33,13 +34,23 @@ const QString kQuestion =
     "Das angegebene Verzeichnis ist nicht vorhanden. Soll es erstellt werden?";
 
 // Every case starts in a fresh temporary directory made the current one, and puts the process's
-// current directory back afterwards, since the dialog moves it on purpose.
+// current directory back afterwards, since the dialog moves it on purpose. A case that acts as
+// the other user (UnprivilegedScope) has its directory where that user can reach it.
 class SelectDirectoryTest : public ::testing::Test {
  protected:
+  virtual bool ActsAsTheOtherUser() const { return false; }
+
   void SetUp() override {
-    ASSERT_TRUE(temp_.isValid());
+    QString base = QDir::tempPath();
+    if (ActsAsTheOtherUser()) {
+      if (!UnprivilegedScope::Possible()) GTEST_SKIP() << "cannot act as an unprivileged user";
+      base = QString::fromStdString(dbf_test::TempBaseOtherUserReaches());
+      if (base.isEmpty()) GTEST_SKIP() << "no temporary folder that user nobody can enter";
+    }
+    temp_.emplace(base + "/select_directory_XXXXXX");
+    ASSERT_TRUE(temp_->isValid());
     // The system's spelling, as the dialog reports the current directory.
-    root_ = QDir(temp_.path()).canonicalPath();
+    root_ = QDir(temp_->path()).canonicalPath();
     for (const char* name : {"sub/deep", "beta", "Alpha", ".hidden"}) {
       ASSERT_TRUE(QDir(root_).mkpath(name));
     }
@@ -58,7 +69,7 @@ class SelectDirectoryTest : public ::testing::Test {
   }
 
   const QString savedCurrent_ = QDir::currentPath();
-  QTemporaryDir temp_;
+  std::optional<QTemporaryDir> temp_;
   QString root_;
   TJvSelectDirectory pfad_;
 };
@@ -274,17 +285,19 @@ struct UncreatableCase {
 };
 
 class UncreatableTest : public SelectDirectoryTest,
-                        public ::testing::WithParamInterface<UncreatableCase> {};
+                        public ::testing::WithParamInterface<UncreatableCase> {
+ protected:
+  bool ActsAsTheOtherUser() const override { return GetParam().unprivileged; }
+};
 
 TEST_P(UncreatableTest, ThrowsTheCreationFailureInsteadOfReturning) {
   const QString typed = QString(GetParam().typed).replace("<tmp>", root_);
   const std::string expected = QString(GetParam().message).replace("<tmp>", root_).toStdString();
   std::optional<UnprivilegedScope> unprivileged;
   if (GetParam().unprivileged) {
-    if (!UnprivilegedScope::Possible()) GTEST_SKIP() << "cannot act as an unprivileged user";
     ASSERT_TRUE(QDir(root_).mkdir("ro"));
-    ASSERT_TRUE(GrantOthers(root_, kLookInside));
-    ASSERT_TRUE(GrantOthers(Path("ro"), kLookInside));
+    ASSERT_TRUE(LetOtherUserIn(root_));
+    ASSERT_TRUE(RestrictOtherUser(Path("ro"), kLookInside));
     unprivileged.emplace();
   }
   try {
@@ -326,16 +339,18 @@ struct UnopenableCase {
 class UnopenableTest : public SelectDirectoryTest,
                        public ::testing::WithParamInterface<UnopenableCase> {
  protected:
+  bool ActsAsTheOtherUser() const override { return true; }
   void TearDown() override {
-    QFile::setPermissions(Path("weg"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!root_.isEmpty()) {
+      QFile::setPermissions(Path("weg"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     SelectDirectoryTest::TearDown();
   }
 };
 
 TEST_P(UnopenableTest, IsReportedAndNeitherEnteredNorClosesTheDialog) {
-  if (!UnprivilegedScope::Possible()) GTEST_SKIP() << "cannot act as an unprivileged user";
   ASSERT_TRUE(QDir(root_).mkdir("weg"));
-  ASSERT_TRUE(GrantOthers(root_, kLookInside));
+  ASSERT_TRUE(LetOtherUserIn(root_));
   ExecuteWith(pfad_, [&](SelectDirectoryDialog& dialog) {
     GetParam().spoil(Path("weg"));
     const UnprivilegedScope unprivileged;
@@ -357,10 +372,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UnopenableCase{"Removed", [](const QString& d) { ASSERT_TRUE(QDir().rmdir(d)); }},
         // Can still be entered but not listed: it must not become the current directory.
-        UnopenableCase{"ReadRightWithdrawn",
-                       [](const QString& d) { ASSERT_TRUE(GrantOthers(d, QFile::ExeOther)); }},
+        UnopenableCase{
+            "ReadRightWithdrawn",
+            [](const QString& d) { ASSERT_TRUE(RestrictOtherUser(d, QFile::ExeOther)); }},
         UnopenableCase{"AllRightsWithdrawn",
-                       [](const QString& d) { ASSERT_TRUE(GrantOthers(d, {})); }}),
+                       [](const QString& d) { ASSERT_TRUE(RestrictOtherUser(d, {})); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What the options make of a missing typed name ("neu"), always answering Ja when asked.

@@ -1,36 +1,14 @@
 // A text the field refuses, typed into the grid: the error reaches the application's error box
 // once, and the text stays in the editor, on the same record, to be corrected.
-#include <QAbstractButton>
-#include <QApplication>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 
 #include "grid_fixture.h"
+#include "modal_answerer.h"
 
 namespace {
 
 constexpr int kNr = 1;  // NR N(5)
-
-// Answers every error box with OK and keeps its text.
-class ErrorBoxes {
- public:
-  ErrorBoxes() {
-    QObject::connect(&poll_, &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) return;
-      texts_.push_back(box->text());
-      box->buttons().front()->click();
-    });
-    poll_.start(0);  // at once: a second box would show while the first is answered
-  }
-  const QStringList& Texts() const { return texts_; }
-
- private:
-  QTimer poll_;
-  QStringList texts_;
-};
 
 enum class LeaveBy { kDownKey, kTabKey, kEnterKey, kClickOnAnotherRow };
 
@@ -74,13 +52,14 @@ TEST_P(GridRefusalTest, ShowsOneErrorAndKeepsTheTextInTheEditor) {
   Open(NumberedTable(3));
   ClickCell(0, kNr);
   Type("xyz");
-  ErrorBoxes boxes;
-  for (int attempt = 1; attempt <= 2; ++attempt) {  // the second try must fail the same way
+  const ModalAnswerer boxes;                                // every error box answered with OK
+  for (std::size_t attempt = 1; attempt <= 2; ++attempt) {  // the second try must fail the same way
     FocusEditor();
     Leave(GetParam().by);
-    ASSERT_EQ(boxes.Texts().size(), attempt);
-    EXPECT_TRUE(boxes.Texts().back().contains("'xyz'")) << boxes.Texts().back().toStdString();
-    EXPECT_TRUE(boxes.Texts().back().contains("NR")) << boxes.Texts().back().toStdString();
+    ASSERT_EQ(boxes.Seen().size(), attempt);
+    const QString& text = boxes.Seen().back().text;
+    EXPECT_TRUE(text.contains("'xyz'")) << text.toStdString();
+    EXPECT_TRUE(text.contains("NR")) << text.toStdString();
     ASSERT_NE(Editor(), nullptr);
     EXPECT_EQ(Editor()->text(), "xyz");
     EXPECT_EQ(table.RecNo(), 1u);
@@ -91,7 +70,7 @@ TEST_P(GridRefusalTest, ShowsOneErrorAndKeepsTheTextInTheEditor) {
   Editor()->selectAll();
   Type("7");
   Press(Qt::Key_Down);
-  EXPECT_EQ(boxes.Texts().size(), 2);
+  EXPECT_EQ(boxes.Seen().size(), 2u);
   EXPECT_EQ(table.State(), TDataSetState::dsBrowse);
   EXPECT_EQ(ReadBack().records[0].fields[kNr], "    7");
 }

@@ -69,6 +69,10 @@ void ModalAnswerer::AnswerActiveModal() {
     modal->close();
     return;
   }
+  if (answer == QLatin1String(kDismiss)) {
+    Dismiss(*modal);
+    return;
+  }
   for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
     if (button->text().remove(u'&') == answer) {
       button->click();

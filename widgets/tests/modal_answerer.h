@@ -24,13 +24,15 @@ struct SeenModal {
 
 // Whenever the event loop runs (a modal window's own loop included), records the active modal
 // window and answers it: clicks its button captioned `answer` (an accelerator "&" does not
-// count), presses Escape when `answer` is kEscape, or closes the window as its close box would
-// when it is kClose. A window without that button, or one still open after its answer, is a test
-// failure and is closed, so that a wrong expectation cannot hang the test.
+// count), presses Escape when `answer` is kEscape, closes the window as its close box would
+// when it is kClose, or ends it as a failed test must (a dialog's loop returning 0, whatever
+// buttons it has) when it is kDismiss. A window without that button, or one still open after its
+// answer, is a test failure and is closed, so that a wrong expectation cannot hang the test.
 class ModalAnswerer {
  public:
   static constexpr const char* kEscape = "<Escape>";
   static constexpr const char* kClose = "<Close>";
+  static constexpr const char* kDismiss = "<Dismiss>";
 
   explicit ModalAnswerer(QString answer = QStringLiteral("OK"));
   // The windows one after the other: the first with answers[0], the second with answers[1], ...,

@@ -34,7 +34,7 @@ vellamor_test(widgets_core_tests GUI
 file(GLOB dialog_test_sources CONFIGURE_DEPENDS ${widgets_test_dir}/dialog_*.cpp)
 vellamor_test(widgets_dialog_tests GUI
   SOURCES ${dialog_test_sources}
-  LIBRARIES widgets_dialog qt_test_main Qt6::Test GTest::gtest)
+  LIBRARIES widgets_dialog qt_test_main modal_answerer dbf_test_support Qt6::Test GTest::gtest)
 
 # Grid tests on tables made by the engine's test support, checked with the independent reader.
 # grid_guarded_* run under the program's TApplication, whose guard turns an exception escaping
@@ -52,4 +52,4 @@ vellamor_test(widgets_grid_tests GUI
 
 vellamor_test(widgets_grid_guarded_tests GUI
   SOURCES ${grid_guarded_sources}
-  LIBRARIES grid_test_fixture application_test_main)
+  LIBRARIES grid_test_fixture modal_answerer application_test_main)

@@ -52,10 +52,14 @@ struct TableDef {
 // Visual FoxPro versions (0x30-0x32) get the 263-byte backlink area after the terminator.
 std::string BuildDbf(const TableDef& table);
 
-// A fresh directory under $TMPDIR (or /tmp), removed with its contents on destruction.
+// A fresh directory under $TMPDIR (or /tmp), or under `base`, removed with its contents on
+// destruction.
 class TempDir {
  public:
   TempDir();
+#ifndef _WIN32
+  explicit TempDir(const std::string& base);
+#endif
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -70,6 +74,20 @@ class TempDir {
  private:
   std::string path_;
 };
+
+#ifndef _WIN32
+// Tests of rights act as another user, so that the rights bind: as root, user nobody (this user
+// and group id, no other groups), who owns nothing here; as any other user, that user itself,
+// who cannot become another.
+constexpr unsigned kNobody = 65534;
+// Makes this process that other user for good (a test's helper process); false when it cannot.
+bool BecomeOtherUser();
+// The folder below which a test's directory is reachable for that user: $TMPDIR (the test's own
+// scratch) when the user can enter it, else /tmp (a clone below a folder that others cannot
+// enter, such as root's home, keeps the scratch from nobody); "" when neither is. The directory
+// made there must still give the user its rights.
+std::string TempBaseOtherUserReaches();
+#endif
 
 // A field of a path table besides the path, and what record n (from 1) holds in it: `text`,
 // followed by n when `numbered`.

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -11,12 +12,42 @@
 
 namespace dbf_test {
 
-TempDir::TempDir() {
+namespace {
+
+std::string TempBase() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/dbf_test_XXXXXX";
+  return base != nullptr && *base != '\0' ? base : "/tmp";
+}
+
+// Whether the other user can enter `folder`: asked of a child process that became that user.
+bool OtherUserEnters(const std::string& folder) {
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) _exit(BecomeOtherUser() && access(folder.c_str(), X_OK) == 0 ? 0 : 1);
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+TempDir::TempDir() : TempDir(TempBase()) {}
+
+TempDir::TempDir(const std::string& base) {
+  std::string pattern = base + "/dbf_test_XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed: " + pattern);
   path_ = pattern;
+}
+
+bool BecomeOtherUser() {
+  if (geteuid() != 0) return true;
+  return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+}
+
+std::string TempBaseOtherUserReaches() {
+  for (const std::string& base : {TempBase(), std::string("/tmp")}) {
+    if (OtherUserEnters(base)) return base;
+  }
+  return "";
 }
 
 std::string ShellPathOf(const std::string& path) { return path; }

@@ -170,10 +170,9 @@ TEST_F(BrowseThenRunTest, AFolderPickedForTheOldPathIsTheOneTheRecordsHold) {
   }
   ASSERT_EQ(logPlace.Logs().size(), 1);
   const std::string log = dbf_test::ReadFileBytes(logPlace.Logs()[0].toStdString());
-  EXPECT_NE(log.find("\r\n" +
-                     QDir::toNativeSeparators(QString::fromStdString(table)).toStdString() + ";1;"),
-            std::string::npos)
-      << log;
+  // The table as the log's lines name it, whatever else they hold.
+  const std::string logged = QDir::toNativeSeparators(QString::fromStdString(table)).toStdString();
+  EXPECT_NE(log.find(";" + logged + ";1;"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -85,8 +85,14 @@ class PaintWatcher : public QObject {
 };
 
 TEST_F(StartenButtonTest, StaysPaintedAndTakesNoInputWhileItWorks) {
-  // Enough records that the run outlasts the interval between two paints many times over.
+  // Enough records that the run outlasts the interval between two paints many times over: under
+  // wine, where each record's lock and unlock go to the wine server, a tenth of them lasts as
+  // long.
+#ifdef _WIN32
+  constexpr std::uint32_t kRecords = 15000;
+#else
   constexpr std::uint32_t kRecords = 150000;
+#endif
   QTemporaryDir directory;
   ASSERT_TRUE(directory.isValid());
   WriteDemoTable(directory.path().toStdString(), kRecords);

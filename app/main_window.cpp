@@ -19,6 +19,8 @@
 #include "run_messages.h"
 #include "table_opener.h"
 #include "ui_main_window.h"
+#include "undo.h"
+#include "undo_command.h"
 
 MainWindow* mainWindow = nullptr;
 
@@ -48,6 +50,24 @@ class WindowRunListener : public RunListener {
   TBusyWindow& busy_;
   TAdsTable& table_;
   int recordsSinceClockRead_ = kRecordsPerClockRead - 1;  // the first record asks
+};
+
+// The window's side of an undo: the undo works on tables of its own, so the grid waits for its
+// end; the window's paints go through meanwhile.
+class WindowUndoListener : public UndoListener {
+ public:
+  explicit WindowUndoListener(TBusyWindow& busy) : busy_(busy) {}
+  // The box at the end counts the lines left out (DescribeUndo).
+  void TornLastLine(std::uint64_t /*line*/) override {}
+  void Skipped(std::uint64_t /*line*/, const std::string& /*fault*/) override {}
+  void PutBack(const LoggedChange& /*change*/) override { busy_.BetweenSteps(); }
+  void LeftAlone(const LoggedChange& /*change*/, const std::string& /*currentPath*/,
+                 std::uint64_t /*lines*/) override {
+    busy_.BetweenSteps();
+  }
+
+ private:
+  TBusyWindow& busy_;
 };
 
 }  // namespace
@@ -135,9 +155,10 @@ void MainWindow::StartClick(QObject* /*Sender*/) {
   const RunTexts texts{oldPathEdit->text().toStdString(), newPathEdit->text().toStdString()};
   RunOptions options;
   std::optional<RunSummary> summary;
-  while (!summary) {
-    // The window stays painted during the run and its grid follows it, but takes no input until
-    // the run has ended.
+  std::optional<ERunStopped> stopped;
+  while (!summary && !stopped) {
+    // The window stays painted during the run and its grid follows it, but takes no input
+    // until the run has ended.
     TBusyWindow busy;
     BusyCursor cursor;
     WindowRunListener listener(busy, *table);
@@ -151,13 +172,51 @@ void MainWindow::StartClick(QObject* /*Sender*/) {
           AskAboutIndexes(this, refused.Indexes(), IndexQuestionKind::kStart);
       if (!decided) return;
       options.indexChoices.Add(*decided);
-      continue;
+    } catch (const ERunStopped& failure) {
+      // A stop before the first change has nothing to undo: the error box as for any failure.
+      if (failure.SoFar().changed == 0) throw;
+      stopped = failure;
     }
-    cursor.Restore();
-    busy.End();
   }
-  MessageDlg(this, Application->Title(),
-             QString::fromStdString("fertig\n\n" + DescribeSummary(*summary)),
+  const bool undo = summary ? ReportRun("fertig\n\n" + DescribeSummary(*summary),
+                                        TMsgDlgType::mtCustom, summary->changed > 0)
+                            : ReportRun(ErrorBoxText(*stopped), TMsgDlgType::mtError, true);
+  if (undo) UndoRun(summary ? summary->logFile : stopped->SoFar().logFile);
+}
+
+bool MainWindow::ReportRun(const std::string& text, TMsgDlgType type, bool undoable) {
+  QStringList buttons{QStringLiteral("OK")};
+  if (undoable) buttons << QStringLiteral("Rückgängig machen");
+  return MessageDlgChoice(this, Application->Title(), QString::fromStdString(text), type,
+                          buttons) == 1;
+}
+
+void MainWindow::UndoRun(const std::string& logFile) {
+  TIndexChoices choices;
+  std::optional<UndoCount> count;
+  std::exception_ptr failure;
+  while (!count && failure == nullptr) {
+    TBusyWindow busy;
+    BusyCursor cursor;
+    WindowUndoListener listener(busy);
+    try {
+      count = UndoRunLog(logFile, OpenTableFile, listener, choices);
+    } catch (const EIndexesNotKept& refused) {
+      // Refused before anything was put back: the user decides, and the undo starts anew.
+      cursor.Restore();
+      busy.End();
+      const std::optional<TIndexChoices> decided =
+          AskAboutIndexes(this, refused.Indexes(), IndexQuestionKind::kUndo);
+      if (!decided) return;
+      choices.Add(*decided);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  // The grid shows what the file holds now, also after an undo that stopped on the way.
+  table->Refresh();
+  if (failure != nullptr) std::rethrow_exception(failure);
+  MessageDlg(this, Application->Title(), QString::fromStdString(DescribeUndoOutcome(*count)),
              TMsgDlgType::mtCustom, {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK);
 }
 

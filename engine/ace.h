@@ -144,8 +144,9 @@ ACE_API UNSIGNED32 AdsGetRecords(ADSHANDLE table, UNSIGNED32 firstRecno, UNSIGNE
 
 /* The path of the open table file as the engine opened it (UTF-8; the system's separators: "/"
  * on Linux, "\\" on Windows; the name as found on disk, on Windows as asked, since its file
- * systems match names without regard to case), NUL-terminated; relative when the table path
- * was. */
+ * systems match names without regard to case), NUL-terminated; absolute and normalized (the
+ * current directory when the table was opened in front of a relative table path; on Windows "."
+ * and ".." resolved as the system resolves them). */
 ACE_API UNSIGNED32 AdsGetTableFilename(ADSHANDLE table, char *name, UNSIGNED16 *length);
 
 /* Clipper indexes (NTX) beside a table, kept valid while its records change (engine/README.md,
@@ -168,7 +169,8 @@ ACE_API UNSIGNED32 AdsGetTableFilename(ADSHANDLE table, char *name, UNSIGNED16 *
 #define ADS_INDEX_BEHIND                                                \
   3 /* not kept: of a kind the engine keeps, but it no longer fits its  \
        table (a check failed, a key was missing, a write of it failed); \
-       AdsRebuildIndexes builds it anew when it is the table's */
+       AdsRebuildIndexes builds it anew when it is the table's (one it  \
+       could not build is ADS_INDEX_NOT_KEPT) */
 #define ADS_INDEX_SAME_FILE                                             \
   4 /* another name of the file of an index listed before it: one index \
        (AdsGetIndexOwner tells which) */

@@ -134,10 +134,54 @@ IndexSet::~IndexSet() { (void)Close(); }
 
 void IndexSet::Drop(Index& index, const std::string& reason, bool rebuildable) {
   index.state = IndexState::kNotKept;
-  index.rebuildable = index.keepable && rebuildable;
+  // Called where the index is not locked by this set: the prediction takes its shared lock.
+  index.rebuildable = index.keepable && rebuildable && !index.locked && RebuildWouldBuild(index);
   index.reason = reason.rfind("Die Datei ", 0) == 0 || reason.rfind("Der Index ", 0) == 0
                      ? reason
                      : "Der Index " + index.name + " wird nicht gepflegt: " + reason;
+}
+
+Status IndexSet::ReadShownOrder(Index& index, std::uint64_t fileSize) {
+  WalkResult walk;
+  ACE_RETURN_IF_ERROR(WalkIndex(
+      *index.file, index.header, fileSize, [](const std::uint8_t*, std::uint32_t) {}, &walk));
+  index.fits[0] = walk.damage.empty() && walk.fits[0];
+  index.fits[1] = walk.damage.empty() && walk.fits[1];
+  if (!index.fits[0] && !index.fits[1]) index.fits[0] = index.fits[1] = true;
+  return Status::Ok();
+}
+
+bool IndexSet::RebuildWouldBuild(Index& index) {
+  index.unbuildable.clear();
+  Status read = LockOne(index, LockMode::kShared);
+  if (read.ok()) {
+    std::uint64_t size = 0;
+    read = ReadHeaderAgain(index, &size);
+    if (read.ok() && !index.givenOrder) read = ReadShownOrder(index, size);
+    UnlockOne(index);
+  }
+  bool high = false;
+  if (read.ok() && !index.OrderKnown()) {
+    const std::size_t length = index.expression.Length();
+    read = ForEachKey(index.expression, index.Order(), *table_,
+                      [&high, length](std::uint32_t, const std::uint8_t* key) {
+                        high = HoldsHighByte(key, length);
+                        return !high;
+                      });
+  }
+  if (!read.ok()) {
+    index.unbuildable = read.error().message;
+    return false;
+  }
+  if (high) index.unbuildable = UnknownOrderRefusal(index);
+  return !high;
+}
+
+std::string IndexSet::UnknownOrderRefusal(const Index& index) {
+  return "Der Index " + index.name +
+         " wurde nicht neu aufgebaut: seine Sortierfolge (Bytefolge oder deutsche Folge) ist aus "
+         "ihm nicht zu erkennen, und Schlüssel enthalten Zeichen, die Sortierfolgen verschieden "
+         "einordnen (Umlaut, ß, Akzent)";
 }
 
 Status IndexSet::ReadHeaderAgain(Index& index, std::uint64_t* fileSize) {
@@ -572,15 +616,26 @@ Status IndexSet::Rebuild() {
   // one, so no record is in flight and every key built stays its record's.
   ACE_RETURN_IF_ERROR(table_->LockFile());
   Status first = Check();
+  Status rebuilt;
   for (auto& owned : indexes_) {
     Index& index = *owned;
     if (!first.ok()) break;
-    if (!index.rebuildable || index.owner != IndexOwner::kTable) continue;
-    Status built = RebuildOne(index);
-    if (!built.ok() && first.ok()) first = std::move(built);
+    if (index.owner != IndexOwner::kTable) continue;
+    // The table's index that the check found behind but that no rebuild can build (its order
+    // cannot be told, or a key of it not) is named; the others are built all the same.
+    Status built;
+    if (index.rebuildable) {
+      built = RebuildOne(index);
+    } else if (index.keepable && index.state != IndexState::kKept &&
+               index.choice != IndexChoice::kLeave) {
+      // Its reason from now on is the rebuild's, as after a build that failed.
+      if (!index.unbuildable.empty()) Drop(index, index.unbuildable, false);
+      built = MakeError(AE_INDEX_NOT_KEPT, index.reason, index.file->Path());
+    }
+    if (!built.ok() && rebuilt.ok()) rebuilt = std::move(built);
   }
   table_->UnlockFile();
-  return first;
+  return first.ok() ? std::move(rebuilt) : std::move(first);
 }
 
 Status IndexSet::RebuildOne(Index& index) {
@@ -591,25 +646,14 @@ Status IndexSet::RebuildOne(Index& index) {
   // The order given, the one the check found, or the one the present keys show; where they show
   // none or both, keys that every order places alike (ASCII) are built in byte order and others
   // refused.
-  WalkResult walk;
   if (built.ok() && !index.givenOrder && index.state != IndexState::kKept) {
-    built = WalkIndex(
-        *index.file, index.header, size, [](const std::uint8_t*, std::uint32_t) {}, &walk);
-    index.fits[0] = walk.damage.empty() && walk.fits[0];
-    index.fits[1] = walk.damage.empty() && walk.fits[1];
-    if (!index.fits[0] && !index.fits[1]) index.fits[0] = index.fits[1] = true;
+    built = ReadShownOrder(index, size);
   }
   std::vector<std::uint32_t> order;
   std::vector<std::uint8_t> keys;
   if (built.ok()) built = SortedKeys(index.expression, index.Order(), *table_, &order, &keys);
   if (built.ok() && !index.OrderKnown() && HoldsHighByte(keys.data(), keys.size())) {
-    built = MakeError(AE_INDEX_NOT_KEPT,
-                      "Der Index " + index.name +
-                          " wurde nicht neu aufgebaut: seine Sortierfolge (Bytefolge oder "
-                          "deutsche Folge) ist aus ihm nicht zu erkennen, und Schlüssel "
-                          "enthalten Zeichen, die Sortierfolgen verschieden einordnen (Umlaut, ß, "
-                          "Akzent)",
-                      index.file->Path());
+    built = MakeError(AE_INDEX_NOT_KEPT, UnknownOrderRefusal(index), index.file->Path());
   }
   if (built.ok()) built = BuildIndex(*index.file, index.header, size, order, keys);
   if (built.ok()) built = index.file->Sync();

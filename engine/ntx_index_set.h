@@ -30,7 +30,7 @@
 //    a page write refused) is not kept from then on, and the next Write returns the failure.
 //  - Rebuild builds anew, under Clipper's lock of the whole table and then each index's own,
 //    every index that is the table's (checked under the file lock first), and checks each
-//    afterwards.
+//    afterwards; one that no rebuild can build (RebuildWouldBuild) is the failure it returns.
 #ifndef VELLAMOR_ENGINE_NTX_INDEX_SET_H
 #define VELLAMOR_ENGINE_NTX_INDEX_SET_H
 
@@ -68,9 +68,10 @@ struct Index {
   IndexState state = IndexState::kUnchecked;
   std::string reason;     // why not kept: a German sentence naming the file
   bool keepable = false;  // Open accepted its kind: the check judges it
-  // Rebuild can build it (ADS_INDEX_BEHIND while not kept): it is of a kind the engine keeps, and
-  // no check found it in an order the engine does not know.
+  // Rebuild can build it (ADS_INDEX_BEHIND while not kept): it is of a kind the engine keeps, no
+  // check found it in an order the engine does not know, and RebuildWouldBuild.
   bool rebuildable = false;
+  std::string unbuildable;  // why RebuildWouldBuild found it would not: the rebuild's words
   IndexOwner owner = IndexOwner::kUnknown;
   std::size_t sameAs = 0;     // kSameFile: the number from 1 of the same file's first name
   std::string keyExpression;  // as its header holds it, whatever the file is
@@ -154,6 +155,8 @@ class IndexSet final : public KeyKeeper {
   Status ReadHeaderAgain(Index& index, std::uint64_t* fileSize);
   Status LockOne(Index& index, LockMode mode);
   void UnlockOne(Index& index);
+  // Not kept from now on, for `reason`; ADS_INDEX_BEHIND (Rebuild builds it) only when
+  // `rebuildable` and RebuildWouldBuild.
   void Drop(Index& index, const std::string& reason, bool rebuildable);
   // A failure of an index's keys after its record was written: the index is behind from now
   // on, and the next Write returns the failure.
@@ -165,6 +168,17 @@ class IndexSet final : public KeyKeeper {
   Status CheckOne(Index& index, std::vector<OtherTable>& others);
   // The exclusive lock of an index about to change, and its tree.
   Status TakeForChange(Index& index);
+  // Whether Rebuild would build `index` from the table as it now stands: when its order is given,
+  // or the order its own keys show is one of the two, or a fallback is set, or none of the
+  // table's keys holds a byte from 0x80 up. Notes that order in index.fits. Reads the index under
+  // its shared lock and, while its order is open, the table's records in blocks; false when it
+  // cannot read them.
+  bool RebuildWouldBuild(Index& index);
+  // The rebuild's refusal of an index whose order is not to be told from it.
+  static std::string UnknownOrderRefusal(const Index& index);
+  // Under the caller's lock: index.fits set to the orders its keys stand in (both when its
+  // structure is damaged, or when they stand in neither).
+  Status ReadShownOrder(Index& index, std::uint64_t fileSize);
   // Writes the changed pages of a locked index and releases its lock.
   Status Release(Index& index);
   void ReleaseAfterWrite();

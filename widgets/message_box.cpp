@@ -5,13 +5,13 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
-#include <map>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
-// Escape and the close box choose Cancel where it is shown (or the escape button the caller
-// set) and no button otherwise; a plain QMessageBox would choose its only button, or refuse to
-// close.
+// Escape and the close box choose Cancel where it is shown and no button otherwise; a plain
+// QMessageBox would choose its only button, or refuse to close.
 class ClosableMessageBox : public QMessageBox {
  public:
   using QMessageBox::QMessageBox;
@@ -55,15 +55,6 @@ struct ButtonKind {
   TModalResult result;
 };
 
-// The box's window, text and icon, before its buttons.
-void Prepare(ClosableMessageBox& box, const QString& caption, const QString& text,
-             TMsgDlgType type) {
-  box.setWindowTitle(caption);
-  box.setText(text);
-  box.setTextFormat(Qt::PlainText);
-  box.setIcon(IconOf(type));
-}
-
 ButtonKind KindOf(TMsgDlgBtn button) {
   switch (button) {
     case TMsgDlgBtn::mbYes:
@@ -80,43 +71,61 @@ ButtonKind KindOf(TMsgDlgBtn button) {
 
 }  // namespace
 
-TModalResult MessageDlg(QWidget* owner, const QString& caption, const QString& text,
-                        TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons,
-                        TMsgDlgBtn defaultButton) {
+namespace {
+
+// The box with `choices` as its buttons; `defaultIndex` is the one Enter presses, `cancelIndex`
+// the one Escape and the close box choose (-1: none, they close the box without a choice).
+// Returns the index of the button chosen, -1 for none.
+int ShowBox(QWidget* owner, const QString& caption, const QString& text, TMsgDlgType type,
+            const QStringList& choices, qsizetype defaultIndex, qsizetype cancelIndex) {
   ClosableMessageBox box(owner != nullptr ? owner : QApplication::activeWindow());
-  Prepare(box, caption, text, type);
-  std::map<QAbstractButton*, TModalResult> results;
-  for (TMsgDlgBtn button : buttons) {
-    const ButtonKind kind = KindOf(button);
+  box.setWindowTitle(caption);
+  box.setText(text);
+  box.setTextFormat(Qt::PlainText);
+  box.setIcon(IconOf(type));
+  std::vector<QAbstractButton*> shown;
+  for (qsizetype i = 0; i < choices.size(); ++i) {
     // One role for all keeps them in the order given; Enter and Escape are assigned explicitly.
-    QPushButton* shown = box.addButton(QString::fromUtf8(kind.text), QMessageBox::ActionRole);
-    results[shown] = kind.result;
-    if (button == defaultButton) box.setDefaultButton(shown);
-    if (button == TMsgDlgBtn::mbCancel) {
-      box.setEscapeButton(shown);
+    QPushButton* button = box.addButton(choices[i], QMessageBox::ActionRole);
+    shown.push_back(button);
+    if (i == defaultIndex) box.setDefaultButton(button);
+    if (i == cancelIndex) {
+      box.setEscapeButton(button);
       box.hasCancel = true;
     }
   }
   box.exec();
-  const auto chosen = results.find(box.clickedButton());
-  return chosen != results.end() ? chosen->second : TModalResult::mrNone;
+  const auto chosen = std::find(shown.begin(), shown.end(), box.clickedButton());
+  return chosen == shown.end() ? -1 : static_cast<int>(chosen - shown.begin());
+}
+
+}  // namespace
+
+TModalResult MessageDlg(QWidget* owner, const QString& caption, const QString& text,
+                        TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons,
+                        TMsgDlgBtn defaultButton) {
+  QStringList texts;
+  std::vector<TModalResult> results;
+  qsizetype defaultIndex = -1;
+  qsizetype cancelIndex = -1;
+  for (TMsgDlgBtn button : buttons) {
+    const ButtonKind kind = KindOf(button);
+    if (button == defaultButton) defaultIndex = texts.size();
+    if (button == TMsgDlgBtn::mbCancel) cancelIndex = texts.size();
+    texts << QString::fromUtf8(kind.text);
+    results.push_back(kind.result);
+  }
+  const int chosen = ShowBox(owner, caption, text, type, texts, defaultIndex, cancelIndex);
+  return chosen < 0 ? TModalResult::mrNone : results[static_cast<std::size_t>(chosen)];
+}
+
+int MessageDlgChoice(QWidget* owner, const QString& caption, const QString& text, TMsgDlgType type,
+                     const QStringList& choices) {
+  return ShowBox(owner, caption, text, type, choices, 0, -1);
 }
 
 int ChoiceDlg(QWidget* owner, const QString& caption, const QString& text, TMsgDlgType type,
               const QStringList& buttons, int defaultButton) {
-  ClosableMessageBox box(owner != nullptr ? owner : QApplication::activeWindow());
-  Prepare(box, caption, text, type);
-  std::map<QAbstractButton*, int> chosen;
-  for (int i = 0; i < buttons.size(); ++i) {
-    QPushButton* shown = box.addButton(buttons[i], QMessageBox::ActionRole);
-    chosen[shown] = i;
-    if (i == defaultButton) {
-      box.setDefaultButton(shown);
-      box.setEscapeButton(shown);
-      box.hasCancel = true;
-    }
-  }
-  box.exec();
-  const auto found = chosen.find(box.clickedButton());
-  return found != chosen.end() ? found->second : defaultButton;
+  const int chosen = ShowBox(owner, caption, text, type, buttons, defaultButton, defaultButton);
+  return chosen < 0 ? defaultButton : chosen;
 }

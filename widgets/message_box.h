@@ -21,6 +21,11 @@ TModalResult MessageDlg(QWidget* owner, const QString& caption, const QString& t
                         TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons,
                         TMsgDlgBtn defaultButton);
 
+// The same box with buttons of the caller's own texts (German), in the order given, the first
+// the one Enter presses; returns the index of the button chosen, -1 when the box was closed
+// otherwise (Escape, the close box).
+int MessageDlgChoice(QWidget* owner, const QString& caption, const QString& text, TMsgDlgType type,
+                     const QStringList& choices);
 // The same box with buttons of the caller's own texts (German, as the caller gives them), in the
 // order given; `defaultButton` (an index into them) is the one Enter presses, and also what
 // Escape and the close box choose. Returns the index of the button chosen.

@@ -16,7 +16,7 @@ enum ExitCode : int {
   kExitSuccess = 0,
   kExitFailure = 1,       // a failure, a wrong command line, or no display for the window
   kExitRefused = 2,       // the run refused before writing: a result the field cannot store
-  kExitLeftAlone = 3,     // the undo left records alone that changed since the run
+  kExitLeftAlone = 3,     // the undo left records alone that changed since the run, or lines out
   kExitIndexRefused = 4,  // refused before writing: an index of the table could not be kept
 };
 

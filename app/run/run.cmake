@@ -8,6 +8,8 @@
 #   run_table_test    the forecast and the run over fixture tables through the data set, checked
 #                     by an independent reader; the log and the index check
 #   run_durability_test  runs cut short at any write of the log or the table, then undone
+#   run_resume_test   runs stopped anywhere, then resumed from where the table stands: no
+#                     record replaced twice
 #   run_index_test    the Clipper indexes through run, undo and rebuild, every key form in both
 #                     orders, indexes not kept, another program holding the index lock or
 #                     keeping the index open; each index judged by the tests' own NTX checker
@@ -15,7 +17,6 @@
 add_library(path_run STATIC
   ${CMAKE_CURRENT_LIST_DIR}/kept_indexes.cpp
   $<IF:$<BOOL:${WIN32}>,${CMAKE_CURRENT_LIST_DIR}/run_files_windows.cpp,${CMAKE_CURRENT_LIST_DIR}/run_files_posix.cpp>
-  $<$<BOOL:${WIN32}>:${CMAKE_CURRENT_LIST_DIR}/windows_text.cpp>
   ${CMAKE_CURRENT_LIST_DIR}/path_rule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plan.cpp
@@ -24,11 +25,15 @@ add_library(path_run STATIC
   ${CMAKE_CURRENT_LIST_DIR}/run_log_lines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_log_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_messages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run_records.cpp
   ${CMAKE_CURRENT_LIST_DIR}/undo.cpp)
 target_include_directories(path_run PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 # The next stretch's log lines are written on a thread of their own.
 find_package(Threads REQUIRED)
-target_link_libraries(path_run PUBLIC dataset PRIVATE Threads::Threads)
+# Paths in messages spelled as the engine spells them (path_names.h); on Windows the log's names
+# go to the system as UTF-16 (utf16.h), and the rights of its files and folders (advapi32).
+target_link_libraries(path_run PUBLIC dataset
+  PRIVATE Threads::Threads path_names $<$<BOOL:${WIN32}>:code_pages advapi32>)
 
 if(BUILD_TESTING)
   set(run_test_dir ${CMAKE_CURRENT_LIST_DIR}/tests)
@@ -50,6 +55,12 @@ if(BUILD_TESTING)
     CASE_TIMEOUTS RunStretchTest.LogsEachStretchBeforeItsRecords 400)
   target_include_directories(run_table_test PRIVATE ${run_test_dir})
 
+  vellamor_test(run_resume_test
+    SOURCES ${run_test_dir}/run_resume_test.cpp ${run_test_dir}/run_fixture.cpp
+    LIBRARIES path_run table_opener dbf_test_support GTest::gmock GTest::gtest_main
+    TIMEOUT 120)  # three stretches of long paths, stopped and resumed: 11 s under wine
+  target_include_directories(run_resume_test PRIVATE ${run_test_dir})
+
   # The undo that puts a cut-short run back is the command line's.
   vellamor_test(run_durability_test
     SOURCES ${run_test_dir}/run_durability_test.cpp ${run_test_dir}/run_fixture.cpp
@@ -65,13 +76,11 @@ if(BUILD_TESTING)
     target_include_directories(run_index_test PRIVATE ${run_test_dir})
   endif()
 
-  # The window's tests run on Linux; on Windows the window is tested as a whole program.
-  if(NOT WIN32)
-    vellamor_test(run_window_test GUI
-      SOURCES ${run_test_dir}/run_window_test.cpp ${run_test_dir}/run_fixture.cpp
-      LIBRARIES
-        main_window dbf_test_support application_test_main modal_answerer Qt6::Test GTest::gmock
-        GTest::gtest)
-    target_include_directories(run_window_test PRIVATE ${run_test_dir})
-  endif()
+  # The run through the real window, on Windows too (under wine, offscreen).
+  vellamor_test(run_window_test GUI
+    SOURCES ${run_test_dir}/run_window_test.cpp ${run_test_dir}/run_fixture.cpp
+    LIBRARIES
+      main_window dbf_test_support application_test_main modal_answerer Qt6::Test GTest::gmock
+      GTest::gtest)
+  target_include_directories(run_window_test PRIVATE ${run_test_dir})
 endif()

@@ -1,8 +1,9 @@
 // run_messages.cpp - the reports' sentences.
 #include "run_messages.h"
 
-#include <filesystem>
+#include <vector>
 
+#include "path_names.h"
 #include "path_run.h"
 
 namespace {
@@ -49,7 +50,7 @@ std::string IndexLine(const TIndexInfo& index, const IndexReport& report, bool c
   if (index.state == TIndexState::Behind && !index.left) {
     // --index-neu rebuilds, unnamed, only an index that fits no other table of the folder.
     line += "; neu aufbauen lässt er sich auch mit vellamor --index-neu \"" +
-            std::filesystem::path(report.tableFile).parent_path().string() + "\"" +
+            ace::DirectoryOf(report.tableFile) + "\"" +
             (index.owner == TIndexOwner::Table ? "" : " --index " + index.fileName);
   } else if (changes && index.state != TIndexState::SameFile &&
              index.owner != TIndexOwner::OtherTable &&
@@ -70,17 +71,40 @@ std::string NothingVisited(const RunSummary& summary) {
              : "Kein Datensatz geändert: die Tabelle hat keinen Datensatz.";
 }
 
-std::string LeftAloneLine(const RunSummary& summary) {
-  std::string text =
-      "\n" + Records(summary.leftAlone) + (summary.leftAlone == 1 ? " enthielt" : " enthielten") +
-      " den alten Pfad nicht mehr, als der Lauf " + (summary.leftAlone == 1 ? "ihn" : "sie") +
-      " sperrte, und " + (summary.leftAlone == 1 ? "blieb" : "blieben") + " unverändert: Satz ";
-  for (std::size_t i = 0; i < summary.firstLeftAlone.size(); ++i) {
+std::string RecordList(const std::vector<std::uint32_t>& first, std::uint32_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < first.size(); ++i) {
     if (i > 0) text += ", ";
-    text += std::to_string(summary.firstLeftAlone[i]);
+    text += std::to_string(first[i]);
   }
-  if (summary.leftAlone > summary.firstLeftAlone.size()) text += " …";
-  return text + ".";
+  if (count > first.size()) text += " …";
+  return text;
+}
+
+std::string LeftAloneLine(const RunSummary& summary) {
+  const bool one = summary.leftAlone == 1;
+  return "\n" + Records(summary.leftAlone) + (one ? " enthielt" : " enthielten") +
+         " den alten Pfad nicht mehr, als der Lauf " + (one ? "ihn" : "sie") + " sperrte, und " +
+         (one ? "blieb" : "blieben") + " unverändert: Satz " +
+         RecordList(summary.firstLeftAlone, summary.leftAlone) + ".";
+}
+
+std::string CaughtLateLine(const RunSummary& summary) {
+  const bool one = summary.caughtLate == 1;
+  return "\nDavon " + std::string(one ? "hatte" : "hatten") + " " + Records(summary.caughtLate) +
+         " den alten Pfad erst bekommen, nachdem der Lauf " + (one ? "ihn" : "sie") +
+         " gelesen hatte (ein anderes Programm hatte " + (one ? "ihn" : "sie") +
+         " geändert); der Lauf hat " + (one ? "ihn" : "sie") + " danach geändert.";
+}
+
+std::string StillChangingLine(const RunSummary& summary) {
+  const bool one = summary.stillChanging == 1;
+  return "\n" + Records(summary.stillChanging) + (one ? " bekam" : " bekamen") +
+         " während des Laufs immer wieder den alten Pfad (ein anderes Programm ändert " +
+         (one ? "ihn" : "sie") + " gerade) und " + (one ? "blieb" : "blieben") +
+         " unverändert: Satz " + RecordList(summary.firstStillChanging, summary.stillChanging) +
+         ". Ein weiterer Lauf, wenn das andere Programm fertig ist, ändert " +
+         (one ? "ihn." : "sie.");
 }
 
 }  // namespace
@@ -129,6 +153,10 @@ std::string IndexQuestion(const TIndexInfo& index, IndexQuestionKind kind) {
       return start +
              "\n\nTrotzdem speichern? Er muss danach vom Programm, dem er gehört, neu aufgebaut "
              "werden.";
+    case IndexQuestionKind::kUndo:
+      return start +
+             "\n\nTrotzdem zurücknehmen? Er muss danach vom Programm, dem er gehört, neu "
+             "aufgebaut werden.";
     case IndexQuestionKind::kOrder:
       break;
   }
@@ -174,7 +202,9 @@ std::string DescribeSummary(const RunSummary& summary) {
   std::string text = summary.visited == 0
                          ? NothingVisited(summary)
                          : CountLine(summary.changed, summary.visited) + " geändert.";
+  if (summary.caughtLate > 0) text += CaughtLateLine(summary);
   if (summary.leftAlone > 0) text += LeftAloneLine(summary);
+  if (summary.stillChanging > 0) text += StillChangingLine(summary);
   text += summary.logFile.empty() ? "\nKeine Änderung, kein Protokoll."
                                   : "\nProtokoll: " + summary.logFile;
   return text + DescribeIndexes(summary.indexes, summary.changed > 0, IndexTense::kDone);
@@ -212,4 +242,12 @@ std::string DescribeStop(const RunSummary& soFar) {
   const std::string indexes = DescribeIndexes(soFar.indexes, soFar.changed > 0, IndexTense::kDone);
   // The error box ends a text with its full stop; lines after it need theirs here.
   return indexes.empty() ? text : text + "." + indexes;
+}
+
+std::string DescribeResume(const RunSummary& soFar) {
+  if (soFar.resumeAt == 0) {
+    return "Der Lauf war beim letzten Satz angekommen; ein weiterer Lauf ist nicht nötig.";
+  }
+  return "Fortsetzen: derselbe Aufruf mit --ab " + std::to_string(soFar.resumeAt) +
+         ", dem ersten Satz, den der Lauf nicht erledigt hat.";
 }

@@ -27,9 +27,9 @@ std::string DescribeIndexes(const IndexReport& report, bool changes, IndexTense 
 // Why an index cannot be kept, from its reason: the clause after "Der Index X kann nicht
 // gepflegt werden: " (no full stop).
 std::string WhyNotKept(const TIndexInfo& index);
-// The window's question about an index that a run or a save would leave behind, or that needs
-// an order named (kOrder), without its buttons.
-enum class IndexQuestionKind { kStart, kSave, kOrder };
+// The window's question about an index that a run, a save or an undo would leave behind, or
+// that needs an order named (kOrder), without its buttons.
+enum class IndexQuestionKind { kStart, kSave, kUndo, kOrder };
 std::string IndexQuestion(const TIndexInfo& index, IndexQuestionKind kind);
 // The command line's text when a run, an undo or a forecast is refused for its indexes (exit
 // code 4): each index and why, then the options that decide.
@@ -38,7 +38,8 @@ std::string DescribeIndexRefusal(const EIndexesNotKept& refusal);
 // the reason why it is not kept (no line break).
 std::string DescribeRebuiltIndex(const TIndexInfo& index);
 
-// The lines after "fertig": "3 von 12 Datensätzen geändert.", the records left alone, the log's
+// The lines after "fertig": "3 von 12 Datensätzen geändert.", how many of them another program
+// had changed after the plan read them, the records left alone, those still changing, the log's
 // place (or that there is none), the indexes; no line break at the end.
 std::string DescribeSummary(const RunSummary& summary);
 // The lines after a forecast made on its own (the command line's --probelauf): "3 von 12
@@ -50,5 +51,8 @@ std::string DescribeForecast(const ForecastResult& forecast);
 std::string DescribeRefusal(const ForecastResult& forecast);
 // What a run that failed had done by then: how many records it changed, its log, the indexes.
 std::string DescribeStop(const RunSummary& soFar);
+// For the command line after a stop: where a further run begins ("... mit --ab 17 ...", or that
+// none is needed), without a line break.
+std::string DescribeResume(const RunSummary& soFar);
 
 #endif

@@ -39,7 +39,9 @@ void Dismiss(QWidget& modal) {
 
 ModalAnswerer::ModalAnswerer(QString answer) : ModalAnswerer(QStringList{std::move(answer)}) {}
 
-ModalAnswerer::ModalAnswerer(QStringList answers) : answers_(std::move(answers)) {
+ModalAnswerer::ModalAnswerer(QStringList answers,
+                             std::function<void(const SeenModal&)> beforeAnswer)
+    : answers_(std::move(answers)), beforeAnswer_(std::move(beforeAnswer)) {
   QObject::connect(&poll_, &QTimer::timeout, [this] { AnswerActiveModal(); });
   poll_.start(0);
 }
@@ -47,16 +49,17 @@ ModalAnswerer::ModalAnswerer(QStringList answers) : answers_(std::move(answers))
 void ModalAnswerer::AnswerActiveModal() {
   QWidget* modal = QApplication::activeModalWidget();
   if (modal == nullptr || !modal->isVisible()) return;
-  const QString& answer =
-      answers_[static_cast<qsizetype>(std::min<std::size_t>(seen_.size(), answers_.size() - 1))];
   if (modal == answered_) {
     ADD_FAILURE() << "the modal window \"" << modal->windowTitle().toStdString()
-                  << "\" stayed open after its answer " << answer.toStdString();
+                  << "\" stayed open after its answer";
     Dismiss(*modal);
     return;
   }
   answered_ = modal;
+  const QString answer =
+      answers_[std::min<qsizetype>(qsizetype(seen_.size()), answers_.size() - 1)];
   seen_.push_back(Record(*modal));
+  if (beforeAnswer_) beforeAnswer_(seen_.back());
 
   if (answer == QLatin1String(kEscape)) {
     QTest::keyClick(modal, Qt::Key_Escape);

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 struct SeenModal {
@@ -25,8 +26,7 @@ struct SeenModal {
 // window and answers it: clicks its button captioned `answer` (an accelerator "&" does not
 // count), presses Escape when `answer` is kEscape, closes the window as its close box would
 // when it is kClose, or ends it as a failed test must (a dialog's loop returning 0, whatever
-// buttons it has) when it is kDismiss. Given several answers, the windows get them in turn, the
-// last one every window after it. A window without that button, or one still open after its
+// buttons it has) when it is kDismiss. A window without that button, or one still open after its
 // answer, is a test failure and is closed, so that a wrong expectation cannot hang the test.
 class ModalAnswerer {
  public:
@@ -35,13 +35,18 @@ class ModalAnswerer {
   static constexpr const char* kDismiss = "<Dismiss>";
 
   explicit ModalAnswerer(QString answer = QStringLiteral("OK"));
-  explicit ModalAnswerer(QStringList answers);
+  // The windows one after the other: the first with answers[0], the second with answers[1], ...,
+  // the last answer for any further one; `beforeAnswer` runs with what each window shows before
+  // it is answered (a test lets go there of what it held while the window came up).
+  explicit ModalAnswerer(QStringList answers,
+                         std::function<void(const SeenModal&)> beforeAnswer = {});
   const std::vector<SeenModal>& Seen() const { return seen_; }
 
  private:
   void AnswerActiveModal();
 
   QStringList answers_;
+  std::function<void(const SeenModal&)> beforeAnswer_;
   std::vector<SeenModal> seen_;
   QPointer<QWidget> answered_;
   QTimer poll_;

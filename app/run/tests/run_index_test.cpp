@@ -184,6 +184,11 @@ TEST_P(IndexFormTest, RunAndUndoKeepTheIndexValid) {
   EXPECT_THAT(DescribeSummary(run.summary), testing::EndsWith("\n" + kept));
   EXPECT_THAT(dir.Verdict(c.order), StartsWith(Sound(kRecords)));
   EXPECT_NE(Counter(dir.Index()), counter) << "programs that cached the index would not reread it";
+  // The log names the index and the order the run kept it in, with the run's first lines.
+  const std::string log = WithRunsNumbered(dbf_test::ReadFileBytes(dir.Log(1)));
+  EXPECT_TRUE(log.starts_with(kLogHeader + "L1;Index;" + dir.Table() + ";;pfad.ntx;" +
+                              (c.order == NtxOrder::kGerman ? "deutsch" : "bytes") + "\r\n"))
+      << log.substr(0, 300);
 
   int code = -1;
   const std::string undo = dir.Undo(1, &code);
@@ -465,7 +470,7 @@ class OtherProgram {
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) {
       throw std::runtime_error("pipe failed");
     }
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").native();
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {

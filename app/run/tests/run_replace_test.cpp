@@ -184,8 +184,17 @@ TEST_P(DescribeSummaryTest, SaysWhatTheRunDid) {
   EXPECT_EQ(DescribeSummary(GetParam().summary), GetParam().text);
 }
 
+// The table's directory as the system spells it.
+#ifdef _WIN32
+const std::string kDataDirectory = R"(C:\daten)";
+const std::string kSeparator = "\\";
+#else
+const std::string kDataDirectory = "/daten";
+const std::string kSeparator = "/";
+#endif
+
 IndexReport Indexes(std::vector<TIndexInfo> indexes) {
-  return IndexReport{"/daten/vellamor.dbf", "DATEI", std::move(indexes)};
+  return IndexReport{kDataDirectory + kSeparator + "vellamor.dbf", "DATEI", std::move(indexes)};
 }
 
 RunSummary Summary(std::uint32_t visited, std::uint32_t changed, std::string logFile,
@@ -315,10 +324,12 @@ const IndexLineCase kIndexLineCases[] = {
      "Der Index a.ntx wird nicht gepflegt: er gehört zu a.dbf."},
     {"BehindWithTheRepair", kBehind, true, IndexTense::kDone,
      "Der Index b.ntx passt nicht zur Tabelle: y; das Programm, dem er gehört, muss ihn neu "
-     "aufbauen; neu aufbauen lässt er sich auch mit vellamor --index-neu \"/daten\"."},
+     "aufbauen; neu aufbauen lässt er sich auch mit vellamor --index-neu \"" +
+         kDataDirectory + "\"."},
     {"BehindPerhapsAnotherTablesTheRepairNamesIt", kBehindOwnerUnknown, true, IndexTense::kDone,
      "Der Index b.ntx passt nicht zur Tabelle: y; neu aufbauen lässt er sich auch mit vellamor "
-     "--index-neu \"/daten\" --index b.ntx."},
+     "--index-neu \"" +
+         kDataDirectory + "\" --index b.ntx."},
     {"BrokenEndsOnce", kBroken, true, IndexTense::kForecast,
      "Die Datei /daten/k.ntx ist kein gültiger Clipper-Index: z."},
 };

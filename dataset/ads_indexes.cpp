@@ -119,6 +119,8 @@ bool KeyNamesField(std::string_view keyExpression, std::string_view fieldName) {
   return false;
 }
 
+bool SameIndexName(std::string_view a, std::string_view b) { return SameName(a, b); }
+
 TAdsIndexes::TAdsIndexes(const TAdsTable& table) : tableName_(table.Name()) {
   for (int i = 0; i < table.FieldCount(); ++i) fieldNames_.push_back(table.Field(i)->FieldName());
   ADSHANDLE opened = 0;

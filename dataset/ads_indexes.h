@@ -81,6 +81,8 @@ class EIndexesNotKept : public EDatabaseError {
 
 // True when a key expression names the field as a whole word, in any letter case.
 bool KeyNamesField(std::string_view keyExpression, std::string_view fieldName);
+// Whether two index file names are the same name, in any letter case (as choices match them).
+bool SameIndexName(std::string_view a, std::string_view b);
 
 class TAdsIndexes {
  public:

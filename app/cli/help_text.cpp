@@ -97,7 +97,8 @@ Optionen:
 Indexoptionen (Lauf, Zurücknehmen, --index-neu): ein Lauf und ein Zurücknehmen pflegen jeden
 Index der Tabelle; einer, der zur Tabelle gehört (oder gehören kann), dessen Schlüssel datei
 nennt und der sich nicht pflegen lässt, lässt sie ablehnen, bevor etwas geschrieben ist
-(Rückgabewert 4).
+(Rückgabewert 4). Das Protokoll nennt die Sortierfolge, in der der Lauf jeden Index gepflegt
+hat; das Zurücknehmen pflegt ihn in derselben.
   --index DATEI         nennt einen Index der Tabelle (wiederholbar): nur die genannten werden
                         gepflegt, auch wenn sie zu einer anderen Tabelle ebenso passen; die
                         übrigen bleiben, wie sie sind
@@ -107,7 +108,7 @@ nennt und der sich nicht pflegen lässt, lässt sie ablehnen, bevor etwas geschr
                         die Sortierfolge eines Index, dessen Schlüssel sie nicht zeigen:
                         deutsch oder bytes für jeden solchen Index, NAME=deutsch oder
                         NAME=bytes für den Index NAME (wiederholbar; dessen Schlüssel müssen
-                        dann in ihr stehen)
+                        dann in ihr stehen; beim Zurücknehmen gilt sie vor der des Protokolls)
   --help                zeigt diese Hilfe
   --version             zeigt Name und Version
 

@@ -13,7 +13,8 @@
 // one line per record put back ("Satz 17: <new> -> <old>", a NUL or control character shown as
 // its picture, as the log writes it) or left alone (why), each run of lines of one table under
 // "Tabelle <path as logged>:"; at the end the count and a line per index beside each table
-// (DescribeIndexes; under "Indexe neben <table>:" when the log names several). Returns
+// (DescribeIndexes; under "Indexe neben <table>:" when the log names several). The indexes are
+// kept in the orders the log names for them, unless `indexChoices` say otherwise. Returns
 // kExitSuccess when every record holds what it should, else kExitLeftAlone (a record left
 // alone, a line left out that is not the torn last one). A log that cannot be
 // read or is malformed, a table that does not open, and every other failure raise; what was put

@@ -1,6 +1,8 @@
 // kept_indexes.cpp - the indexes through a run or an undo.
 #include "kept_indexes.h"
 
+#include <algorithm>
+
 #include "ads_table.h"
 #include "path_field.h"
 
@@ -13,13 +15,55 @@ std::string PathFieldName(const TAdsTable& table) {
 
 }  // namespace
 
-KeptIndexes::KeptIndexes(TAdsTable& table, const TIndexChoices& choices)
+KeptIndexes::KeptIndexes(TAdsTable& table, const TIndexChoices& choices,
+                         const std::vector<LoggedOrder>& logged)
     : table_(table),
       tableFile_(table.TableFileName()),
       pathField_(PathFieldName(table)),
-      indexes_(table.Indexes()) {
-  indexes_.Choose(choices);
+      indexes_(table.Indexes()),
+      userChoices_(choices) {
+  Note(logged);
+  indexes_.Choose(Choices());
   indexes_.Check();
+}
+
+void KeptIndexes::KeepLoggedOrders(const std::vector<LoggedOrder>& logged) {
+  if (!Note(logged)) return;
+  indexes_.Choose(Choices());
+  indexes_.Check();
+}
+
+bool KeptIndexes::Note(const std::vector<LoggedOrder>& logged) {
+  bool changed = false;
+  for (const LoggedOrder& order : logged) {
+    const std::vector<TIndexInfo>& beside = indexes_.Indexes();
+    const auto name = [&order](const auto& other) {
+      return SameIndexName(other.indexFile, order.indexFile);
+    };
+    if (std::none_of(beside.begin(), beside.end(), [&order](const TIndexInfo& index) {
+          return SameIndexName(index.fileName, order.indexFile);
+        })) {
+      continue;
+    }
+    const auto known = std::find_if(logged_.begin(), logged_.end(), name);
+    if (known == logged_.end()) {
+      logged_.push_back(order);
+      changed = true;
+    } else if (known->order != order.order) {
+      known->order = order.order;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+TIndexChoices KeptIndexes::Choices() const {
+  TIndexChoices choices;
+  for (const LoggedOrder& order : logged_) {
+    choices.orders.emplace_back(order.indexFile, order.order);
+  }
+  choices.Add(userChoices_);
+  return choices;
 }
 
 void KeptIndexes::CheckNewRecord(std::uint32_t recno, std::string_view oldRecord,

@@ -23,12 +23,24 @@ struct IndexReport {
   std::vector<TIndexInfo> indexes;
 };
 
+// The order a run kept an index in, as its log names it (the file name without the directory).
+struct LoggedOrder {
+  std::string indexFile;
+  TIndexOrder order = TIndexOrder::Unknown;
+};
+
 class KeptIndexes {
  public:
-  // Checks the indexes beside the open table with the user's choices; raises when that fails
-  // (another program holds an index's lock past the wait, a read fails, a choice names no
-  // index). Nothing is written.
-  KeptIndexes(TAdsTable& table, const TIndexChoices& choices);
+  // Checks the indexes beside the open table with the user's choices and the orders a log names
+  // (KeepLoggedOrders); raises when that fails (another program holds an index's lock past the
+  // wait, a read fails, a choice names no index). Nothing is written.
+  KeptIndexes(TAdsTable& table, const TIndexChoices& choices,
+              const std::vector<LoggedOrder>& logged = {});
+
+  // An undo's: each index that `logged` names is kept in the order named last for it (the one
+  // its run kept it in), unless the user's choices name an order for it; an index the table no
+  // longer has is passed over. Checks again when that changes an order.
+  void KeepLoggedOrders(const std::vector<LoggedOrder>& logged);
 
   // In the plan, for a record to be written (its bytes before and after, as the table gives
   // them).
@@ -49,10 +61,17 @@ class KeptIndexes {
   IndexReport Report() const;
 
  private:
+  // Notes `logged` in logged_; whether an order changed.
+  bool Note(const std::vector<LoggedOrder>& logged);
+  // The logged orders, then the user's choices, which win.
+  TIndexChoices Choices() const;
+
   TAdsTable& table_;
   std::string tableFile_;
   std::string pathField_;
   TAdsIndexes& indexes_;
+  TIndexChoices userChoices_;
+  std::vector<LoggedOrder> logged_;  // one a name, of indexes beside the table
 };
 
 #endif

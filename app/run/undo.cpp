@@ -60,10 +60,10 @@ class RecordMarks {
 // checked under it before anything is written, go before the run lock.
 struct UndoTable {
   UndoTable(std::shared_ptr<TAdsTable> opened, FileIdentity identity, std::uint32_t number,
-            const TIndexChoices& choices)
+            const TIndexChoices& choices, const std::vector<LoggedOrder>& logged)
       : table(std::move(opened)),
         runLock(*table),
-        indexes(*table, choices),
+        indexes(*table, choices, logged),
         field(*table->FieldByName(kPathField)),
         recordCount(table->RecordCount()),
         identity(identity),
@@ -96,6 +96,11 @@ class UndoTables {
       throw Exception("Die Tabellendatei " + tableFile +
                       " kann nicht untersucht werden: " + SystemReasonText(reason));
     }
+    std::vector<LoggedOrder> logged;
+    if (const auto noted = logged_.find(tableFile); noted != logged_.end()) {
+      logged = std::move(noted->second);
+      logged_.erase(noted);
+    }
     UndoTable* table = nullptr;
     for (const std::unique_ptr<UndoTable>& open : tables_) {
       if (open->identity == identity) table = open.get();
@@ -104,11 +109,26 @@ class UndoTables {
       const auto number = static_cast<std::uint32_t>(tables_.size());
       table = tables_
                   .emplace_back(std::make_unique<UndoTable>(openTable_(tableFile), identity, number,
-                                                            choices_))
+                                                            choices_, logged))
                   .get();
+    } else if (!logged.empty()) {
+      table->indexes.KeepLoggedOrders(logged);
     }
     bySpelling_.emplace(tableFile, table);
     return *table;
+  }
+
+  // An index line of the log: the order its run kept the index in, for the table it names, which
+  // keeps the index in that order from when the log names the table's file (For).
+  void NoteIndex(const LoggedIndex& index) {
+    const LoggedOrder order{index.indexFile,
+                            index.germanOrder ? TIndexOrder::German : TIndexOrder::Bytes};
+    const auto known = bySpelling_.find(index.table);
+    if (known != bySpelling_.end()) {
+      known->second->indexes.KeepLoggedOrders({order});
+    } else {
+      logged_[index.table].push_back(order);
+    }
   }
 
   // The table of a spelling that For has seen.
@@ -164,6 +184,8 @@ class UndoTables {
   const TIndexChoices& choices_;
   std::vector<std::unique_ptr<UndoTable>> tables_;
   std::unordered_map<std::string, UndoTable*> bySpelling_;
+  // The logged orders of tables, by spelling, that the log has not named in a change yet.
+  std::unordered_map<std::string, std::vector<LoggedOrder>> logged_;
 };
 
 // --- Undo --------------------------------------------------------------------------------------
@@ -206,6 +228,7 @@ class Undo {
     RunLogReader log(logFile);
     RunLogHandlers check;
     check.change = [this](const LoggedChange& change) { Check(change); };
+    check.index = [this](const LoggedIndex& index) { tables_.NoteIndex(index); };
     check.skipped = [this](std::uint64_t line, const std::string& fault) { Skip(line, fault); };
     const RunLogExtent extent = log.ReadForward(check);
     exactBytes_ = extent.version == RunLogVersion::kMarked;

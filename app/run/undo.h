@@ -80,7 +80,8 @@ class EUndoStopped : public Exception {
 
 // Undoes the log `logFile`. First the whole log is read and checked, and every table it names
 // opened (openTable), its run lock taken and the Clipper indexes beside it checked with
-// `choices` (kept_indexes.h), before anything is
+// `choices` and the orders the log's index lines name for them (kept_indexes.h: each index is
+// kept in the order its run kept it in, unless `choices` name one for it), before anything is
 // written: a file that is no log (ERunLogError), a table that does not open or is held by
 // another run, an index lock another program keeps past the wait, and an old path that the field
 // cannot store raise, naming the line, and an index of a table that would be left behind raises

@@ -106,6 +106,71 @@ TEST(CliIndexRefusalTest, TheOrderNamedForAnIndexIsTheOneItIsKeptIn) {
   EXPECT_NE(dbf_test::ReadFileBytes(Beside(file, "pfad.ntx")), index);
 }
 
+// The log names the order the run kept each index in, and the undo keeps the index in it: here
+// the keys show none before the run, nor after it (each new key stands where both orders put
+// it), yet hold umlauts, so that no key could be placed without an order.
+TEST(CliIndexRefusalTest, TheUndoKeepsAnIndexInTheOrderItsRunLogged) {
+  const std::vector<std::string> plain = {R"(C:\Daten\Büro\1)", R"(C:\Daten\Akte\2)",
+                                          R"(C:\Daten\Büro\3)"};
+  const RunTableFile file(dbf_test::PathTable(plain));
+  dbf_test::WriteNtxIndependently(Beside(file, "pfad.ntx"), file.Path(), "LEFT(DATEI,12)",
+                                  NtxOrder::kGerman);
+  const std::string table = dbf_test::ReadFileBytes(file.Path());
+  const dbf_test::TempDir logs;
+  const std::vector<std::string> run = {"--verzeichnis",    file.Directory(),  "--alt",
+                                        R"(C:\Daten\Akte)", "--neu",           R"(C:\Daten\Zürich)",
+                                        "--protokoll",      logs.File("p.csv")};
+  EXPECT_EQ(RunProgram(run).exitCode, 4);
+  std::vector<std::string> german = run;
+  german.insert(german.end(), {"--index-ordnung", "deutsch"});
+  const ProgramResult ran = RunProgram(german);
+  ASSERT_EQ(ran.exitCode, 0) << ran.err;
+  EXPECT_THAT(dbf_test::ReadFileBytes(logs.File("p.csv")),
+              HasSubstr(";Index;" + file.Path() + ";;pfad.ntx;deutsch\r\n"));
+  EXPECT_THAT(
+      dbf_test::CheckNtxIndependently(Beside(file, "pfad.ntx"), file.Path(), NtxOrder::kBytes),
+      StartsWith("ok 3 "))
+      << "the keys show an order after the run";
+
+  const ProgramResult undo = RunProgram({"--rueckgaengig", logs.File("p.csv")});
+  EXPECT_EQ(undo.exitCode, 0) << undo.err;
+  EXPECT_THAT(undo.out,
+              testing::EndsWith("\nDer Index pfad.ntx ist gepflegt (deutsche Sortierfolge).\n"));
+  EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), table);
+  EXPECT_THAT(
+      dbf_test::CheckNtxIndependently(Beside(file, "pfad.ntx"), file.Path(), NtxOrder::kGerman),
+      StartsWith("ok 3 "));
+}
+
+// Two runs appended to one log: the first kept the index with no order named (its new key is
+// its old one), the second named German; the undo, which meets the table in the first run's
+// lines, keeps the index in the order the second logged.
+TEST(CliIndexRefusalTest, TheUndoKeepsTheOrderALaterRunOfItsLogNamed) {
+  const std::vector<std::string> plain = {R"(C:\Daten\Büro\1)", R"(C:\Daten\Akte\2)",
+                                          R"(C:\Daten\Büro\3)"};
+  const RunTableFile file(dbf_test::PathTable(plain));
+  dbf_test::WriteNtxIndependently(Beside(file, "pfad.ntx"), file.Path(), "LEFT(DATEI,12)",
+                                  NtxOrder::kGerman);
+  const std::string table = dbf_test::ReadFileBytes(file.Path());
+  const dbf_test::TempDir logs;
+  const ProgramResult first =
+      RunProgram({"--verzeichnis", file.Directory(), "--alt", R"(C:\Daten\Büro\3)", "--neu",
+                  R"(C:\Daten\Büro\4)", "--protokoll", logs.File("p.csv")});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_THAT(dbf_test::ReadFileBytes(logs.File("p.csv")), testing::Not(HasSubstr(";Index;")));
+  const ProgramResult second = RunProgram(
+      {"--verzeichnis", file.Directory(), "--alt", R"(C:\Daten\Akte)", "--neu",
+       R"(C:\Daten\Zürich)", "--protokoll", logs.File("p.csv"), "--index-ordnung", "deutsch"});
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+
+  const ProgramResult undo = RunProgram({"--rueckgaengig", logs.File("p.csv")});
+  EXPECT_EQ(undo.exitCode, 0) << undo.err;
+  EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), table);
+  EXPECT_THAT(
+      dbf_test::CheckNtxIndependently(Beside(file, "pfad.ntx"), file.Path(), NtxOrder::kGerman),
+      StartsWith("ok 3 "));
+}
+
 // A folder of a Clipper application holds other tables and their indexes: a copy of the table
 // with its own index (both fit both tables: which is whose cannot be told, so the run is
 // refused until --index names the table's), or another table of the same fields with other

@@ -361,9 +361,10 @@ TEST(IndexOrderUnknownTest, ANewKeyWithAnUmlautNeedsItsOrderNamed) {
 }
 
 // Keys that only the moved records showed in the German order: once the run moved them, the
-// index's keys show no order, and an undo or a rebuild needs it named. Named, the undo keeps
-// the index in it, and so does the rebuild.
-TEST(IndexOrderUnknownTest, AnUndoAfterTheOrdersOnlyWitnessesMovedNeedsTheOrderNamed) {
+// index's keys show no order. The log names the one the run kept it in, and the undo keeps the
+// index in it; from a log without that line (one written by hand, say) the undo needs it named,
+// and the rebuild of keys without umlauts none.
+TEST(IndexOrderUnknownTest, AnUndoAfterTheOrdersOnlyWitnessesMovedKeepsTheOrderOfItsLog) {
   std::vector<std::string> paths;
   for (int n = 1; n <= 400; ++n) {
     paths.push_back((n % 10 == 0 ? "C:\\Daten\\Ärzte " : "C:\\Daten\\Bau ") + std::to_string(n));
@@ -374,18 +375,27 @@ TEST(IndexOrderUnknownTest, AnUndoAfterTheOrdersOnlyWitnessesMovedNeedsTheOrderN
   ASSERT_EQ(run.error, "");
   EXPECT_THAT(DescribeSummary(run.summary),
               testing::EndsWith("\nDer Index pfad.ntx ist gepflegt (deutsche Sortierfolge)."));
+  const std::string log = dbf_test::ReadFileBytes(dir.Log(1));
+  const std::size_t indexLine = log.find(";Index;");
+  ASSERT_NE(indexLine, std::string::npos) << log;
+  ASSERT_THAT(log.substr(indexLine), StartsWith(";Index;" + dir.Table() + ";;pfad.ntx;deutsch\r\n"));
+  const std::size_t lineStart = log.rfind('\n', indexLine) + 1;
+  std::string unnamed = log;
+  unnamed.erase(lineStart, log.find('\n', indexLine) + 1 - lineStart);
+  dbf_test::WriteFileBytes(dir.Log(2), unnamed);
+
   int code = -1;
-  const std::string refused = dir.Undo(1, &code);
+  const std::string refused = dir.Undo(2, &code);
   EXPECT_EQ(code, 4) << refused;
   EXPECT_THAT(refused, HasSubstr("Sortierfolge ist aus seinen Schlüsseln nicht zu erkennen"));
   EXPECT_THAT(dir.Rebuild(), HasSubstr("Der Index pfad.ntx ist neu aufgebaut."))
       << "keys without umlauts need no order";
-  const TIndexChoices german{{}, {}, {{"", TIndexOrder::German}}};
-  const std::string undo = dir.Undo(1, &code, german);
+  const std::string undo = dir.Undo(1, &code);
   EXPECT_EQ(code, 0) << undo;
   EXPECT_THAT(undo,
               testing::EndsWith("Der Index pfad.ntx ist gepflegt (deutsche Sortierfolge).\n"));
   EXPECT_THAT(dir.Verdict(NtxOrder::kGerman), StartsWith(Sound(400)));
+  const TIndexChoices german{{}, {}, {{"", TIndexOrder::German}}};
   EXPECT_EQ(dir.Rebuild(german), "Der Index pfad.ntx ist neu aufgebaut (deutsche Sortierfolge).\n");
   EXPECT_THAT(dir.Verdict(NtxOrder::kGerman), StartsWith(Sound(400)));
 }

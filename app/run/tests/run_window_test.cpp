@@ -641,6 +641,51 @@ TEST(RunWindowIndexTest, TheRunAsksBeforeItWouldLeaveAnIndexBehind) {
   EXPECT_THAT(Verdict(window, dbf_test::NtxOrder::kGerman), StartsWith("ok 7 "));
 }
 
+// "Rückgängig machen" when an index of the table no longer fits it (another program changed a
+// record without its key while the run's box showed): the window asks before anything is put
+// back, "Nein" the default; "Nein" writes nothing, "Ja" undoes the run and leaves the index.
+TEST(RunWindowIndexTest, TheUndoAsksBeforeItWouldLeaveAnIndexBehind) {
+  for (const char* answer : {"Nein", "Ja"}) {
+    SCOPED_TRACE(answer);
+    RunWindow window(kSevenPaths);
+    const std::string index = window.File().Directory() + "/pfad.ntx";
+    dbf_test::WriteNtxIndependently(index, window.File().Path(), "UPPER(DATEI)",
+                                    dbf_test::NtxOrder::kGerman);
+    window.Check();
+    window.TypePaths(R"(C:\Daten)", R"(C:\Daten\Ablage)");
+    bool changedElsewhere = false;
+    ModalAnswerer answerer({"Rückgängig machen", answer, "OK"}, [&](const SeenModal&) {
+      if (changedElsewhere) return;
+      changedElsewhere = true;
+      WritePathAsAnotherProgram(window.File(), 3, R"(X:\anders)");
+    });
+    QTest::mouseClick(window.Form().startButton, Qt::LeftButton);
+    const std::vector<SeenModal>& boxes = answerer.Seen();
+    ASSERT_EQ(boxes.size(), std::string(answer) == "Ja" ? 3u : 2u);
+    EXPECT_THAT(
+        boxes[1].text.toStdString(),
+        testing::AllOf(StartsWith("Der Index pfad.ntx kann nicht gepflegt werden: er passt "
+                                  "nicht zur Tabelle: der Schlüssel von Satz 3"),
+                       testing::EndsWith("\n\nTrotzdem zurücknehmen? Er muss danach vom "
+                                         "Programm, dem er gehört, neu aufgebaut werden.")));
+    EXPECT_EQ(boxes[1].buttons, QStringList({"Ja", "Nein"}));
+    EXPECT_EQ(boxes[1].defaultButton, QStringLiteral("Nein"));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "busy cursor left on";
+    const dbf_test::ReadTable after = dbf_test::ReadWithIndependentReader(window.File().Path());
+    if (std::string(answer) == "Nein") {
+      EXPECT_EQ(dbf_test::Trimmed(after.records[0].fields[1]), R"(C:\Daten\Ablage\1)");
+      continue;
+    }
+    EXPECT_THAT(boxes[2].text.toStdString(),
+                StartsWith("6 von 7 Änderungen zurückgenommen, 1 belassen."));
+    EXPECT_THAT(boxes[2].text.toStdString(),
+                testing::HasSubstr("\nDer Index pfad.ntx bleibt, wie er ist (so gewählt)"));
+    EXPECT_EQ(dbf_test::Trimmed(after.records[0].fields[1]), R"(C:\Daten\1)");
+    EXPECT_EQ(dbf_test::Trimmed(after.records[2].fields[1]), R"(X:\anders)");
+    EXPECT_EQ(window.CellText(1, "datei"), R"(C:\Daten\1)");
+  }
+}
+
 // A log that cannot be created: the box says why, nothing is written.
 #ifdef _WIN32
 const std::string kNotADirectory = "Datei oder Verzeichnis nicht vorhanden (errno 2)";

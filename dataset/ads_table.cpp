@@ -433,6 +433,17 @@ int TAdsTable::MoveBy(int distance) {
   return static_cast<int>(static_cast<std::int64_t>(recNo_) - before);
 }
 
+void TAdsTable::FollowWrites(std::uint32_t recno) {
+  CheckActive();
+  if (Editing()) RaiseError("Datenmenge befindet sich im Bearbeitungs- oder Einfügemodus");
+  const std::int64_t count = RecordCountCovering(recno);
+  const auto target =
+      static_cast<std::uint32_t>(count == 0 ? 0 : std::clamp<std::int64_t>(recno, 1, count));
+  BrowseAt(target, {.bof = count == 0, .eof = count == 0 || recno > count}, Reading::kWhenAsked);
+  // Also drops the window of records.
+  NotifySources(TDataEvent::deDataSetChanged);
+}
+
 void TAdsTable::SetRecNo(std::uint32_t recno) {
   CheckBrowseMode();
   const std::uint32_t count = RecordCountCovering(recno);

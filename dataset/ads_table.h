@@ -167,6 +167,12 @@ class TAdsTable {
   void CheckBrowseMode();
   // Puts what was written through this table on stable storage (AdsFlushFileBuffers).
   void FlushFileBuffers();
+  // After records were written beside the cursor (BatchWriter): what the table read of any
+  // record is dropped, record recno becomes current as after a step (read when asked for; beyond
+  // the last record, the last one with the end-of-table flag set), and the data sources are told
+  // deDataSetChanged (while the controls are disabled, at the last EnableControls). So a run
+  // lets the grid follow it. Needs browse mode.
+  void FollowWrites(std::uint32_t recno);
 
   // One run at a time per table: takes this table's run lock (a byte of the table file that
   // Clipper-compatible programs never lock; see engine/README.md) and checks that the file behind
@@ -284,7 +290,9 @@ class TAdsTable {
   std::unique_ptr<Impl> impl_;
   std::unique_ptr<TAdsIndexes> indexes_;  // opened by Indexes()
 
-  friend class TAdsIndexes;             // opens the indexes beside the table through its handle
+  // Open the indexes beside the table, and rewrite its records, through its handle.
+  friend class TAdsIndexes;
+  friend class BatchWriter;
   std::uintptr_t EngineHandle() const;  // 0 while closed
 };
 

@@ -277,6 +277,22 @@ ACE_API UNSIGNED32 AdsSetField(ADSHANDLE table, UNSIGNED16 field, const UNSIGNED
                                UNSIGNED32 length);
 ACE_API UNSIGNED32 AdsSetEmpty(ADSHANDLE table, UNSIGNED16 field);
 ACE_API UNSIGNED32 AdsWriteRecord(ADSHANDLE table);
+/* Rewriting records by number beside the cursor, a record at a time (a run's and an undo's
+ * writes, in a batch of the indexes): AdsLockForRewrite locks record recno for this handle
+ * (non-blocking: AE_LOCK_FAILED at once when another program or handle holds it, or this handle's
+ * own AdsLockRecord) and reads it from the file into buffer, as AdsGetRecord gives a record
+ * (*length in = room, at least the record length; out = the record length). AdsRewriteField then
+ * sets one field of that record as AdsSetField sets it and writes the record as AdsWriteRecord
+ * writes it (one positioned write, none when its bytes are those read; its keys kept in the
+ * attached indexes), and unlocks it, whether the write succeeded or not (a refused write leaves
+ * the record as stored); AdsUnlockRecord(recno) unlocks it unwritten. Neither moves the cursor;
+ * its copy of the current record is read again when that record was rewritten. A second
+ * AdsLockForRewrite before the first record is done is AE_INVALID_ARGUMENT, AdsRewriteField
+ * without one AE_NOT_LOCKED, AdsLockRecord of the record being rewritten AE_LOCK_FAILED. */
+ACE_API UNSIGNED32 AdsLockForRewrite(ADSHANDLE table, UNSIGNED32 recno, UNSIGNED8 *buffer,
+                                     UNSIGNED32 *length);
+ACE_API UNSIGNED32 AdsRewriteField(ADSHANDLE table, UNSIGNED16 field, const UNSIGNED8 *bytes,
+                                   UNSIGNED32 length);
 /* Reads the current record again from the file; AE_NO_CURRENT_RECORD at end of table. */
 ACE_API UNSIGNED32 AdsRefreshRecord(ADSHANDLE table);
 /* Appends a blank record under the header lock; it becomes current and locked by this handle. */

@@ -538,6 +538,24 @@ UNSIGNED32 AdsWriteRecord(ADSHANDLE table) {
   return WithTable(table, [&](Table& t) { return t.WriteRecord(); });
 }
 
+UNSIGNED32 AdsLockForRewrite(ADSHANDLE table, UNSIGNED32 recno, UNSIGNED8* buffer,
+                             UNSIGNED32* length) {
+  return WithTable(table, [&](Table& t) -> Status {
+    ACE_RETURN_IF_ERROR(NeedPointer(buffer, "buffer"));
+    ACE_RETURN_IF_ERROR(NeedPointer(length, "length"));
+    ACE_RETURN_IF_ERROR(NeedRoom(length, t.Layout().recordLength));
+    return t.LockForRewrite(recno, buffer, length);
+  });
+}
+
+UNSIGNED32 AdsRewriteField(ADSHANDLE table, UNSIGNED16 field, const UNSIGNED8* bytes,
+                           UNSIGNED32 length) {
+  return WithTable(table, [&](Table& t) -> Status {
+    if (length > 0) ACE_RETURN_IF_ERROR(NeedPointer(bytes, "bytes"));
+    return t.RewriteField(field, bytes, length);
+  });
+}
+
 UNSIGNED32 AdsRefreshRecord(ADSHANDLE table) {
   return WithTable(table, [&](Table& t) { return t.RefreshRecord(); });
 }

@@ -60,6 +60,8 @@ Table::Table(std::unique_ptr<File> file, TableLayout layout, const OpenOptions& 
       toStored_(options.oem ? Maps().ansiToOem : Maps().identity) {
   record_.resize(layout_.recordLength);
   stored_.resize(layout_.recordLength);
+  rewrite_.resize(layout_.recordLength);
+  rewriteStored_.resize(layout_.recordLength);
   for (const FieldInfo& f : layout_.fields) {
     if (f.IsCharacter()) characterFields_.push_back(&f);
   }
@@ -129,6 +131,7 @@ Status Table::Close() {
   // Closing the descriptor drops its record locks and its share lock.
   file_.reset();
   locks_.clear();
+  rewriting_ = 0;
   runLocked_ = false;
   fileLocked_ = false;
   return status;
@@ -251,15 +254,20 @@ Status Table::RecordNumber(std::uint32_t* recno) const {
   return Status::Ok();
 }
 
-Status Table::ReadFromFile(std::uint32_t recno) {
+Status Table::ReadStored(std::uint32_t recno, std::uint8_t* into) {
   bool complete = false;
   ACE_RETURN_IF_ERROR(
-      ReadExactly(*file_, layout_.RecordOffset(recno), record_.data(), record_.size(), &complete));
+      ReadExactly(*file_, layout_.RecordOffset(recno), into, layout_.recordLength, &complete));
   if (!complete) {
     return Describe(AE_TABLE_CHANGED, "Die Tabellendatei " + file_->Path() +
                                           " ist kürzer geworden, während sie geöffnet war: Satz " +
                                           std::to_string(recno) + " fehlt");
   }
+  return Status::Ok();
+}
+
+Status Table::ReadFromFile(std::uint32_t recno) {
+  ACE_RETURN_IF_ERROR(ReadStored(recno, record_.data()));
   storedIsRecord_ = true;
   return Status::Ok();
 }
@@ -352,6 +360,7 @@ Status Table::LockRecord(std::uint32_t recno) {
   ACE_RETURN_IF_ERROR(NeedWritable());
   ACE_RETURN_IF_ERROR(NeedNotReplaced());
   ACE_RETURN_IF_ERROR(CheckRecordNumber(recno));
+  if (recno == rewriting_) return HeldByThisHandle(recno);
   const bool alreadyHeld = HoldsRecordLock(recno);
   if (!alreadyHeld) {
     const LockRange range = LockRangeOf(LockKind::kRecord, recno);
@@ -390,7 +399,13 @@ Error Table::LockRefused(LockKind kind, std::uint32_t recno) const {
   return Describe(AE_LOCK_FAILED, text);
 }
 
+Error Table::HeldByThisHandle(std::uint32_t recno) const {
+  return Describe(AE_LOCK_FAILED, "Satz " + std::to_string(recno) + " der Tabelle " +
+                                      file_->Path() + " ist von diesem Zugriff schon gesperrt");
+}
+
 Status Table::UnlockRecord(std::uint32_t recno) {
+  if (recno != 0 && recno == rewriting_) return ReleaseRewrite();
   const auto held = std::find(locks_.begin(), locks_.end(), recno);
   if (held == locks_.end()) {
     return Describe(AE_NOT_LOCKED, "Satz " + std::to_string(recno) + " der Tabelle " +
@@ -406,7 +421,7 @@ Status Table::RecordLockedElsewhere(std::uint32_t recno, bool* locked) {
   *locked = false;
   // Under this handle's own lock of the record or of the whole file nobody else holds it (and
   // trying the byte would turn a part of that lock into a shared one, then let it go).
-  if (fileLocked_ || HoldsRecordLock(recno)) return Status::Ok();
+  if (fileLocked_ || HoldsRecordLock(recno) || recno == rewriting_) return Status::Ok();
   const LockRange range = LockRangeOf(LockKind::kRecord, recno);
   Status tried = file_->LockShared(range.offset, range.length);
   if (tried.code() == AE_LOCK_FAILED) {
@@ -442,29 +457,37 @@ Error Table::NotWritable(const FieldInfo& info) const {
                                              ", den die Engine nur anzeigt, nicht schreibt");
 }
 
+Status Table::FieldTaking(std::uint16_t field, std::uint32_t length,
+                          const FieldInfo** info) const {
+  ACE_RETURN_IF_ERROR(WritableField(field, info));
+  if (length <= (*info)->width) return Status::Ok();
+  return Describe(AE_VALUE_TOO_LONG, "Der Wert für das Feld " + NameInMessage(**info) +
+                                         " ist mit " + std::to_string(length) +
+                                         " Bytes länger als seine Breite " +
+                                         std::to_string((*info)->width));
+}
+
+void Table::PutField(std::uint8_t* record, const FieldInfo& info, const std::uint8_t* bytes,
+                     std::uint32_t length) const {
+  std::uint8_t* target = record + info.offset;
+  const std::uint32_t pad = info.width - length;
+  // Only the padding is filled: a run sets the whole width of the path field in every record.
+  const bool rightAligned = IsRightAligned(info.type);
+  std::uint8_t* valueAt = rightAligned ? target + pad : target;
+  std::fill_n(rightAligned ? target : target + length, pad, ' ');
+  if (length > 0) std::memcpy(valueAt, bytes, length);
+  if (info.IsCharacter()) code_pages::MapAboveAscii(valueAt, length, toStored_);
+}
+
 Status Table::SetField(std::uint16_t field, const std::uint8_t* bytes, std::uint32_t length) {
   const FieldInfo* info = nullptr;
-  ACE_RETURN_IF_ERROR(WritableField(field, &info));
-  if (length > info->width) {
-    return Describe(AE_VALUE_TOO_LONG, "Der Wert für das Feld " + NameInMessage(*info) +
-                                           " ist mit " + std::to_string(length) +
-                                           " Bytes länger als seine Breite " +
-                                           std::to_string(info->width));
-  }
+  ACE_RETURN_IF_ERROR(FieldTaking(field, length, &info));
   ACE_RETURN_IF_ERROR(LoadCurrent());
   if (storedIsRecord_) {
     stored_ = record_;
     storedIsRecord_ = false;
   }
-  std::uint8_t* target = record_.data() + info->offset;
-  const std::uint32_t pad = info->width - length;
-  // Only the padding is filled: a run sets the whole width of the path field in every record.
-  const bool rightAligned = IsRightAligned(info->type);
-  std::uint8_t* valueAt = rightAligned ? target + pad : target;
-  std::fill_n(rightAligned ? target : target + length, pad, ' ');
-  if (length > 0) std::memcpy(valueAt, bytes, length);
-  if (!info->IsCharacter()) return Status::Ok();
-  code_pages::MapAboveAscii(valueAt, length, toStored_);
+  PutField(record_.data(), *info, bytes, length);
   return Status::Ok();
 }
 
@@ -484,16 +507,76 @@ Status Table::WriteRecord() {
   // Under the lock the file still holds what was read: equal bytes need no write, and a handle
   // that wrote nothing leaves the header's update date alone.
   if (storedIsRecord_ || record_ == stored_) return Status::Ok();
-  if (keeper_ != nullptr) {
-    ACE_RETURN_IF_ERROR(keeper_->BeforeWrite(recno_, stored_.data(), record_.data()));
-  }
-  Status written = file_->WriteAt(layout_.RecordOffset(recno_), record_.data(), record_.size());
+  ACE_RETURN_IF_ERROR(WriteRecordBytes(recno_, stored_.data(), record_.data()));
+  storedIsRecord_ = true;
+  return Status::Ok();
+}
+
+Status Table::WriteRecordBytes(std::uint32_t recno, const std::uint8_t* before,
+                               const std::uint8_t* after) {
+  if (keeper_ != nullptr) ACE_RETURN_IF_ERROR(keeper_->BeforeWrite(recno, before, after));
+  Status written = file_->WriteAt(layout_.RecordOffset(recno), after, layout_.recordLength);
   if (keeper_ != nullptr) keeper_->AfterWrite(written.ok());
   ACE_RETURN_IF_ERROR(written);
-  storedIsRecord_ = true;
   wrote_ = true;
-  NoteWritten(record_.size());
+  NoteWritten(layout_.recordLength);
   return Status::Ok();
+}
+
+Status Table::LockForRewrite(std::uint32_t recno, std::uint8_t* buffer, std::uint32_t* length) {
+  ACE_RETURN_IF_ERROR(NeedWritable());
+  ACE_RETURN_IF_ERROR(NeedNotReplaced());
+  if (rewriting_ != 0) {
+    return Describe(AE_INVALID_ARGUMENT, "Satz " + std::to_string(rewriting_) + " der Tabelle " +
+                                             file_->Path() +
+                                             " wird noch umgeschrieben; erst dann ein weiterer");
+  }
+  ACE_RETURN_IF_ERROR(CheckRecordNumber(recno));
+  // The cursor's lock is its edit's, which a rewrite must not write under.
+  if (HoldsRecordLock(recno)) return HeldByThisHandle(recno);
+  const LockRange range = LockRangeOf(LockKind::kRecord, recno);
+  Status locked = file_->Lock(range.offset, range.length);
+  if (locked.code() == AE_LOCK_FAILED) return LockRefused(LockKind::kRecord, recno);
+  ACE_RETURN_IF_ERROR(locked);
+  Status read = ReadStored(recno, rewriteStored_.data());
+  if (!read.ok()) {
+    (void)file_->Unlock(range.offset, range.length);
+    return read;
+  }
+  rewriting_ = recno;
+  std::copy(rewriteStored_.begin(), rewriteStored_.end(), buffer);
+  ToAnsi(buffer, 0, layout_.recordLength);
+  *length = layout_.recordLength;
+  return Status::Ok();
+}
+
+Status Table::RewriteField(std::uint16_t field, const std::uint8_t* bytes, std::uint32_t length) {
+  if (rewriting_ == 0) {
+    return Describe(AE_NOT_LOCKED, "Kein Satz der Tabelle " + file_->Path() +
+                                       " ist zum Umschreiben gesperrt");
+  }
+  const std::uint32_t recno = rewriting_;
+  const FieldInfo* info = nullptr;
+  Status written = FieldTaking(field, length, &info);
+  if (written.ok()) written = NeedSameFile(false);
+  if (written.ok()) {
+    rewrite_ = rewriteStored_;
+    PutField(rewrite_.data(), *info, bytes, length);
+    // Equal bytes need no write, as in WriteRecord.
+    if (rewrite_ != rewriteStored_) {
+      written = WriteRecordBytes(recno, rewriteStored_.data(), rewrite_.data());
+      // The cursor's copy of this record is what it was.
+      if (written.ok() && recno == recno_) loaded_ = false;
+    }
+  }
+  Status unlocked = ReleaseRewrite();
+  return written.ok() ? unlocked : written;
+}
+
+Status Table::ReleaseRewrite() {
+  const LockRange range = LockRangeOf(LockKind::kRecord, rewriting_);
+  rewriting_ = 0;
+  return file_->Unlock(range.offset, range.length);
 }
 
 void Table::NoteWritten(std::size_t bytes) {

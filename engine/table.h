@@ -15,6 +15,10 @@
 //    positioned write. A record whose bytes equal those read under the lock is not written
 //    (the file already holds them). A handle that wrote sets the header's last-update date when
 //    it closes.
+//  - Beside the cursor, one record at a time is rewritten by number (LockForRewrite, then
+//    RewriteField or UnlockRecord): its own buffer, its own lock, the same writes; the cursor
+//    and its buffer stay as they are, but for the current record's copy, read again after its
+//    record was rewritten.
 //  - The file behind the path is compared with the open one (CheckIdentity) before a write or
 //    an append when 100 ms or more have passed since the last comparison (so a write after a
 //    pause is always checked, a run at most every 100 ms), at LockRun, at every flush and count,
@@ -116,6 +120,7 @@ class Table {
   Status FileIdentityOf(FileIdentity* identity) const { return file_->Identity(identity); }
 
   Status LockRecord(std::uint32_t recno);
+  // Also ends the rewrite of record recno, unwritten.
   Status UnlockRecord(std::uint32_t recno);
   // Whether another program or handle holds record recno's lock (this handle's own lock is
   // not another's): the lock tried shared, which another's lock refuses, and let go at once.
@@ -134,6 +139,14 @@ class Table {
   Status SetField(std::uint16_t field, const std::uint8_t* bytes, std::uint32_t length);
   Status SetEmpty(std::uint16_t field);
   Status WriteRecord();
+
+  // The rewrite of record recno (a run's and an undo's writes): its lock taken, refused at once
+  // while another holder has it or this handle's cursor does; the record read from the file and
+  // given as ReadRecord gives it. One record at a time.
+  Status LockForRewrite(std::uint32_t recno, std::uint8_t* buffer, std::uint32_t* length);
+  // The field of the record locked for rewriting set as SetField sets it, the record written as
+  // WriteRecord writes it, then unlocked, whether the write succeeded or not.
+  Status RewriteField(std::uint16_t field, const std::uint8_t* bytes, std::uint32_t length);
   Status RefreshRecord();
   Status AppendRecord();
   Status SetDeleted(bool deleted);
@@ -162,12 +175,15 @@ class Table {
   bool HoldsRecordLock(std::uint32_t recno) const {
     return std::find(locks_.begin(), locks_.end(), recno) != locks_.end();
   }
+  Error HeldByThisHandle(std::uint32_t recno) const;
   Status CheckRecordBeyondCount(std::uint32_t recno);  // takes the count fresh
   Error NoCurrentRecord() const;
   Error ReadOnlyTable() const;
   Error WriteWithoutLock() const;
   // A record or run lock that another holder has, named for what holds it (lock_table.h).
   Error LockRefused(LockKind kind, std::uint32_t recno = 0) const;
+  // Reads record recno into `into` (a record's length).
+  Status ReadStored(std::uint32_t recno, std::uint8_t* into);
   // Reads record recno into record_ and notes its bytes as the file holds them.
   Status ReadFromFile(std::uint32_t recno);
   Status LoadCurrent() { return loaded_ && recno_ != 0 ? Status::Ok() : LoadFromFile(); }
@@ -176,6 +192,16 @@ class Table {
     ACE_RETURN_IF_ERROR(Field(field, info));
     return (*info)->IsWritable() ? Status::Ok() : NotWritable(**info);
   }
+  // A field that takes a value of `length` bytes.
+  Status FieldTaking(std::uint16_t field, std::uint32_t length, const FieldInfo** info) const;
+  // The value into the field's bytes of `record`, padded, in the stored code page.
+  void PutField(std::uint8_t* record, const FieldInfo& info, const std::uint8_t* bytes,
+                std::uint32_t length) const;
+  // Record recno from `before` (as read under its lock) to `after`: its keys through the keeper,
+  // one positioned write.
+  Status WriteRecordBytes(std::uint32_t recno, const std::uint8_t* before,
+                          const std::uint8_t* after);
+  Status ReleaseRewrite();
   Error NoSuchField(std::uint16_t field) const;
   Error NotWritable(const FieldInfo& info) const;
   std::string NameInMessage(const FieldInfo& info) const;  // UTF-8, from the table's code page
@@ -226,6 +252,9 @@ class Table {
   std::vector<std::uint8_t> stored_;
   bool storedIsRecord_ = false;
   std::vector<std::uint32_t> locks_;  // records this handle has locked
+  std::uint32_t rewriting_ = 0;       // the record locked for rewriting, 0 for none
+  std::vector<std::uint8_t> rewrite_;        // that record, as it is to be written
+  std::vector<std::uint8_t> rewriteStored_;  // that record as read under its lock
   // Byte maps of the character fields: OEM <-> ANSI for an OEM table, identity for ANSI.
   const std::uint8_t* toAnsi_;
   const std::uint8_t* toStored_;

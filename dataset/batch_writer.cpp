@@ -1,0 +1,44 @@
+// batch_writer.cpp - BatchWriter over the engine's rewrite calls.
+#include "batch_writer.h"
+
+#include <utility>
+
+#include "ads_table.h"
+#include "engine_failure.h"
+#include "field.h"
+
+BatchWriter::BatchWriter(TAdsTable& table) : table_(table), handle_(table.EngineHandle()) {
+  if (handle_ == 0) table.RaiseError("Operation bei geschlossener Datenmenge nicht ausführbar");
+  UNSIGNED32 length = 0;
+  CheckEngine(AdsGetRecordLength(handle_, &length), table.Name() + ": ");
+  record_.resize(length);
+}
+
+BatchWriter::~BatchWriter() {
+  if (locked_ != 0) (void)AdsUnlockRecord(handle_, locked_);
+}
+
+std::string_view BatchWriter::Lock(std::uint32_t recno) {
+  UNSIGNED32 length = static_cast<UNSIGNED32>(record_.size());
+  const UNSIGNED32 code =
+      AdsLockForRewrite(handle_, recno, reinterpret_cast<UNSIGNED8*>(record_.data()), &length);
+  if (code != AE_SUCCESS) CheckEngine(code, table_.Name() + ": ");
+  locked_ = recno;
+  return record_;
+}
+
+void BatchWriter::Write(const TField& field, std::string_view ansiBytes) {
+  locked_ = 0;
+  const UNSIGNED32 code =
+      AdsRewriteField(handle_, static_cast<UNSIGNED16>(field.FieldNo()),
+                      reinterpret_cast<const UNSIGNED8*>(ansiBytes.data()),
+                      static_cast<UNSIGNED32>(ansiBytes.size()));
+  if (code != AE_SUCCESS) CheckEngine(code, table_.Name() + ": ");
+}
+
+void BatchWriter::Unlock() {
+  const std::uint32_t recno = std::exchange(locked_, 0);
+  if (recno == 0) return;
+  const UNSIGNED32 code = AdsUnlockRecord(handle_, recno);
+  if (code != AE_SUCCESS) CheckEngine(code, table_.Name() + ": ");
+}

@@ -1,0 +1,42 @@
+// batch_writer.h - BatchWriter: the writes of a run and of an undo, beside the data set's cursor.
+// Records of an open TAdsTable are rewritten by number, one at a time, each under its own lock:
+// locked and read again (Lock), one field written and the record unlocked (Write), or unlocked
+// unwritten (Unlock). The engine keeps the keys of the table's indexes at every write, as at a
+// Post. The table's state, its cursor and its data sources hear of nothing per record; once the
+// writes are done, TAdsTable::FollowWrites lets them catch up.
+#ifndef VELLAMOR_DATASET_BATCH_WRITER_H
+#define VELLAMOR_DATASET_BATCH_WRITER_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class TAdsTable;
+class TField;
+
+class BatchWriter {
+ public:
+  // The table must be open, and stay open while this lives.
+  explicit BatchWriter(TAdsTable& table);
+  ~BatchWriter();  // unlocks a record still locked; a failure goes unreported
+  BatchWriter(const BatchWriter&) = delete;
+  BatchWriter& operator=(const BatchWriter&) = delete;
+
+  // Locks record recno (refused at once while another program holds it, or the table's pending
+  // edit) and reads it from the file: the record's bytes as the table gives records
+  // (TAdsTable::CurrentRecordBytes), valid until the next call. One record at a time.
+  std::string_view Lock(std::uint32_t recno);
+  // The locked record with `field` holding `ansiBytes` (padded with blanks), written unless its
+  // bytes stay as read, then unlocked; also unlocked when the write fails, the record as stored.
+  void Write(const TField& field, std::string_view ansiBytes);
+  // Unlocks the locked record unwritten; nothing when none is.
+  void Unlock();
+
+ private:
+  TAdsTable& table_;
+  std::uintptr_t handle_;
+  std::uint32_t locked_ = 0;
+  std::string record_;  // the locked record, a record's length
+};
+
+#endif

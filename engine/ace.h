@@ -77,7 +77,7 @@ typedef uintptr_t ADSHANDLE; /* opaque; 0 is never a valid handle */
 #define AE_INDEX_NOT_KEPT 5090        /* an index no longer fits its table, or cannot be kept */
 #define AE_IO_ERROR 6101              /* the system refused a read, write or flush */
 #define AE_DISK_FULL 6102             /* no room left on the device */
-#define AE_CANNOT_OPEN 7008           /* no rights, open exclusively elsewhere, not a valid table */
+#define AE_CANNOT_OPEN 7008           /* no rights, open exclusively elsewhere, no valid table */
 #define AE_FILE_NOT_FOUND 7041        /* no table file of that name */
 
 /* A connection to tables of the local file system (there is no server and no login): path must
@@ -171,9 +171,9 @@ ACE_API UNSIGNED32 AdsGetIndexFilesBeside(ADSHANDLE table, char *list, UNSIGNED3
 #define ADS_INDEX_NOT_KEPT 0   /* AdsGetIndexState: not kept; the reason says why */
 #define ADS_INDEX_KEPT 1       /* checked against the table (or rebuilt), and kept */
 #define ADS_INDEX_UNCHECKED 2  /* keepable, AdsCheckIndexes not called yet */
-#define ADS_INDEX_BEHIND 3     /* not kept: of a kind the engine keeps, but it no longer fits its
-                                  table (a check failed, or a key was missing); AdsRebuildIndexes
-                                  builds it anew */
+/* Not kept: of a kind the engine keeps, but it no longer fits its table (a check failed, or a key
+ * was missing); AdsRebuildIndexes builds it anew. */
+#define ADS_INDEX_BEHIND 3
 #define ADS_COLLATION_UNKNOWN 0 /* its keys fit both orders, or it is not checked */
 #define ADS_COLLATION_BYTES 1   /* plain byte order */
 #define ADS_COLLATION_GERMAN 2  /* the German order (umlauts after their letters) */

@@ -30,8 +30,8 @@ class MainWindow : public TForm {
   ~MainWindow() override;
 
   // The window's components, owned by it, in the order of its declaration. In the window's
-  // description (main_window.ui) the parts keep the names they had there (tableDirectoryEdit, startButton, ...);
-  // the constructor says which is which.
+  // description (main_window.ui) the parts keep the names they had there (tableDirectoryEdit,
+  // startButton, ...); the constructor says which is which.
   TAdvGlowButton* quitButton;
   TAdsConnection* connection;
   TJvSelectDirectory* directoryDialog;

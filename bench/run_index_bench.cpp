@@ -39,23 +39,23 @@ constexpr int kPasses = 3;
 constexpr unsigned kPathWidth = 120;
 
 void WriteTable(const std::string& path, std::uint32_t records, bool scattered) {
-  dbf_test::WriteLargeDbf(
-      path, {{"DATEI", 'C', kPathWidth}, {"NR", 'N', 8}}, records,
-      [scattered](std::uint32_t n, std::string* record) {
-        static const char* const kForms[] = {
-            "C:\\Daten\\B\x81ro\\M\x81ller Stra\xE1"
-            "e\\Akte %07u.pdf",                       // OEM 850: ü, ß
-            "E:\\Archiv\\\x8Erzte\\Befund %07u.pdf",  // Ä
-            "C:\\Daten\\\x99"
-            "ffentlich\\Brief %07u.txt",  // Ö
-            "E:\\Archiv\\Bau\\Plan %07u.pdf"};
-        char text[kPathWidth + 1];
-        const unsigned number = scattered ? (n * 2654435761u) % 10000000u : n;
-        const int length = std::snprintf(text, sizeof text, kForms[n % 4], number);
-        record->replace(1, static_cast<std::size_t>(length), text);
-        const std::string nr = std::to_string(n);
-        record->replace(1 + kPathWidth + 8 - nr.size(), nr.size(), nr);
-      });
+  dbf_test::WriteLargeDbf(path, {{"DATEI", 'C', kPathWidth}, {"NR", 'N', 8}}, records,
+                          [scattered](std::uint32_t n, std::string* record) {
+                            static const char* const kForms[] = {
+                                "C:\\Daten\\B\x81ro\\M\x81ller Stra\xE1"
+                                "e\\Akte %07u.pdf",                       // OEM 850: ü, ß
+                                "E:\\Archiv\\\x8Erzte\\Befund %07u.pdf",  // Ä
+                                "C:\\Daten\\\x99"
+                                "ffentlich\\Brief %07u.txt",  // Ö
+                                "E:\\Archiv\\Bau\\Plan %07u.pdf"};
+                            char text[kPathWidth + 1];
+                            const unsigned number = scattered ? (n * 2654435761u) % 10000000u : n;
+                            const int length =
+                                std::snprintf(text, sizeof text, kForms[n % 4], number);
+                            record->replace(1, static_cast<std::size_t>(length), text);
+                            const std::string nr = std::to_string(n);
+                            record->replace(1 + kPathWidth + 8 - nr.size(), nr.size(), nr);
+                          });
 }
 
 struct Setup {

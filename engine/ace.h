@@ -57,28 +57,28 @@ typedef uintptr_t ADSHANDLE; /* opaque; 0 is never a valid handle */
 
 /* Error codes. */
 #define AE_SUCCESS 0
-#define AE_INTERNAL_ERROR 5000        /* out of memory, or a state the engine cannot handle */
-#define AE_INVALID_ARGUMENT 5004      /* a NULL pointer, a bad value of an argument */
-#define AE_BUFFER_TOO_SMALL 5005      /* *length is too small; it then holds the room needed */
-#define AE_INVALID_HANDLE 5018        /* not a handle of this engine, or already closed */
-#define AE_INVALID_PATH 5020          /* the connect path names no directory */
+#define AE_INTERNAL_ERROR 5000         /* out of memory, or a state the engine cannot handle */
+#define AE_INVALID_ARGUMENT 5004       /* a NULL pointer, a bad value of an argument */
+#define AE_BUFFER_TOO_SMALL 5005       /* *length is too small; it then holds the room needed */
+#define AE_INVALID_HANDLE 5018         /* not a handle of this engine, or already closed */
+#define AE_INVALID_PATH 5020           /* the connect path names no directory */
 #define AE_DICTIONARY_UNSUPPORTED 5021 /* a data dictionary (.ADD) path */
-#define AE_INVALID_FIELD 5024         /* no field of that number */
-#define AE_INVALID_RECORD 5026        /* no record of that number */
-#define AE_VALUE_TOO_LONG 5030        /* more bytes than the field's width */
-#define AE_LOCK_FAILED 5035           /* the lock is held by another program or handle */
-#define AE_NOT_LOCKED 5036            /* unlock of a lock not held; an index change unlocked */
-#define AE_FIELD_NOT_WRITABLE 5040    /* a field of a type the engine shows but does not write */
-#define AE_READ_ONLY 5044             /* a write through a handle opened read-only */
-#define AE_WRITE_WITHOUT_LOCK 5062    /* a record write without the record's lock */
-#define AE_NO_CURRENT_RECORD 5068     /* at end of table, or no record */
-#define AE_UNREPRESENTABLE 5072       /* a character the table's code page cannot hold */
-#define AE_TABLE_CHANGED 5080         /* the file shrank, was replaced or deleted while open */
-#define AE_INDEX_NOT_KEPT 5090        /* an index no longer fits its table, or cannot be kept */
-#define AE_IO_ERROR 6101              /* the system refused a read, write or flush */
-#define AE_DISK_FULL 6102             /* no room left on the device */
-#define AE_CANNOT_OPEN 7008           /* no rights, open exclusively elsewhere, no valid table */
-#define AE_FILE_NOT_FOUND 7041        /* no table file of that name */
+#define AE_INVALID_FIELD 5024          /* no field of that number */
+#define AE_INVALID_RECORD 5026         /* no record of that number */
+#define AE_VALUE_TOO_LONG 5030         /* more bytes than the field's width */
+#define AE_LOCK_FAILED 5035            /* the lock is held by another program or handle */
+#define AE_NOT_LOCKED 5036             /* unlock of a lock not held; an index change unlocked */
+#define AE_FIELD_NOT_WRITABLE 5040     /* a field of a type the engine shows but does not write */
+#define AE_READ_ONLY 5044              /* a write through a handle opened read-only */
+#define AE_WRITE_WITHOUT_LOCK 5062     /* a record write without the record's lock */
+#define AE_NO_CURRENT_RECORD 5068      /* at end of table, or no record */
+#define AE_UNREPRESENTABLE 5072        /* a character the table's code page cannot hold */
+#define AE_TABLE_CHANGED 5080          /* the file shrank, was replaced or deleted while open */
+#define AE_INDEX_NOT_KEPT 5090         /* an index no longer fits its table, or cannot be kept */
+#define AE_IO_ERROR 6101               /* the system refused a read, write or flush */
+#define AE_DISK_FULL 6102              /* no room left on the device */
+#define AE_CANNOT_OPEN 7008            /* no rights, open exclusively elsewhere, no valid table */
+#define AE_FILE_NOT_FOUND 7041         /* no table file of that name */
 
 /* A connection to tables of the local file system (there is no server and no login): path must
  * name an existing directory. Tables are opened by their whole path; disconnecting closes those
@@ -168,9 +168,9 @@ ACE_API UNSIGNED32 AdsGetIndexFilesBeside(ADSHANDLE table, char *list, UNSIGNED3
  * batches AdsLockIndexes, AdsReplaceIndexKeys for each written record, AdsWriteIndexes (other
  * programs read the index again, and may change it, only after it); AdsFlushIndexes at the end.
  * An index that is not kept is never written. */
-#define ADS_INDEX_NOT_KEPT 0   /* AdsGetIndexState: not kept; the reason says why */
-#define ADS_INDEX_KEPT 1       /* checked against the table (or rebuilt), and kept */
-#define ADS_INDEX_UNCHECKED 2  /* keepable, AdsCheckIndexes not called yet */
+#define ADS_INDEX_NOT_KEPT 0  /* AdsGetIndexState: not kept; the reason says why */
+#define ADS_INDEX_KEPT 1      /* checked against the table (or rebuilt), and kept */
+#define ADS_INDEX_UNCHECKED 2 /* keepable, AdsCheckIndexes not called yet */
 /* Not kept: of a kind the engine keeps, but it no longer fits its table (a check failed, or a key
  * was missing); AdsRebuildIndexes builds it anew. */
 #define ADS_INDEX_BEHIND 3

@@ -74,4 +74,3 @@ bool PathRule::ApplyExactly(std::string_view storedText, Result& result) const {
   result.refusal = std::move(form.refusal);
   return true;
 }
-

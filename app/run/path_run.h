@@ -11,8 +11,8 @@
 
 #include "ads_table.h"
 #include "exceptions.h"
-#include "run_files.h"
 #include "plan.h"
+#include "run_files.h"
 
 struct RunOptions {
   std::string logFile;           // empty: a new file in the default place
@@ -51,9 +51,9 @@ class RunListener {
 };
 
 struct RunSummary {
-  std::string pathField;       // the path field's name as the table has it
-  std::uint32_t visited = 0;   // records from the current one to the last
-  std::uint32_t changed = 0;   // of them, those saved with a new path
+  std::string pathField;        // the path field's name as the table has it
+  std::uint32_t visited = 0;    // records from the current one to the last
+  std::uint32_t changed = 0;    // of them, those saved with a new path
   std::uint32_t leftAlone = 0;  // planned, but no longer holding the old text when locked
   std::vector<std::uint32_t> firstLeftAlone;  // up to 10 of them, in order
   bool behindLast = false;  // the table has records, and the current one was behind the last

@@ -43,8 +43,8 @@ class WindowsLogFile : public LogFile {
 class WindowsLogFiles : public LogFiles {
  public:
   std::unique_ptr<LogFile> Open(const std::string& path, bool create, int* error) override {
-    const int flags = _O_WRONLY | _O_APPEND | _O_BINARY | _O_NOINHERIT |
-                      (create ? _O_CREAT | _O_EXCL : 0);
+    const int flags =
+        _O_WRONLY | _O_APPEND | _O_BINARY | _O_NOINHERIT | (create ? _O_CREAT | _O_EXCL : 0);
     const int fd = ::_wopen(WideFromUtf8(path).c_str(), flags, _S_IREAD | _S_IWRITE);
     if (fd < 0) {
       *error = errno;
@@ -93,8 +93,8 @@ class WindowsReadableFile : public ReadableFile {
 
 HANDLE OpenHandle(const std::string& path, DWORD access, int* error) {
   const HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), access,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD reason = ::GetLastError();
     *error = reason == ERROR_FILE_NOT_FOUND || reason == ERROR_PATH_NOT_FOUND ? ENOENT

@@ -37,8 +37,8 @@ std::string FolderOf(const std::string& path) {
 
 bool IsDirectory(const std::string& path) {
   std::error_code ignored;
-  return std::filesystem::is_directory(std::filesystem::path(std::u8string(path.begin(), path.end())),
-                                       ignored);
+  return std::filesystem::is_directory(
+      std::filesystem::path(std::u8string(path.begin(), path.end())), ignored);
 }
 
 // Creates `directory` and the folders above it that are missing, from the top down, each
@@ -126,8 +126,7 @@ void RunLog::CreateInDefaultPlace() {
   CreateDirectories(files_, directory);
   const std::string stem = directory + kPathSeparator + "vellamor-" + TimeStamp();
   for (int attempt = 1;; ++attempt) {
-    const std::string name =
-        stem + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".csv";
+    const std::string name = stem + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".csv";
     int error = 0;
     file_ = files_.Open(name, true, &error);
     if (file_ != nullptr) {

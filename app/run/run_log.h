@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "run_files.h"
 #include "planned_changes.h"
+#include "run_files.h"
 #include "run_log_lines.h"
 
 class RunLog {

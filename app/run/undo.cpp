@@ -5,7 +5,6 @@
 //   Undo          the two passes and the judgement of a line
 #include "undo.h"
 
-
 #include <algorithm>
 #include <bitset>
 #include <cerrno>

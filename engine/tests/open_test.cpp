@@ -111,11 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
 #ifndef _WIN32
 // The ANSI bytes of the same name are another name on a UTF-8 system (on Windows a name that is
 // no UTF-8 cannot become UTF-16 at all).
-INSTANTIATE_TEST_SUITE_P(
-    Utf8System, TablePathTest,
-    ::testing::Values(PathCase{"AnsiBytesNameAnotherDirectory", "M\xC3\xBCller/vellamor.dbf",
-                               "{dir}\\M\xFCller\\vellamor", AE_FILE_NOT_FOUND}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Utf8System, TablePathTest,
+                         ::testing::Values(PathCase{
+                             "AnsiBytesNameAnotherDirectory", "M\xC3\xBCller/vellamor.dbf",
+                             "{dir}\\M\xFCller\\vellamor", AE_FILE_NOT_FOUND}),
+                         [](const auto& info) { return std::string(info.param.name); });
 #endif
 
 #ifndef _WIN32  // names as Linux spells them, bytes and "/"; Windows turns them into UTF-16

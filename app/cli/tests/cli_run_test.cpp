@@ -479,8 +479,7 @@ TEST(CliIndexTest, TheForecastAndTheRunNameAnIndexNotKept) {
   const RunTableFile file(dbf_test::PathTable(kSevenPaths));
   dbf_test::WriteNtxHeader(file.Directory() + "/DATEI.NTX", "UPPER(DATEI)");
   const dbf_test::TempDir logDir;
-  const std::string reason = "\nDie Datei " + file.Directory() +
-                             dbf_test::TempDir::kSeparator +
+  const std::string reason = "\nDie Datei " + file.Directory() + dbf_test::TempDir::kSeparator +
                              "DATEI.NTX ist kein gültiger Clipper-Index: sie ist 1024 Bytes "
                              "groß, kleiner als Kopf und eine Seite (2048 Bytes); da sein "
                              "Schlüssel das Feld 'datei' nennt, ";

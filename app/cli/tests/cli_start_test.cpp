@@ -123,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RefusedCase{"LogNotUtf8", RunWith({"--protokoll", "/tmp/B\xFCro.csv"}),
                     "Das 8. Argument ist kein UTF-8-Text; die Befehlszeile nimmt nur UTF-8 an"},
-        RefusedCase{"DirectoryNotUtf8", {"--verzeichnis", "/tmp/\xC3", "--alt", "C:", "--neu", "D:"},
+        RefusedCase{"DirectoryNotUtf8",
+                    {"--verzeichnis", "/tmp/\xC3", "--alt", "C:", "--neu", "D:"},
                     "Das 2. Argument ist kein UTF-8-Text; die Befehlszeile nimmt nur UTF-8 an"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 #endif

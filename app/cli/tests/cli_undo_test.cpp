@@ -299,12 +299,13 @@ constexpr const char* kMissingDirectory = "/nonexistent/dir";
 INSTANTIATE_TEST_SUITE_P(
     Failures, CliUndoFailureTest,
     testing::Values(
-        FailureCase{"LogMissing",
-                    [](const std::string&) -> std::optional<std::vector<std::string>> {
-                      return std::nullopt;
-                    },
-                    "vellamor: Das Protokoll %LOG% kann nicht gelesen werden: Datei oder Verzeichnis nicht "
-                    "vorhanden (errno 2)"},
+        FailureCase{
+            "LogMissing",
+            [](const std::string&) -> std::optional<std::vector<std::string>> {
+              return std::nullopt;
+            },
+            "vellamor: Das Protokoll %LOG% kann nicht gelesen werden: Datei oder Verzeichnis nicht "
+            "vorhanden (errno 2)"},
         // The first line alone could be undone; the whole log is checked first.
         FailureCase{"MalformedLastLine",
                     [](const std::string& t) -> std::optional<std::vector<std::string>> {

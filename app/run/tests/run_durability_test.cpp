@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "ace_testing.h"
-#include "run_files.h"
 #include "path_run.h"
+#include "run_files.h"
 #include "run_fixture.h"
 #include "table_opener.h"
 #include "undo_command.h"

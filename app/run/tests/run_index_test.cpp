@@ -23,8 +23,8 @@
 #include "path_run.h"
 #include "run_fixture.h"
 #include "run_messages.h"
-#include "undo_command.h"
 #include "table_opener.h"
+#include "undo_command.h"
 
 namespace {
 

@@ -242,9 +242,9 @@ const char* OrderName(NtxOrder order) { return order == NtxOrder::kGerman ? "ger
 std::string CheckNtxIndependently(const std::string& index, const std::string& table,
                                   NtxOrder order) {
   std::string output;
-  const int code = RunScript(NTX_INDEPENDENT_CHECKER_SCRIPT,
-                             {"check", ShellPathOf(index), ShellPathOf(table), OrderName(order)},
-                             &output);
+  const int code =
+      RunScript(NTX_INDEPENDENT_CHECKER_SCRIPT,
+                {"check", ShellPathOf(index), ShellPathOf(table), OrderName(order)}, &output);
   if ((code != 0 && code != 1) || output.empty()) {
     throw std::runtime_error("independent NTX checker failed on " + index + ":\n" + output);
   }

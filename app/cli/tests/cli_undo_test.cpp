@@ -193,7 +193,7 @@ TEST(CliUndoAfterRunTest, PathsThatLookLikeFormulasGoBackExactly) {
   const ProgramResult run =
       RunProgram(RunArguments(table.Directory(), R"(C:\Daten)", R"(D:\Akten)", log));
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const std::string t = table.Path();
+  const std::string& t = table.Path();
   EXPECT_EQ(dbf_test::ReadFileBytes(log),
             LogText({t + R"(;1;'=C:\Daten\a;'=D:\Akten\a)", t + R"(;2;'+C:\Daten\b;'+D:\Akten\b)",
                      t + R"(;3;'-C:\Daten\c;'-D:\Akten\c)", t + R"(;4;'@C:\Daten\d;'@D:\Akten\d)",

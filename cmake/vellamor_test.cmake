@@ -7,7 +7,8 @@
 # (fault injection): its VELLAMOR_FAULT_INJECTION property makes ace32 pick it, also where ace32
 # comes through another library such as the data set. GUI tests run on the offscreen platform
 # and carry the label "gui"; every test also carries its layer's folder name (engine, dataset,
-# widgets, app) as label. Each binary's cases have a temporary folder (TMPDIR) and a
+# widgets, app) as label. The target tests_<label> builds the binaries of a label (the sanitizer
+# build of make test builds and runs only some labels). Each binary's cases have a temporary folder (TMPDIR) and a
 # configuration place (XDG_CONFIG_HOME) of their own in the build folder, <name>.scratch/, so
 # that Qt's temporary files and the file dialog's history (QtProject.conf) stay out of /tmp and
 # the user's home.
@@ -41,6 +42,12 @@ function(vellamor_test name)
     list(APPEND labels gui)
     list(APPEND environment QT_QPA_PLATFORM=offscreen)
   endif()
+  foreach(label ${labels})
+    if(NOT TARGET tests_${label})
+      add_custom_target(tests_${label})
+    endif()
+    add_dependencies(tests_${label} ${name})
+  endforeach()
   set(prefix)
   if(arg_TEST_PREFIX)
     set(prefix TEST_PREFIX ${arg_TEST_PREFIX})

@@ -3,7 +3,7 @@
 // the demo table's layout (DATEI C(120), NR N(8), DATUM D, GEPRUEFT L), every record's path
 // holding C:\Daten.
 //
-//   undo_bench [records [large records]]     (defaults 1,000,000 and none)
+//   undo_bench [records [large records [corrected records]]]     (defaults 1,000,000, none, none)
 //
 // The run replaces C:\Daten by D:\Akten in every record and writes its log (--protokoll); one
 // such run makes the log and the table as the run left it. Then, each pass on a fresh synced
@@ -18,11 +18,15 @@
 // Both print a line per change, to /dev/null. The first undo's table is compared with the one
 // before the run, byte for byte (but for the header's date). Peak memory is the process's peak
 // resident set (wait4). With `large records`, one run and one undo over that many records: the
-// undo's peak memory must not grow with its log. Targets: undo / run <= 1.5; the undo's peak memory
-// at `records` changes <= 64 MB.
+// undo's peak memory must not grow with its log. With `corrected records`, one undo of a log in
+// which every record's planned line is followed (a stretch later, as the run writes them) by a
+// corrected one, as when another program rewrote every record between the plan and its lock: the
+// undo's peak memory with that many corrected lines. Targets: undo / run <= 1.5; the undo's peak
+// memory at `records` changes and at `corrected records` corrected lines <= 64 MB.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +82,40 @@ Setup Prepare(const dbf_test::TempDir& masters, const dbf_test::TempDir& work,
   return setup;
 }
 
+// The run's log with a corrected line for each of its lines, written a stretch of lines later
+// (the run writes a record's correction while it applies the stretch planned before): the old
+// path as another program left it ("~" at its end), the same new path. The demo table's paths
+// hold neither ";" nor a quote, so a line's fields are what lies between its separators.
+void AddCorrections(const std::string& log, const std::string& corrected) {
+  constexpr std::size_t kStretchLines = 60000;
+  std::ifstream in(log, std::ios::binary);
+  std::ofstream out(corrected, std::ios::binary | std::ios::trunc);
+  std::string line;
+  std::getline(in, line);
+  out << line << '\n';
+  std::vector<std::string> corrections;
+  const auto flush = [&] {
+    for (const std::string& correction : corrections) out << correction;
+    corrections.clear();
+  };
+  while (std::getline(in, line)) {
+    out << line << '\n';
+    std::vector<std::size_t> separators;
+    for (std::size_t at = line.find(';'); at != std::string::npos; at = line.find(';', at + 1)) {
+      separators.push_back(at);
+    }
+    if (separators.size() != 5 || line.compare(separators[0] + 1, 7, "geplant") != 0) {
+      Fail("a line of the run's log is not as expected: " + line);
+    }
+    corrections.push_back(line.substr(0, separators[0] + 1) + "korrigiert" +
+                          line.substr(separators[1], separators[4] - separators[1]) + "~" +
+                          line.substr(separators[4]) + "\n");
+    if (corrections.size() == kStretchLines) flush();
+  }
+  flush();
+  if (!out) Fail("cannot write " + corrected);
+}
+
 ProcessFigures RunPass(const Setup& setup) {
   SyncedCopy(setup.before, setup.table);
   std::filesystem::remove(setup.runLog);
@@ -96,6 +134,8 @@ int main(int argc, char** argv) {
       argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 1'000'000u;
   const std::uint32_t large =
       argc > 2 ? static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 0;
+  const std::uint32_t corrected =
+      argc > 3 ? static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)) : 0;
   const dbf_test::TempDir masters;
   const dbf_test::TempDir work;
   std::printf("making the table of %u records and its run's log in %s ...\n", records,
@@ -132,6 +172,19 @@ int main(int argc, char** argv) {
     PrintLine("undo of its log (every record put back)", bigUndo, large);
     std::printf("  the undo's peak memory: %.1f MB at %u changes, %.1f MB at %u changes\n",
                 undo.peakMegabytes, records, bigUndo.peakMegabytes, large);
+    std::fflush(stdout);
+  }
+
+  if (corrected > 0) {
+    const Setup withCorrections = Prepare(masters, work, corrected);
+    const std::string log = masters.File("korrigiert.csv");
+    AddCorrections(withCorrections.log, log);
+    std::filesystem::remove(withCorrections.log);
+    SyncedCopy(withCorrections.afterRun, withCorrections.table);
+    const ProcessFigures correctedUndo = RunProgram({"--rueckgaengig", log});
+    std::printf("%u changes, each corrected (%u lines), one undo:\n", corrected, 2 * corrected);
+    PrintLine("undo of its log (every record put back)", correctedUndo, corrected);
+    PrintRatio("undo's peak memory, MB / 64", correctedUndo.peakMegabytes / 64, 1.0);
   }
   return 0;
 }

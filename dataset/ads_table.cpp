@@ -402,6 +402,15 @@ void TAdsTable::Last() {
   NotifySources(TDataEvent::deDataSetScroll);
 }
 
+void TAdsTable::StandAtEnd() {
+  CheckBrowseMode();
+  const std::uint32_t count = impl_->knownCount;
+  const std::uint32_t before = recNo_;
+  BrowseAt(count, {.bof = count == 0, .eof = true},
+           count == before ? Reading::kKept : Reading::kWhenAsked);
+  if (recNo_ != before) NotifySources(TDataEvent::deDataSetScroll);
+}
+
 void TAdsTable::Next() { MoveBy(1); }
 
 void TAdsTable::Prior() { MoveBy(-1); }

@@ -10,9 +10,9 @@
 // come in file order, so a record's number is its row.
 //
 // The end-of-table flag Eof() is set while the table is closed, when the open table has no
-// record, after Next from the last record (which stays current) and after Last. It is cleared
-// when a record becomes current any other way: a step that reaches a record, First, the opening
-// of a table that has records, Post, Refresh.
+// record, after Next from the last record (which stays current), after Last and StandAtEnd. It is
+// cleared when a record becomes current any other way: a step that reaches a record, First, the
+// opening of a table that has records, Post, Refresh.
 //
 // Cost of a step: Next, Prior and MoveBy read nothing; the record they reach is read when its
 // bytes are first asked for (a field, DisplayTextAt, IsDeleted), and Edit reads it under its lock
@@ -94,6 +94,10 @@ class TAdsTable {
 
   void First();
   void Last();
+  // As Last, but reading nothing, neither the record nor the count: the last record of the count
+  // last taken becomes current, read when asked for. A run stopped by a failing disk stands at
+  // the end this way, so that a further click walks nothing twice.
+  void StandAtEnd();
   void Next();
   void Prior();
   int MoveBy(int distance);  // the distance actually moved

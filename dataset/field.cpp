@@ -35,6 +35,15 @@ std::string_view TrimEnd(std::string_view bytes) {
   return bytes.substr(0, end);
 }
 
+// Blanks alone at the end, eight at a time: the run keeps the bytes of every path it changes.
+std::string_view TrimBlanks(std::string_view bytes) {
+  constexpr std::string_view kEightBlanks = "        ";
+  std::size_t end = bytes.size();
+  while (end >= 8 && bytes.substr(end - 8, 8) == kEightBlanks) end -= 8;
+  while (end > 0 && bytes[end - 1] == ' ') --end;
+  return bytes.substr(0, end);
+}
+
 std::string_view UpToNul(std::string_view bytes) {
   return bytes.substr(0, std::min(bytes.find('\0'), bytes.size()));
 }
@@ -95,11 +104,22 @@ std::string TField::TextOf(std::string_view recordBytes) const {
 }
 
 std::string_view TField::StoredTextOf(std::string_view recordBytes) const {
-  const std::string_view stored = def_.offset < recordBytes.size()
-                                      ? recordBytes.substr(def_.offset, def_.width)
-                                      : std::string_view{};
+  return TextPartOf(FieldBytes(recordBytes));
+}
+
+std::string_view TField::StoredBytesOf(std::string_view recordBytes) const {
+  return TrimBlanks(FieldBytes(recordBytes));
+}
+
+std::string_view TField::TextPartOf(std::string_view storedBytes) const {
   // Numbers stand right-aligned; only text keeps its leading blanks.
-  return DataType() == TFieldType::ftString ? TrimEnd(UpToNul(stored)) : TrimStart(TrimEnd(stored));
+  return DataType() == TFieldType::ftString ? TrimEnd(UpToNul(storedBytes))
+                                            : TrimStart(TrimEnd(storedBytes));
+}
+
+std::string_view TField::FieldBytes(std::string_view recordBytes) const {
+  return def_.offset < recordBytes.size() ? recordBytes.substr(def_.offset, def_.width)
+                                          : std::string_view{};
 }
 
 void TField::DecodeText(std::string_view storedText, std::string& out) const {

@@ -81,6 +81,12 @@ class TField {
   // What TextOf converts: the field's bytes in a record, trimmed as AsString describes. A view
   // into recordBytes.
   std::string_view StoredTextOf(std::string_view recordBytes) const;
+  // The field's bytes in a record without the blanks that pad them, everything else kept: NULs
+  // at the end, a NUL and what a C program left behind it. Stored again padded with blanks
+  // (TAdsTable::SetFieldBytes), they give the field back byte for byte. A view into recordBytes.
+  std::string_view StoredBytesOf(std::string_view recordBytes) const;
+  // The part of such bytes that StoredTextOf reads.
+  std::string_view TextPartOf(std::string_view storedBytes) const;
   // The UTF-8 text of such bytes, into `out` (replacing what it held, keeping its room: a run
   // converts two paths for every record it changes).
   void DecodeText(std::string_view storedText, std::string& out) const;
@@ -91,6 +97,8 @@ class TField {
   std::optional<std::string> EncodeText(std::string_view utf8) const;
 
  private:
+  std::string_view FieldBytes(std::string_view recordBytes) const;  // its whole width
+
   TAdsTable& table_;
   TFieldDef def_;
 };

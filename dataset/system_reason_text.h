@@ -6,8 +6,8 @@
 
 #include <string>
 
-// German for the failures this tool meets, the C library's words for any other, always with the
-// number: "Eingabe-/Ausgabefehler (errno 5)".
+// German, always with the number (engine/system_reason.h); a number without a German text reads
+// "Systemfehler (errno N)".
 std::string SystemReasonText(int sysErrno);
 
 #endif

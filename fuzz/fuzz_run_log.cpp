@@ -4,13 +4,15 @@
 //
 // Failures of the reader are ERunLogError; anything else escaping is a finding. Besides the
 // sanitizers' findings the target stops on a broken promise:
-//  - a log reads the same, or is refused with the same text, whatever the size of the blocks;
+//  - a log reads the same (its changes, index lines and skipped lines), or is refused with the
+//    same text, whatever the size of the blocks;
 //  - read from its end, a log gives its changes in exactly the reverse order;
 //  - every change has an absolute table path, a record number from 1, and a line after the
 //    previous change's;
-//  - the append check passes exactly the logs that read without a torn last line;
+//  - the append check passes exactly the logs of this version that read without a skipped or
+//    torn line;
 //  - the changes written again as the run writes them (run_log_format.h) read back the same,
-//    on the same lines.
+//    on the same lines, when the log is of this version and skipped nothing.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "run_files.h"
 #include "run_log_format.h"
 #include "run_log_reader.h"
 
@@ -52,13 +55,14 @@ class MemoryFile {
 
 struct Reading {
   std::vector<LoggedChange> changes;
+  std::vector<std::string> others;  // index lines and skipped lines, described
   RunLogExtent extent;
   std::optional<std::string> refusal;
 };
 
 bool Same(const LoggedChange& a, const LoggedChange& b) {
-  return a.table == b.table && a.recno == b.recno && a.oldPath == b.oldPath &&
-         a.newPath == b.newPath && a.line == b.line;
+  return a.run == b.run && a.corrects == b.corrects && a.table == b.table && a.recno == b.recno &&
+         a.oldPath == b.oldPath && a.newPath == b.newPath && a.line == b.line;
 }
 
 bool Same(const std::vector<LoggedChange>& a, const std::vector<LoggedChange>& b) {
@@ -73,8 +77,17 @@ Reading Read(const std::string& path, std::size_t blockBytes) {
   Reading reading;
   try {
     RunLogReader reader(path, blockBytes);
-    reading.extent = reader.ReadForward(
-        [&reading](const LoggedChange& change) { reading.changes.push_back(change); });
+    RunLogHandlers handlers;
+    handlers.change = [&reading](const LoggedChange& change) { reading.changes.push_back(change); };
+    handlers.index = [&reading](const LoggedIndex& index) {
+      reading.others.push_back(index.run + "|" + index.table + "|" + index.indexFile + "|" +
+                               std::to_string(index.germanOrder) + "|" +
+                               std::to_string(index.line));
+    };
+    handlers.skipped = [&reading](std::uint64_t line, const std::string& fault) {
+      reading.others.push_back(std::to_string(line) + ": " + fault);
+    };
+    reading.extent = reader.ReadForward(handlers);
     if (reading.extent.changes != reading.changes.size()) Broken("the count is the lines read");
     std::vector<LoggedChange> backward;
     reader.ReadBackward([&backward](const LoggedChange& change) { backward.push_back(change); });
@@ -87,17 +100,28 @@ Reading Read(const std::string& path, std::size_t blockBytes) {
   return reading;
 }
 
-// The changes as the run writes them: header, then a line each.
+// The changes as the run writes them: header, then a line each (paths escaped as the run
+// escapes the text it decoded).
 std::string Written(const std::vector<LoggedChange>& changes) {
   std::string text(run_log_format::kHeader);
   for (const LoggedChange& change : changes) {
-    run_log_format::AppendField(text, change.table);
+    const auto field = [&text](const std::string& value) {
+      std::string escaped;
+      run_log_format::AppendEscaped(escaped, value);
+      run_log_format::AppendField(text, escaped);
+    };
+    field(change.run);
+    text += run_log_format::kSeparator;
+    text += run_log_format::KindWord(change.corrects ? run_log_format::LineKind::kCorrected
+                                                     : run_log_format::LineKind::kPlanned);
+    text += run_log_format::kSeparator;
+    field(change.table);
     text += run_log_format::kSeparator;
     text += std::to_string(change.recno);
-    for (const std::string* path : {&change.oldPath, &change.newPath}) {
-      text += run_log_format::kSeparator;
-      run_log_format::AppendField(text, *path);
-    }
+    text += run_log_format::kSeparator;
+    field(change.oldPath);
+    text += run_log_format::kSeparator;
+    field(change.newPath);
     text += run_log_format::kLineEnd;
   }
   return text;
@@ -117,19 +141,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Broken("the same refusal whatever the blocks",
            small.refusal.value_or("(none)") + " / " + large.refusal.value_or("(none)"));
   }
-  if (!Same(small.changes, large.changes) || small.extent.tornLine != large.extent.tornLine) {
-    Broken("the same changes whatever the blocks");
+  if (!Same(small.changes, large.changes) || small.others != large.others ||
+      small.extent.tornLine != large.extent.tornLine) {
+    Broken("the same lines whatever the blocks");
   }
 
   bool appendable = true;
   try {
-    CheckLogToAppendTo(file.Path());
+    int error = 0;
+    const std::unique_ptr<ReadableFile> opened = OpenForReading(file.Path(), &error);
+    if (opened == nullptr) Broken("the memfd opens");
+    CheckLogToAppendTo(file.Path(), *opened);
   } catch (const ERunLogError&) {
     appendable = false;
   }
-  if (appendable != (!large.refusal && large.extent.tornLine == 0)) {
-    Broken("the append check passes whole logs only");
-  }
+  const bool whole = !large.refusal && large.extent.version == RunLogVersion::kMarked &&
+                     large.extent.tornLine == 0 && large.extent.skipped == 0;
+  if (appendable != whole) Broken("the append check passes whole logs of this version only");
   if (large.refusal) return 0;
 
   std::uint64_t previousLine = 1;
@@ -139,9 +167,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     previousLine = change.line;
   }
+  if (!whole) return 0;
+  // Lines of the same run, index lines left out, follow each other in the rewritten log.
+  if (!large.others.empty()) return 0;
   again.Write(Written(large.changes));
   const Reading rewritten = Read(again.Path(), RunLogReader::kBlockBytes);
-  if (rewritten.refusal || rewritten.extent.tornLine != 0 ||
+  if (rewritten.refusal || rewritten.extent.tornLine != 0 || rewritten.extent.skipped != 0 ||
       !Same(rewritten.changes, large.changes)) {
     Broken("written again as the run writes, the same changes on the same lines",
            rewritten.refusal.value_or(""));

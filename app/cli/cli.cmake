@@ -30,6 +30,9 @@ if(BUILD_TESTING)
   target_include_directories(cli_tests PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/tests ${CMAKE_CURRENT_LIST_DIR}/../run/tests)
   target_compile_definitions(cli_tests PRIVATE VELLAMOR_VERSION="${PROJECT_VERSION}")
+  if(WIN32)
+    target_link_libraries(cli_tests PRIVATE advapi32)  # the rights of the log's places
+  endif()
   # The tests start the program beside them (on Windows the command-line program vellamor.com).
   add_dependencies(cli_tests vellamor)
   if(WIN32)

@@ -15,7 +15,7 @@ enum ExitCode : int {
   kExitSuccess = 0,
   kExitFailure = 1,    // a failure, a wrong command line, or no display for the window
   kExitRefused = 2,    // the run refused before writing: a result the field cannot store
-  kExitLeftAlone = 3,  // the undo left records alone that changed since the run
+  kExitLeftAlone = 3,  // the undo left records alone that changed since the run, or lines out
 };
 
 enum class CommandMode { kWindow, kHelp, kVersion, kRun, kUndo, kRebuildIndexes };

@@ -24,19 +24,24 @@ Optionen:
   --verzeichnis VERZ    das Verzeichnis, in dem vellamor.dbf liegt
   --alt TEXT            der Pfadtext, der ersetzt wird (genau so, Groß-/Kleinschreibung zählt)
   --neu TEXT            der Pfadtext, der an seine Stelle tritt
-  --ab SATZ             die Nummer des ersten Satzes des Laufs (Vorgabe: 1)
+  --ab SATZ             die Nummer des ersten Satzes des Laufs (Vorgabe: 1); nach einem
+                        Abbruch nennt die Meldung die Nummer, mit der es weitergeht
   --probelauf           zeigt, was der Lauf ändern würde und welche Indexe er pflegen würde;
                         schreibt nichts und sperrt keinen Satz
   --protokoll DATEI     das Protokoll des Laufs: eine neue Datei, oder ein vollständiges
-                        Protokoll dieses Programms, das ergänzt wird (jede andere Datei wird
-                        abgelehnt); ohne diese Option eine neue Datei
-                        vellamor-JJJJ-MM-TT_hh-mm-ss.csv in $XDG_STATE_HOME/vellamor/ (sonst
+                        Protokoll dieser Version, das Ihnen gehört und nur für Sie
+                        beschreibbar ist; es wird ergänzt (jede andere Datei, auch eine leere,
+                        eine Verknüpfung oder eine Pipe, wird abgelehnt); ohne diese Option
+                        eine neue Datei vellamor-JJJJ-MM-TT_hh-mm-ss.csv in
+                        $XDG_STATE_HOME/vellamor/ (sonst
                         ~/.local/state/vellamor/). Es nennt jede geplante Änderung und steht auf
                         der Platte, bevor der erste Satz geschrieben wird.
   --rueckgaengig DATEI  prüft erst das ganze Protokoll, dann, den letzten Eintrag zuerst: ein
-                        Satz, dessen datei den neuen Pfad enthält, bekommt den alten zurück;
-                        einer mit dem alten Pfad braucht nichts (so lässt es sich wiederholen);
-                        ein seither anders geänderter Satz bleibt, wie er ist, und wird gemeldet
+                        Satz, dessen datei den neuen Pfad enthält, bekommt den alten zurück,
+                        Byte für Byte; einer mit dem alten Pfad braucht nichts (so lässt es
+                        sich wiederholen); ein seither anders geänderter Satz bleibt, wie er
+                        ist, und wird gemeldet; unlesbare Zeilen und solche, deren Satz es
+                        nicht mehr gibt, werden genannt und übergangen
   --index-neu VERZ      baut jeden Index (*.ntx) neben VERZ/vellamor.dbf neu auf, dessen Art
                         das Werkzeug pflegt: nach einem abgebrochenen Lauf oder wenn ein Lauf
                         meldet, dass ein Index nicht zur Tabelle passt; am besten, während kein
@@ -47,13 +52,14 @@ Optionen:
 Ausgabe: eine Zeile je geändertem Satz, z. B. "Satz 17: C:\Daten\a.pdf -> D:\Ablage\a.pdf"
 (beim Zurücknehmen umgekehrt), danach die Zählung und eine Zeile je Index neben der Tabelle:
 gepflegt oder warum nicht. Meldungen über Fehler stehen auf der Standardfehlerausgabe, jede
-beginnt mit "vellamor: "; nach einem Abbruch nennen sie, wie viele Sätze geändert wurden, und das
-Protokoll. Alle Argumente müssen UTF-8 sein.
+beginnt mit "vellamor: "; nach einem Abbruch nennen sie, wie viele Sätze geändert wurden, das
+Protokoll und das --ab, mit dem derselbe Aufruf weitermacht. Alle Argumente müssen UTF-8 sein.
 
 Rückgabewerte:
   0  erfolgreich (beim Zurücknehmen: jeder Satz wieder wie vor dem Lauf)
   1  Fehler, auch eine unbekannte Option oder das Fenster ohne grafische Anzeige
   2  Lauf abgelehnt, weil ein Ergebnis nicht ins Feld datei passt; nichts geschrieben
-  3  beim Zurücknehmen blieben seit dem Lauf geänderte Sätze, wie sie sind
+  3  beim Zurücknehmen blieben seit dem Lauf geänderte Sätze, wie sie sind, oder Zeilen des
+     Protokolls wurden übergangen
 )";
 }

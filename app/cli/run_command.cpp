@@ -51,8 +51,13 @@ int RunFromCommandLine(const RunArguments& arguments, std::ostream& out) {
     return kExitSuccess;
   }
   PrintingListener listener(out);
-  out << DescribeSummary(
-             RunPathRewrite(table, texts, RunOptions{arguments.logFile, nullptr}, listener))
-      << '\n';
+  try {
+    out << DescribeSummary(
+               RunPathRewrite(table, texts, RunOptions{arguments.logFile, nullptr}, listener))
+        << '\n';
+  } catch (const ERunStopped& stop) {
+    // The window's next click resumes at the table's current record; here --ab says where.
+    throw Exception(ErrorBoxText(stop) + "\n" + DescribeResume(stop.SoFar()));
+  }
   return kExitSuccess;
 }

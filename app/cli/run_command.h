@@ -11,7 +11,8 @@
 // Prints to `out` one line per changed record ("Satz 17: <old> -> <new>") as it is saved, then
 // the run's summary; with --probelauf the same lines for the records the run would change,
 // computed by the forecast (no lock, nothing written), then what a forecast says. Returns
-// kExitSuccess. ERunRefused (nothing written) and every other failure raise.
+// kExitSuccess. ERunRefused (nothing written) and every other failure raise; after a stop the
+// failure's text ends with the --ab that resumes the run where it stopped.
 int RunFromCommandLine(const RunArguments& arguments, std::ostream& out);
 
 #endif

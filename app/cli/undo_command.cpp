@@ -5,25 +5,36 @@
 #include <memory>
 
 #include "command_line.h"
+#include "run_log_format.h"
 #include "run_messages.h"
 #include "table_opener.h"
 #include "undo.h"
 
 namespace {
 
+// Paths are printed as the log writes them: a NUL or a control character as its picture.
+std::string Shown(const std::string& path) {
+  std::string shown;
+  run_log_format::AppendEscaped(shown, path);
+  return shown;
+}
+
 class PrintingListener : public UndoListener {
  public:
   explicit PrintingListener(std::ostream& out) : out_(out) {}
   void TornLastLine(std::uint64_t line) override { out_ << DescribeTornLine(line) << '\n'; }
+  void Skipped(std::uint64_t line, const std::string& fault) override {
+    out_ << DescribeSkippedLine(line, fault) << '\n';
+  }
   void PutBack(const LoggedChange& change) override {
     TableHeading(change);
-    out_ << ChangeLine(change.recno, change.newPath, change.oldPath) << '\n';
+    out_ << ChangeLine(change.recno, Shown(change.newPath), Shown(change.oldPath)) << '\n';
   }
   void LeftAlone(const LoggedChange& change, const std::string& currentPath,
                  std::uint64_t lines) override {
     TableHeading(change);
     out_ << "Satz " << change.recno << ": belassen, seit dem Lauf geändert: datei enthält \""
-         << currentPath << "\" statt \"" << change.newPath << "\"";
+         << Shown(currentPath) << "\" statt \"" << Shown(change.newPath) << "\"";
     if (lines > 1) out_ << " (" << lines << " Zeilen des Protokolls)";
     out_ << '\n';
   }
@@ -66,5 +77,5 @@ int UndoFromLog(const std::string& logFile, std::ostream& out) {
     out << DescribeIndexes(indexes, count.putBack > 0, IndexTense::kDone);
   }
   out << '\n';
-  return count.leftAlone == 0 ? kExitSuccess : kExitLeftAlone;
+  return count.leftAlone == 0 && count.skipped == 0 ? kExitSuccess : kExitLeftAlone;
 }

@@ -1,8 +1,10 @@
-// path_run.cpp - the rewrite run: forecast, then stretch by stretch plan, log and apply, then
-// the final refresh and flush.
+// path_run.cpp - the rewrite run: forecast, then stretch by stretch plan, log and apply, the
+// passes for late changes, then the final refresh and flush; after a stop, the table put where
+// a further run begins.
 #include "path_run.h"
 
 #include <utility>
+#include <vector>
 
 #include "path_field.h"
 #include "run_lock.h"
@@ -13,7 +15,7 @@ namespace {
 
 // Some 60,000 changes of the demo table a stretch: few syncs of the log, bounded memory.
 constexpr std::size_t kStretchRoom = std::size_t{8} << 20;
-constexpr std::size_t kLeftAloneNamed = 10;
+constexpr std::size_t kRecordsNamed = 10;  // left alone, or still changing
 
 // Keeps the table's controls from following every record (see TAdsTable::DisableControls)
 // while the walk goes on. Wake lets them catch up at the walk's end, raising what they raise;
@@ -45,10 +47,10 @@ class ControlsAtRest {
 // One run's walk; its buffers keep their room, so that a record costs no allocation.
 class Walk {
  public:
-  // `stretch` holds the first stretch as the forecast planned it, and planFrom where the next
-  // begins (0: none).
+  // `stretch` holds the first stretch as the forecast planned it; the walk begins at `first`.
+  // It keeps summary.resumeAt at the first record it has not done.
   Walk(TAdsTable& table, const RunTexts& texts, RunListener& listener, RunLog& log,
-       KeptIndexes& indexes, RunSummary& summary, PlannedChanges& stretch)
+       KeptIndexes& indexes, RunSummary& summary, PlannedChanges& stretch, std::uint32_t first)
       : table_(table),
         field_(*table.FieldByName(kPathField)),
         rule_(field_, texts),
@@ -56,7 +58,8 @@ class Walk {
         log_(log),
         indexes_(indexes),
         summary_(summary),
-        stretch_(stretch) {}
+        stretch_(stretch),
+        first_(first) {}
   // A failed walk may leave a stretch being logged, whose changes this walk owns; that failure
   // is not the one to report.
   ~Walk() {
@@ -68,50 +71,127 @@ class Walk {
   Walk(const Walk&) = delete;
   Walk& operator=(const Walk&) = delete;
 
+  // planFrom: where the stretch after the first begins (0: none).
   void Go(std::uint32_t planFrom) {
     if (table_.Editing()) {
       const bool inserting = table_.State() == TDataSetState::dsInsert;
       SavePendingRecord();
       // The new row is the last record, and the walk ends with it.
-      if (inserting) return;
+      if (inserting) {
+        summary_.resumeAt = 0;
+        return;
+      }
     }
     // The forecast read up to the last record; records appended since count as visited too.
-    std::uint32_t lastRead = table_.RecordCount();
-    const std::uint32_t forecastLast = lastRead;
-    // While a stretch is applied, the next one's lines go to the disk on a thread of their own;
-    // its records are written only once they are there.
-    log_.Record(stretch_);
-    PlannedChanges* applying = &stretch_;
-    PlannedChanges* planned = &following_;
-    const auto apply = [this](const PlannedChanges::Record& record) { Apply(record); };
-    for (std::uint32_t next = planFrom; next != 0; std::swap(applying, planned)) {
-      planned->Reserve(kStretchRoom);
-      next = PlanStretch(table_, field_, rule_, next, *planned, &lastRead);
-      log_.BeginRecording(*planned);
-      applying->ForEach(apply);
-      // Not held while the next stretch's lines wait for the disk.
-      indexes_.EndBatch();
-      log_.WaitForRecorded();
-    }
-    applying->ForEach(apply);
-    indexes_.EndBatch();
-    if (lastRead > forecastLast) summary_.visited += lastRead - forecastLast;
+    lastRead_ = table_.RecordCount();
+    const std::uint32_t forecastLast = lastRead_;
+    MainPass(planFrom);
+    summary_.resumeAt = 0;
+    const std::uint32_t changedInTime = summary_.changed;
+    LatePasses();
+    summary_.caughtLate = summary_.changed - changedInTime;
+    if (lastRead_ > forecastLast) summary_.visited += lastRead_ - forecastLast;
+    summary_.leftAlone = records_.LeftAlone(kRecordsNamed, summary_.firstLeftAlone);
   }
 
  private:
+  void MainPass(std::uint32_t planFrom) {
+    // While a stretch is applied, the next one's lines go to the disk on a thread of their own;
+    // its records are written only once they are there.
+    Log(stretch_);
+    PlannedChanges* applying = &stretch_;
+    PlannedChanges* planned = &following_;
+    StretchPlan plan;
+    plan.next = planFrom;
+    while (plan.next != 0) {
+      planned->Reserve(kStretchRoom);
+      plan = PlanStretch(table_, field_, rule_, records_, plan.next, *planned, &lastRead_);
+      log_.BeginRecording(*planned);
+      MarkLogged(*planned);
+      ApplyAll(*applying);
+      // Not held while the next stretch's lines wait for the disk.
+      indexes_.EndBatch();
+      log_.WaitForRecorded();
+      std::swap(applying, planned);
+    }
+    ApplyAll(*applying);
+    indexes_.EndBatch();
+    if (plan.refusedAt != 0) {
+      summary_.resumeAt = plan.refusedAt;
+      RaiseRefusal(plan.refusedAt, plan.refusal);
+    }
+  }
+
+  // Records that another program changed to hold the old text after the plan read them (or
+  // back to it after the run left them alone): logged and applied as the plan's are.
+  void LatePasses() {
+    for (int pass = 0; pass < kLatePasses; ++pass) {
+      if (!LatePass(true)) return;
+    }
+    LatePass(false);
+  }
+
+  // One pass over the range; applying: its records logged and applied, else counted and named
+  // as still changing. Whether it found any. Its stretches take the room of the main pass's.
+  bool LatePass(bool applying) {
+    PlannedChanges& late = following_;
+    bool found = false;
+    StretchPlan plan;
+    plan.next = first_;
+    while (plan.next != 0) {
+      late.Reserve(kStretchRoom);
+      plan = PlanStretch(table_, field_, rule_, records_, plan.next, late, &lastRead_);
+      found = found || !late.Empty() || plan.refusedAt != 0;
+      if (applying) {
+        Log(late);
+        ApplyAll(late);
+        indexes_.EndBatch();
+        if (plan.refusedAt != 0) RaiseRefusal(plan.refusedAt, plan.refusal);
+        continue;
+      }
+      late.ForEach([this](const PlannedChanges::Record& record) { StillChanging(record.recno); });
+      if (plan.refusedAt != 0) {
+        StillChanging(plan.refusedAt);
+        plan.next = plan.refusedAt + 1;
+      }
+    }
+    return found;
+  }
+
+  void StillChanging(std::uint32_t recno) {
+    ++summary_.stillChanging;
+    if (summary_.firstStillChanging.size() < kRecordsNamed) {
+      summary_.firstStillChanging.push_back(recno);
+    }
+  }
+
+  void Log(const PlannedChanges& changes) {
+    log_.Record(changes);
+    MarkLogged(changes);
+  }
+
+  void MarkLogged(const PlannedChanges& changes) {
+    changes.ForEach(
+        [this](const PlannedChanges::Record& record) { records_.MarkLogged(record.recno); });
+  }
+
+  void ApplyAll(const PlannedChanges& changes) {
+    changes.ForEach([this](const PlannedChanges::Record& record) { Apply(record); });
+  }
+
   // The user's pending edit or new row: its buffer, not the file, holds what is saved, under the
   // lock the edit holds already.
   void SavePendingRecord() {
     const std::uint32_t planned = table_.RecNo();
     const bool inserting = table_.State() == TDataSetState::dsInsert;
-    const std::string_view stored = field_.StoredTextOf(table_.CurrentRecordBytes());
-    const bool changes = rule_.Apply(stored, result_);
+    const std::string_view record = table_.CurrentRecordBytes();
+    const bool changes = rule_.Apply(field_.StoredTextOf(record), result_);
     std::string fieldBefore;  // to put back into the user's edit when the save fails
     if (changes) {
-      if (result_.refusal) RaiseRefusal(planned);
-      before_.assign(stored);
-      fieldBefore = table_.CurrentRecordBytes().substr(field_.Def().offset, field_.Size());
-      LogOne(planned, before_, result_.bytes);
+      if (result_.refusal) RaiseRefusal(planned, *result_.refusal);
+      before_.assign(field_.StoredBytesOf(record));
+      fieldBefore = record.substr(field_.Def().offset, field_.Size());
+      LogOne(planned, before_, result_.bytes, false);
       table_.SetFieldBytes(field_, result_.bytes);
     }
     // The user's other fields may be in a key too: the keys follow whatever the save writes.
@@ -123,38 +203,44 @@ class Walk {
       if (changes) table_.SetFieldBytes(field_, fieldBefore);
       throw;
     }
+    const std::uint32_t saved = table_.RecNo();
+    Done(saved, changes);
     if (inserting) {
-      indexes_.Appended(table_.RecNo(), table_.CurrentRecordBytes());
+      indexes_.Appended(saved, table_.CurrentRecordBytes());
     } else {
-      indexes_.Written(table_.RecNo(), lockedRecord_, table_.CurrentRecordBytes());
+      indexes_.Written(saved, lockedRecord_, table_.CurrentRecordBytes());
     }
     if (!changes) return;
     // Another program may have appended meanwhile: the new row then got a later number, which
     // its line names too.
-    if (table_.RecNo() != planned) LogOne(table_.RecNo(), before_, result_.bytes);
+    if (saved != planned) LogOne(saved, before_, result_.bytes, false);
+    records_.MarkLogged(saved);
     Saved(before_, result_.bytes);
   }
 
   void Apply(const PlannedChanges::Record& planned) {
+    summary_.resumeAt = planned.recno;
     table_.MoveBy(static_cast<int>(static_cast<std::int64_t>(planned.recno) - table_.RecNo()));
     table_.Edit();
     try {
-      const std::string_view stored = field_.StoredTextOf(table_.CurrentRecordBytes());
+      const std::string_view record = table_.CurrentRecordBytes();
       std::string_view oldStored = planned.oldStored;
       std::string_view newStored = planned.newStored;
-      const bool changedSincePlan = stored != planned.oldStored;
+      const bool changedSincePlan = field_.StoredBytesOf(record) != planned.oldStored;
       if (changedSincePlan) {
         // Another program changed the record since the plan: the rule applies to what it holds
         // now, and the log must say so before the record is written.
-        if (!rule_.Apply(stored, result_)) {
+        if (!rule_.Apply(field_.StoredTextOf(record), result_)) {
           table_.Cancel();
+          Done(planned.recno, false);
           indexes_.Passed();
-          LeftAlone(planned.recno);
+          listener_.BetweenRecords();
           return;
         }
-        if (result_.refusal) RaiseRefusal(planned.recno);
-        before_.assign(stored);  // `stored` views the edit buffer, which the set overwrites
-        LogOne(planned.recno, before_, result_.bytes);
+        if (result_.refusal) RaiseRefusal(planned.recno, *result_.refusal);
+        // `record` views the edit buffer, which the set overwrites.
+        before_.assign(field_.StoredBytesOf(record));
+        LogOne(planned.recno, before_, result_.bytes, true);
         oldStored = before_;
         newStored = result_.bytes;
       }
@@ -167,6 +253,7 @@ class Walk {
       }
       indexes_.BeginWrite();
       table_.Post();
+      Done(planned.recno, true);
       indexes_.Written(planned.recno, lockedRecord_, table_.CurrentRecordBytes());
       Saved(oldStored, newStored);
     } catch (...) {
@@ -175,27 +262,34 @@ class Walk {
     }
   }
 
-  void LogOne(std::uint32_t recno, std::string_view oldStored, std::string_view newStored) {
+  // The record is done (written: saved with its new path): a stop after this resumes behind it,
+  // and reports it as changed.
+  void Done(std::uint32_t recno, bool written) {
+    if (written) {
+      records_.MarkWritten(recno);
+      ++summary_.changed;
+    }
+    summary_.resumeAt = recno + 1;
+  }
+
+  void LogOne(std::uint32_t recno, std::string_view oldStored, std::string_view newStored,
+              bool corrects) {
     one_.Clear();
-    one_.Add(recno, oldStored, newStored);
+    one_.Add(recno, oldStored, newStored, corrects);
     log_.Record(one_);
+    records_.MarkLogged(recno);
   }
 
   void Saved(std::string_view oldStored, std::string_view newStored) {
-    ++summary_.changed;
     listener_.Saved(SavedChange(field_, table_.RecNo(), oldStored, newStored));
     listener_.BetweenRecords();
   }
 
-  void LeftAlone(std::uint32_t recno) {
-    ++summary_.leftAlone;
-    if (summary_.firstLeftAlone.size() < kLeftAloneNamed) summary_.firstLeftAlone.push_back(recno);
-    listener_.BetweenRecords();
+  [[noreturn]] void RaiseRefusal(std::uint32_t recno, const std::string& refusal) const {
+    table_.RaiseError("Datensatz " + std::to_string(recno) + ": " + refusal);
   }
 
-  [[noreturn]] void RaiseRefusal(std::uint32_t recno) const {
-    table_.RaiseError("Datensatz " + std::to_string(recno) + ": " + *result_.refusal);
-  }
+  static constexpr int kLatePasses = 3;
 
   TAdsTable& table_;
   TField& field_;
@@ -205,6 +299,9 @@ class Walk {
   KeptIndexes& indexes_;
   RunSummary& summary_;
   PlannedChanges& stretch_;
+  const std::uint32_t first_;   // where the range begins
+  std::uint32_t lastRead_ = 0;  // the last record a plan read
+  RunRecords records_;
   PlannedChanges following_;  // the stretch planned and logged while the one before is applied
   PlannedChanges one_;        // a single line: a pending record's, or one the record changed since
   PathRule::Result result_;
@@ -212,11 +309,38 @@ class Walk {
   std::string lockedRecord_;  // the record as read under its lock, for its old keys
 };
 
+// The indexes the run keeps in an order their keys show, for the log.
+std::vector<LoggedIndexOrder> KeptOrders(const IndexReport& report) {
+  std::vector<LoggedIndexOrder> orders;
+  for (const TIndexInfo& index : report.indexes) {
+    if (index.state != TIndexState::Kept || index.order == TIndexOrder::Unknown) continue;
+    orders.push_back({index.fileName, index.order == TIndexOrder::German});
+  }
+  return orders;
+}
+
+// Makes `resumeAt` current (0: the end) after a stop, reading nothing where it can: the table
+// may be what failed. A record that cannot be reached puts the table at its end: a further run
+// then misses it rather than walking records twice.
+void StandWhereTheWalkStopped(TAdsTable& table, std::uint32_t resumeAt) {
+  if (!table.Active() || table.Editing()) return;
+  if (resumeAt != 0 && resumeAt == table.RecNo() && !table.Eof()) return;
+  try {
+    if (resumeAt != 0) {
+      table.MoveBy(static_cast<int>(static_cast<std::int64_t>(resumeAt) - table.RecNo()));
+      if (table.RecNo() == resumeAt || table.Eof()) return;
+    }
+  } catch (const Exception&) {
+    // The count could not be taken: the end as the table last counted it.
+  }
+  table.StandAtEnd();
+}
+
 }  // namespace
 
 PathChange SavedChange::Decoded() const {
   PathChange change{recno_, {}, {}};
-  field_.DecodeText(oldStored_, change.oldPath);
+  field_.DecodeText(field_.TextPartOf(oldStored_), change.oldPath);
   field_.DecodeText(newStored_, change.newPath);
   return change;
 }
@@ -237,21 +361,24 @@ RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOpti
   // forecast and the rule must see the path the user typed, and the controls, disabled during
   // the walk, hear nothing until it ends.
   if (table.Editing()) table.UpdateRecord();
+  // A log that cannot be kept where it is asked for refuses the run before anything else.
+  RunLog log(options.logFile, options.logFiles != nullptr ? *options.logFiles : SystemLogFiles(),
+             table.TableFileName(), table.IsOemTable());
   // Before anything is written, and before the forecast shows them every new record.
   KeptIndexes indexes(table);
   PlannedChanges stretch;
   stretch.Reserve(kStretchRoom);
   ForecastResult forecast = ForecastRun(table, texts, {}, &stretch, &indexes);
   if (forecast.refused > 0) throw ERunRefused(table, std::move(forecast));
+  log.NameIndexes(KeptOrders(forecast.indexes));
   RunSummary summary;
   summary.pathField = forecast.pathField;
   summary.visited = forecast.visited;
   summary.behindLast = table.Eof() && table.RecordCount() > 0;
-  RunLog log(options.logFile, options.logFiles != nullptr ? *options.logFiles : SystemLogFiles(),
-             table.TableFileName(), table.IsOemTable());
+  summary.resumeAt = table.Eof() ? 0 : table.RecNo();
   try {
     if (!table.Eof()) {
-      Walk walk(table, texts, listener, log, indexes, summary, stretch);
+      Walk walk(table, texts, listener, log, indexes, summary, stretch, table.RecNo());
       ControlsAtRest controlsAtRest(table);
       walk.Go(forecast.planFrom);
       controlsAtRest.Wake();
@@ -272,6 +399,7 @@ RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOpti
     } catch (const Exception& indexFailure) {
       text += "\n" + ErrorBoxText(indexFailure);
     }
+    StandWhereTheWalkStopped(table, summary.resumeAt);
     if (log.FileName().empty()) throw;
     summary.logFile = log.FileName();
     summary.indexes = indexes.Report();

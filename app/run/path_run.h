@@ -19,7 +19,8 @@ struct RunOptions {
   LogFiles* logFiles = nullptr;  // where the log is written; null: the system's files
 };
 
-// A record whose path the run changed and saved, as the path's stored bytes before and after:
+// A record whose path the run changed and saved, as the path field's stored bytes before
+// (TField::StoredBytesOf) and after:
 // a run saves up to millions of records, and only a listener that shows them pays for their
 // decoding.
 class SavedChange {
@@ -51,11 +52,19 @@ class RunListener {
 };
 
 struct RunSummary {
-  std::string pathField;        // the path field's name as the table has it
-  std::uint32_t visited = 0;    // records from the current one to the last
-  std::uint32_t changed = 0;    // of them, those saved with a new path
-  std::uint32_t leftAlone = 0;  // planned, but no longer holding the old text when locked
+  std::string pathField;         // the path field's name as the table has it
+  std::uint32_t visited = 0;     // records from the current one to the last
+  std::uint32_t changed = 0;     // of them, those saved with a new path
+  std::uint32_t caughtLate = 0;  // of those, changed by another program after the plan read them
+  std::uint32_t leftAlone = 0;   // planned, but no longer holding the old text when locked
   std::vector<std::uint32_t> firstLeftAlone;  // up to 10 of them, in order
+  // Holding the old text again after the last pass for late changes (another program keeps
+  // changing them), unwritten; up to 10 of them, in order.
+  std::uint32_t stillChanging = 0;
+  std::vector<std::uint32_t> firstStillChanging;
+  // A run that stopped: the first record it had not done, at which the table stands so that a
+  // further run begins there; 0 when it had done its range (the table stands at its end).
+  std::uint32_t resumeAt = 0;
   bool behindLast = false;  // the table has records, and the current one was behind the last
   std::string logFile;      // empty when nothing was planned (then no log exists)
   IndexReport indexes;      // the indexes beside the table as the run left them
@@ -84,22 +93,35 @@ class ERunStopped : public EDatabaseError {
 };
 
 // The run, under the table's run lock (one run or undo at a time; released on every way out):
-// a control's pending text goes into its field (UpdateRecord); the Clipper indexes beside the
+// a control's pending text goes into its field (UpdateRecord); the log's place checked
+// (run_log.h: a place that is refused raises, nothing written); the Clipper indexes beside the
 // table opened and checked (kept_indexes.h; a lock another program keeps past the wait, or a
 // failed read, raises); the forecast (raises ERunRefused, nothing written), which shows the
 // indexes every new record; a pending edit or new row of the user's is saved first, with its
 // path replaced (a new row ends the walk). Then, a stretch of records at a time (some
 // megabytes of planned changes), the stretch is planned from block reads without locks, its
-// changes logged and put on stable storage, and only its planned records are visited: locked,
-// read again, the rule applied to what the record now holds (a changed record gets its line
-// anew, durably, before it is written; one no longer holding the old text is left as it is,
-// counted and named), saved with its keys replaced in the kept indexes, unlocked. The indexes
-// are written at the end of each batch (at most a stretch). Records the plan found unchanged
-// are neither locked nor read again. At the end: refresh, stand at the end, flush the table,
-// then the indexes. A failure raises and ends the run where it occurred (records saved before
-// stay saved, with their keys and their log lines), as ERunStopped once the log exists; the
-// record it occurred at is left as stored and unlocked, and a pending edit of the user's goes
-// on with its path as it was.
+// changes logged and put on stable storage (with the first, a line for each index kept), and
+// only its planned records are visited: locked, read again, the rule applied to what the record
+// now holds (a changed record gets its line anew, marked as a correction, durably, before it is
+// written; one no longer holding the old text is left as it is, counted and named), saved with
+// its keys replaced in the kept indexes, unlocked. The indexes are written at the end of each
+// batch (at most a stretch). Records the plan found unchanged are neither locked nor read
+// again. A record whose result the field cannot store, found by a later stretch's plan (another
+// program changed it since the forecast), ends the walk before it, with its reason.
+//
+// Before "fertig", passes for late changes: the range is read again in blocks, and records that
+// now hold the old text and that the run has not written (another program changed them after
+// the plan read them) are logged and visited as above, until a pass finds none; after three
+// such passes, what still holds the old text is named, unwritten. So the result is what a walk
+// record by record would give. At the end: refresh, stand at the end, flush the table, then the
+// indexes.
+//
+// A failure raises and ends the run where it occurred (records saved before stay saved, with
+// their keys and their log lines), as ERunStopped once the log exists. The table then stands at
+// the first record the run had not done, so that a further run (the window's next click, or the
+// command line's --ab) replaces nothing twice: the record it stopped at, left as stored and
+// unlocked; after the last record saved when it stopped between records; at its end (read
+// nothing) when the walk was done. A pending edit of the user's goes on with its path as it was.
 RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOptions& options,
                           RunListener& listener);
 

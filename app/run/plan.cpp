@@ -2,6 +2,7 @@
 #include "plan.h"
 
 #include <string_view>
+#include <utility>
 
 #include "path_field.h"
 
@@ -56,8 +57,9 @@ ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
       eachChange(change);
     }
     if (planning && forecast.planFrom == 0) {
-      if (firstStretch->HasRoomFor(stored, result.bytes)) {
-        firstStretch->Add(recno, stored, result.bytes);
+      const std::string_view before = field.StoredBytesOf(recordBytes);
+      if (firstStretch->HasRoomFor(before, result.bytes)) {
+        firstStretch->Add(recno, before, result.bytes);
       } else {
         forecast.planFrom = recno;
       }
@@ -85,25 +87,28 @@ ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
   return forecast;
 }
 
-std::uint32_t PlanStretch(const TAdsTable& table, const TField& field, const PathRule& rule,
-                          std::uint32_t first, PlannedChanges& changes, std::uint32_t* lastRead) {
+StretchPlan PlanStretch(const TAdsTable& table, const TField& field, const PathRule& rule,
+                        const RunRecords& records, std::uint32_t first, PlannedChanges& changes,
+                        std::uint32_t* lastRead) {
   changes.Clear();
   PathRule::Result result;
-  std::uint32_t next = 0;
+  StretchPlan plan;
   table.ScanRecords(first, [&](std::uint32_t recno, std::string_view recordBytes) {
-    const std::string_view stored = field.StoredTextOf(recordBytes);
-    if (rule.Apply(stored, result)) {
+    if (!records.Written(recno) && rule.Apply(field.StoredTextOf(recordBytes), result)) {
       if (result.refusal) {
-        table.RaiseError("Datensatz " + std::to_string(recno) + ": " + *result.refusal);
-      }
-      if (!changes.HasRoomFor(stored, result.bytes)) {
-        next = recno;
+        plan.refusedAt = recno;
+        plan.refusal = std::move(*result.refusal);
         return false;
       }
-      changes.Add(recno, stored, result.bytes);
+      const std::string_view before = field.StoredBytesOf(recordBytes);
+      if (!changes.HasRoomFor(before, result.bytes)) {
+        plan.next = recno;
+        return false;
+      }
+      changes.Add(recno, before, result.bytes, records.Logged(recno));
     }
     *lastRead = recno;
     return true;
   });
-  return next;
+  return plan;
 }

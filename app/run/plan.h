@@ -14,6 +14,7 @@
 #include "kept_indexes.h"
 #include "path_rule.h"
 #include "planned_changes.h"
+#include "run_records.h"
 
 // A record whose path changes: the path before and after, as TField::AsString reads them.
 struct PathChange {
@@ -40,20 +41,29 @@ struct ForecastResult {
 // order, for every record that would change and whose result the field can store. A run passes
 // `firstStretch`: the forecast, which reads every record anyway, plans the first stretch of
 // changes into it as PlanStretch would (a pending record left out), so that a table with few
-// changes is read once. Given the table's checked `indexes`, each record that would change is
+// changes is read once; it plans each path's stored bytes (TField::StoredBytesOf) before. Given
+// the table's checked `indexes`, each record that would change is
 // shown to them as it would be written (KeptIndexes::CheckNewRecord), and the forecast reports
 // them.
 ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
                            const std::function<void(const PathChange&)>& eachChange = {},
                            PlannedChanges* firstStretch = nullptr, KeptIndexes* indexes = nullptr);
 
+// How the plan of a stretch ended.
+struct StretchPlan {
+  std::uint32_t next = 0;       // the record to plan from next; 0 after the last or a refusal
+  std::uint32_t refusedAt = 0;  // a record whose result the field cannot store, 0 for none:
+  std::string refusal;          // the plan holds the records before it, and why
+};
+
 // Plans the records from `first` on (none pending an edit) into `changes` (cleared first): each
-// record whose path `rule` changes, with its stored bytes before and after, until the changes'
-// room is full or the last record is read. Returns the record to plan from next, 0 after the
-// last; `*lastRead` is the last record it planned from (left as it is when it read none). A
-// result the field cannot store (a record another program changed since the forecast) raises
-// "Datensatz N: <reason>".
-std::uint32_t PlanStretch(const TAdsTable& table, const TField& field, const PathRule& rule,
-                          std::uint32_t first, PlannedChanges& changes, std::uint32_t* lastRead);
+// record that `records` does not show written and whose path `rule` changes, with its stored
+// bytes before (TField::StoredBytesOf) and after, marked as a correction where `records` shows
+// it logged, until the changes' room is full, the last record is read, or a result the field
+// cannot store (a record another program changed since the forecast) ends it. `*lastRead` is the
+// last record it planned from (left as it is when it read none).
+StretchPlan PlanStretch(const TAdsTable& table, const TField& field, const PathRule& rule,
+                        const RunRecords& records, std::uint32_t first, PlannedChanges& changes,
+                        std::uint32_t* lastRead);
 
 #endif

@@ -1,7 +1,8 @@
 // planned_changes.h - the changes a run has planned for a stretch of the table and is about to
-// log and apply: each record's number and its path's stored bytes before and after, back to back
-// in one buffer. The buffer keeps its room from stretch to stretch, so that a record costs two
-// copies and no allocation, and the memory stays bounded however long the table.
+// log and apply: each record's number, its path field's bytes before (without the blanks that
+// pad them) and after, and whether the change corrects one the run logged for the record before,
+// back to back in one buffer. The buffer keeps its room from stretch to stretch, so that a record
+// costs two copies and no allocation, and the memory stays bounded however long the table.
 #ifndef VELLAMOR_APP_RUN_PLANNED_CHANGES_H
 #define VELLAMOR_APP_RUN_PLANNED_CHANGES_H
 
@@ -16,6 +17,7 @@ class PlannedChanges {
     std::uint32_t recno;
     std::string_view oldStored;
     std::string_view newStored;
+    bool corrects;  // the run logged a change of this record before, which this one replaces
   };
 
   // The room that records fill before the stretch is full.
@@ -27,9 +29,10 @@ class PlannedChanges {
     return Empty() ||
            bytes_.size() + sizeof(Sizes) + oldStored.size() + newStored.size() <= bytes_.capacity();
   }
-  void Add(std::uint32_t recno, std::string_view oldStored, std::string_view newStored) {
+  void Add(std::uint32_t recno, std::string_view oldStored, std::string_view newStored,
+           bool corrects = false) {
     const Sizes sizes{recno, static_cast<std::uint32_t>(oldStored.size()),
-                      static_cast<std::uint32_t>(newStored.size())};
+                      static_cast<std::uint32_t>(newStored.size()), corrects ? 1u : 0u};
     bytes_.append(reinterpret_cast<const char*>(&sizes), sizeof sizes);
     bytes_.append(oldStored);
     bytes_.append(newStored);
@@ -48,7 +51,7 @@ class PlannedChanges {
       at += sizes.oldSize;
       const std::string_view newStored(bytes_.data() + at, sizes.newSize);
       at += sizes.newSize;
-      each(Record{sizes.recno, oldStored, newStored});
+      each(Record{sizes.recno, oldStored, newStored, sizes.corrects != 0});
     }
   }
 
@@ -58,6 +61,7 @@ class PlannedChanges {
     std::uint32_t recno;
     std::uint32_t oldSize;
     std::uint32_t newSize;
+    std::uint32_t corrects;  // 0 or 1: a word, so that the bytes appended have no padding
   };
 
   std::string bytes_;

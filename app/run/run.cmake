@@ -8,6 +8,8 @@
 #   run_table_test    the forecast and the run over fixture tables through the data set, checked
 #                     by an independent reader; the log and the index check
 #   run_durability_test  runs cut short at any write of the log or the table, then undone
+#   run_resume_test   runs stopped anywhere, then resumed from where the table stands: no
+#                     record replaced twice
 #   run_index_test    the Clipper indexes through run, undo and rebuild, every key form in both
 #                     orders, indexes not kept, another program holding the index lock or
 #                     keeping the index open; each index judged by the tests' own NTX checker
@@ -25,11 +27,16 @@ add_library(path_run STATIC
   ${CMAKE_CURRENT_LIST_DIR}/run_log_lines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_log_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_messages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run_records.cpp
   ${CMAKE_CURRENT_LIST_DIR}/undo.cpp)
 target_include_directories(path_run PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 # The next stretch's log lines are written on a thread of their own.
 find_package(Threads REQUIRED)
 target_link_libraries(path_run PUBLIC dataset PRIVATE Threads::Threads)
+# The rights of the log's files and folders on Windows.
+if(WIN32)
+  target_link_libraries(path_run PRIVATE advapi32)
+endif()
 
 if(BUILD_TESTING)
   set(run_test_dir ${CMAKE_CURRENT_LIST_DIR}/tests)
@@ -50,6 +57,12 @@ if(BUILD_TESTING)
     TIMEOUT 100
     CASE_TIMEOUTS RunStretchTest.LogsEachStretchBeforeItsRecords 400)
   target_include_directories(run_table_test PRIVATE ${run_test_dir})
+
+  vellamor_test(run_resume_test
+    SOURCES ${run_test_dir}/run_resume_test.cpp ${run_test_dir}/run_fixture.cpp
+    LIBRARIES path_run table_opener dbf_test_support GTest::gmock GTest::gtest_main
+    TIMEOUT 120)  # three stretches of long paths, stopped and resumed: 11 s under wine
+  target_include_directories(run_resume_test PRIVATE ${run_test_dir})
 
   # The undo that puts a cut-short run back is the command line's.
   vellamor_test(run_durability_test LABELS run

@@ -1,12 +1,18 @@
-// run_log.h - the log of a run: one line per planned change (run_log_format.h), written and put
-// on stable storage before the records it names are written, so that every record a run
-// changes, even one killed at any moment, is in its log.
+// run_log.h - the log of a run: one line per planned change and per index the run keeps
+// (run_log_format.h), each marked with the run's mark, written and put on stable storage before
+// the records it names are written, so that every record a run changes, even one killed at any
+// moment, is in its log.
 //
-// Its place: the file asked for (only a log of this tool whose last line is whole is appended
-// to; its header is not written again), else a new file vellamor-JJJJ-MM-TT_hh-mm-ss.csv (local
-// time; "-2", "-3" ... before ".csv" when the name is taken) in $XDG_STATE_HOME/vellamor/ (unset,
-// empty or relative: ~/.local/state/vellamor/), the directories created when missing, readable
-// by the user only, as the log is. Nothing is created before the first lines are recorded.
+// Its place: the file asked for, or else a new file vellamor-JJJJ-MM-TT_hh-mm-ss.csv (local time;
+// "-2", "-3" ... before ".csv" when the name is taken) in $XDG_STATE_HOME/vellamor/ (unset, empty
+// or relative: ~/.local/state/vellamor/), the directories created when missing, readable by the
+// user only, as the log is. The undo writes to shared tables on a log's word, so a log must be
+// the user's alone: a file asked for is a new one, or an existing whole log of this version that
+// is a regular file of the user's, writable by nobody else (not a link, a FIFO, a device, an empty
+// or anybody else's file), which is appended to without its header; an existing log folder must
+// be the user's own directory, no link, writable by nobody else. What does not pass is refused
+// when the log is made (before the run plans), with a message that says how to mend it; nothing
+// is created before the first lines are recorded.
 #ifndef VELLAMOR_APP_RUN_RUN_LOG_H
 #define VELLAMOR_APP_RUN_RUN_LOG_H
 
@@ -14,18 +20,31 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "planned_changes.h"
 #include "run_files.h"
 #include "run_log_lines.h"
 
+// An index the run keeps, as its line names it.
+struct LoggedIndexOrder {
+  std::string fileName;  // without the directory
+  bool germanOrder;      // else bytes
+};
+
 class RunLog {
  public:
   // The log of a run over the table file `tableFile` (absolute, UTF-8) of the given character
-  // type; `requestedFile` empty: a new file in the default place.
+  // type; `requestedFile` empty: a new file in the default place. Checks the place at once and
+  // raises an Exception (ERunLogError for a file that is no whole log of this version) that says
+  // why it is refused and how to mend it.
   RunLog(std::string requestedFile, LogFiles& files, const std::string& tableFile, bool oemTable);
 
   const std::string& FileName() const { return fileName_; }  // empty until created
+
+  // The indexes the run keeps: their lines go with the first lines recorded.
+  void NameIndexes(std::vector<LoggedIndexOrder> indexes) { indexes_ = std::move(indexes); }
 
   // Waits for what BeginRecording started, then appends a line for every change and puts them
   // on stable storage before it returns, creating the log first. A failure raises an Exception
@@ -45,15 +64,20 @@ class RunLog {
 
  private:
   void RecordNow(const PlannedChanges& changes);
+  void CheckRequested();
+  void CheckDefaultDirectory(const std::string& directory);
   void Create();
-  void OpenRequested();
+  void CreateRequested();
   void CreateInDefaultPlace();
   void Append(std::string_view text);
   [[noreturn]] void RaiseWriteFailure(int error);
 
   std::string requested_;
   LogFiles& files_;
+  std::string runMark_;
   RunLogLines lines_;
+  std::vector<LoggedIndexOrder> indexes_;
+  std::unique_ptr<LogFile> existing_;  // the whole log asked for, until the first lines
   std::string fileName_;
   std::unique_ptr<LogFile> file_;
   bool failed_ = false;

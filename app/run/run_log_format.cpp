@@ -1,5 +1,7 @@
-// run_log_format.cpp - a field's escape and quotes, written and read.
+// run_log_format.cpp - the kinds, the marks, the escapes and a field's quotes, written and read.
 #include "run_log_format.h"
+
+#include <cstring>
 
 #include "byte_scan.h"
 
@@ -15,6 +17,12 @@ bool IsFieldEnd(char c) { return c == kSeparator || c == '\r' || c == '\n' || c 
 
 constexpr const char* kLoneLineBreak = "ein Zeilenende ohne CR LF oder ein einzelnes CR";
 
+// The pictures of the control characters, U+2400 to U+241F and U+2421, are E2 90 80 to E2 90
+// 9F and E2 90 A1 in UTF-8.
+constexpr char kPictureLead = '\xE2';
+constexpr char kPictureSecond = '\x90';
+constexpr unsigned char kDeletePicture = 0xA1;
+
 // The end mark at text[at], after a field's text.
 FieldRead EndMarkAt(std::string_view text, std::size_t at, std::string& field) {
   if (at == text.size()) return {};
@@ -29,12 +37,86 @@ FieldRead EndMarkAt(std::string_view text, std::size_t at, std::string& field) {
       return {FieldEnd::kLineEnd, at + 2};
     }
   }
-  if (text[at] == '\r' || text[at] == '\n') return {FieldEnd::kFault, 0, kLoneLineBreak};
-  return {FieldEnd::kFault, 0,
+  if (text[at] == '\r' || text[at] == '\n') return {FieldEnd::kFault, at, kLoneLineBreak};
+  return {FieldEnd::kFault, at,
           "nach dem schließenden Anführungszeichen folgt weder \";\" noch das Zeilenende"};
 }
 
+bool IsDigits(std::string_view text, std::size_t from, std::size_t to, bool hex) {
+  for (std::size_t i = from; i < to; ++i) {
+    const char c = text[i];
+    if (!((c >= '0' && c <= '9') || (hex && c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string_view KindWord(LineKind kind) {
+  switch (kind) {
+    case LineKind::kPlanned:
+      return "geplant";
+    case LineKind::kCorrected:
+      return "korrigiert";
+    case LineKind::kIndex:
+      break;
+  }
+  return "Index";
+}
+
+std::optional<LineKind> KindOfWord(std::string_view word) {
+  for (const LineKind kind : {LineKind::kPlanned, LineKind::kCorrected, LineKind::kIndex}) {
+    if (word == KindWord(kind)) return kind;
+  }
+  return std::nullopt;
+}
+
+bool IsRunMark(std::string_view text) {
+  return text.size() == kRunMarkLength && IsDigits(text, 0, 8, false) && text[8] == '-' &&
+         IsDigits(text, 9, 15, false) && text[15] == '-' && IsDigits(text, 16, 24, true);
+}
+
+bool HoldsControlCharacter(std::string_view text) { return byte_scan::Holds<'\x7F'>(text, 0x20); }
+
+void AppendEscaped(std::string& out, std::string_view utf8) {
+  if (!HoldsControlCharacter(utf8)) {
+    out.append(utf8);
+    return;
+  }
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      out += c;
+      continue;
+    }
+    out += kPictureLead;
+    out += kPictureSecond;
+    out += static_cast<char>(byte == 0x7F ? kDeletePicture : 0x80 + byte);
+  }
+}
+
+void Unescape(std::string& text) {
+  std::size_t at = text.find(kPictureLead);
+  if (at == std::string::npos) return;
+  std::size_t out = at;
+  while (at < text.size()) {
+    if (text[at] == kPictureLead && at + 2 < text.size() && text[at + 1] == kPictureSecond) {
+      const auto third = static_cast<unsigned char>(text[at + 2]);
+      if (third >= 0x80 && third <= 0x9F) {
+        text[out++] = static_cast<char>(third - 0x80);
+        at += 3;
+        continue;
+      }
+      if (third == kDeletePicture) {
+        text[out++] = '\x7F';
+        at += 3;
+        continue;
+      }
+    }
+    text[out++] = text[at++];
+  }
+  text.resize(out);
+}
 
 bool NeedsFormulaEscape(std::string_view text) {
   if (text.empty()) return false;
@@ -76,7 +158,7 @@ FieldRead ReadField(std::string_view text, std::size_t at, std::string& field) {
     while (stop < text.size() && !IsFieldEnd(text[stop])) ++stop;
     field.append(text.substr(at, stop - at));
     if (stop < text.size() && text[stop] == kQuote) {
-      return {FieldEnd::kFault, 0,
+      return {FieldEnd::kFault, stop,
               "ein Anführungszeichen in einem Feld, das nicht in Anführungszeichen steht"};
     }
     return EndMarkAt(text, stop, field);

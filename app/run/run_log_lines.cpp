@@ -1,4 +1,4 @@
-// run_log_lines.cpp - a log line per record, the quoting a field needs.
+// run_log_lines.cpp - a log line per record or index, the escapes and quotes a field needs.
 #include "run_log_lines.h"
 
 #include <charconv>
@@ -8,23 +8,60 @@
 #include "run_log_format.h"
 
 using run_log_format::AppendField;
+using run_log_format::kSeparator;
 
-RunLogLines::RunLogLines(std::string_view tableFile, bool oemTable) : oemTable_(oemTable) {
-  AppendField(tableField_, tableFile);
+RunLogLines::RunLogLines(std::string_view tableFile, bool oemTable, std::string_view runMark)
+    : oemTable_(oemTable) {
+  AppendField(start_, runMark);
+  start_ += kSeparator;
+  std::string escaped;
+  run_log_format::AppendEscaped(escaped, tableFile);
+  AppendField(tableField_, escaped);
 }
 
-void RunLogLines::Append(const PlannedChanges& changes, std::string& text) {
+void RunLogLines::AppendStart(std::string_view kindWord, std::string& text) const {
+  text += start_;
+  text.append(kindWord);
+  text += kSeparator;
+  text += tableField_;
+  text += kSeparator;
+}
+
+void RunLogLines::AppendPath(std::string_view stored, std::string& text) {
+  path_.clear();
+  ansi_text::AppendUtf8(path_, stored, oemTable_);
+  if (!run_log_format::HoldsControlCharacter(path_)) {
+    AppendField(text, path_);
+    return;
+  }
+  escaped_.clear();
+  run_log_format::AppendEscaped(escaped_, path_);
+  AppendField(text, escaped_);
+}
+
+void RunLogLines::AppendChanges(const PlannedChanges& changes, std::string& text) {
   changes.ForEach([&](const PlannedChanges::Record& record) {
-    text += tableField_;
-    text += run_log_format::kSeparator;
+    AppendStart(KindWord(record.corrects ? run_log_format::LineKind::kCorrected
+                                         : run_log_format::LineKind::kPlanned),
+                text);
     char number[16];
     text.append(number, std::to_chars(number, number + sizeof number, record.recno).ptr);
-    for (const std::string_view stored : {record.oldStored, record.newStored}) {
-      text += run_log_format::kSeparator;
-      path_.clear();
-      ansi_text::AppendUtf8(path_, stored, oemTable_);
-      AppendField(text, path_);
-    }
+    text += kSeparator;
+    AppendPath(record.oldStored, text);
+    text += kSeparator;
+    AppendPath(record.newStored, text);
     text += run_log_format::kLineEnd;
   });
+}
+
+void RunLogLines::AppendIndex(std::string_view indexFile, std::string_view orderWord,
+                              std::string& text) {
+  AppendStart(KindWord(run_log_format::LineKind::kIndex), text);
+  text += kSeparator;  // no record
+  std::string escaped;
+  run_log_format::AppendEscaped(escaped, indexFile);
+  AppendField(text, escaped);
+  text += kSeparator;
+  text.append(orderWord);
+  text += run_log_format::kLineEnd;
 }

@@ -1,10 +1,10 @@
-// run_log_reader.cpp - the log's lines, scanned from a block of its text with the line counted
-// as it goes; forward through the whole file, backward one remembered piece at a time.
+// run_log_reader.cpp - the log's lines, found in a block of its text one at a time (LineReader,
+// the same for both passes) and counted as they go; forward through the whole file, backward
+// one remembered piece at a time.
 #include "run_log_reader.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <iterator>
 #include <optional>
@@ -20,85 +20,266 @@ namespace {
 
 using run_log_format::FieldEnd;
 using run_log_format::kBom;
+using run_log_format::kFirstHeader;
 using run_log_format::kHeader;
-constexpr std::size_t kFieldCount = std::size(run_log_format::kHeaderFields);
+using run_log_format::LineKind;
 
-// One line as scanned: its first four fields, how many it has, where it ends.
-struct ScannedLine {
-  std::array<std::string, kFieldCount> fields;
-  std::size_t fieldCount = 0;
-  std::size_t end = 0;    // complete: after its CR LF
-  bool complete = false;  // false: the text ended inside it
+constexpr std::size_t kMostFields = std::size(run_log_format::kHeaderFields);
+constexpr std::size_t kFirstFields = std::size(run_log_format::kFirstHeaderFields);
+
+std::uint64_t LineBreaks(std::string_view text) {
+  return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+std::string FieldCountFault(std::size_t count, RunLogVersion version) {
+  return std::to_string(count) + (version == RunLogVersion::kMarked
+                                      ? " Felder statt 6 (Lauf;Art;Tabelle;Satz;Alt;Neu)"
+                                      : " Felder statt 4 (Tabelle;Satz;Alt;Neu)");
+}
+
+constexpr const char* kQuoteNotClosed = "ein Anführungszeichen wird nicht geschlossen";
+constexpr const char* kTooLong =
+    "die Zeile ist länger als 1 MB; so lange Zeilen schreibt kein Lauf";
+
+// True when `text` may be the beginning of a run's mark.
+bool BeginsLikeARunMark(std::string_view text) {
+  constexpr std::string_view kShape = "00000000-000000-00000000";
+  return text.size() <= kShape.size() &&
+         run_log_format::IsRunMark(std::string(text) + std::string(kShape.substr(text.size())));
+}
+
+// The fields of one line as ReadField reads them: the first kMostFields kept, more counted.
+struct Fields {
+  std::array<std::string, kMostFields> text;
+  std::size_t count = 0;
+};
+
+enum class ScanEnd { kWhole, kCutShort, kFault };
+struct FieldsScan {
+  ScanEnd end = ScanEnd::kCutShort;
+  std::size_t stop = 0;  // kWhole: after its CR LF; kFault: where the fault is
   const char* fault = nullptr;
 };
 
-// Scans the line that begins at text[at]. A fault stops the scan; a line cut short is
-// complete = false with the fields read so far counted.
-void ScanLine(std::string_view text, std::size_t at, ScannedLine& line, std::string& spare) {
-  line.fieldCount = 0;
-  line.complete = false;
-  line.fault = nullptr;
+FieldsScan ScanFields(std::string_view text, std::size_t at, Fields& fields, std::string& spare) {
+  fields.count = 0;
   for (;;) {
-    std::string& field = line.fieldCount < kFieldCount ? line.fields[line.fieldCount] : spare;
+    std::string& field = fields.count < kMostFields ? fields.text[fields.count] : spare;
     const run_log_format::FieldRead read = run_log_format::ReadField(text, at, field);
-    ++line.fieldCount;
+    ++fields.count;
     switch (read.end) {
       case FieldEnd::kSeparator:
         at = read.next;
         continue;
       case FieldEnd::kLineEnd:
-        line.end = read.next;
-        line.complete = true;
-        return;
+        return {ScanEnd::kWhole, read.next, nullptr};
       case FieldEnd::kCutShort:
-        return;
+        return {ScanEnd::kCutShort, text.size(), nullptr};
       case FieldEnd::kFault:
-        line.fault = read.fault;
-        return;
+        return {ScanEnd::kFault, read.next, read.fault};
     }
   }
 }
 
-std::string FieldCountFault(std::size_t count) {
-  return std::to_string(count) + " Felder statt 4 (Tabelle;Satz;Alt;Neu)";
-}
+// What a line's start holds.
+struct Item {
+  enum class Kind { kChange, kIndex, kSkipped, kTorn, kMore };
+  Kind kind = Kind::kMore;
+  std::size_t end = 0;  // kChange, kIndex, kSkipped: where the next line begins
+  // kSkipped: why; kChange, kIndex: the fault of the fragment that ran into the line, if any.
+  std::string fault;
+};
 
-// The change a complete line names, its fields moved into `change`; the fault otherwise.
-std::optional<std::string> ToChange(ScannedLine& line, std::uint64_t number, LoggedChange& change) {
-  if (line.fieldCount != kFieldCount) return FieldCountFault(line.fieldCount);
-  std::string& table = line.fields[0];
-  if (!IsAbsolutePath(table)) return "\"" + table + "\" ist kein absoluter Pfad einer Tabelle";
-  const std::string& recno = line.fields[1];
-  const char* end = recno.data() + recno.size();
-  const auto [stop, error] = std::from_chars(recno.data(), end, change.recno);
-  if (recno.empty() || error != std::errc() || stop != end || change.recno == 0) {
-    return "\"" + recno + "\" ist keine Satznummer";
+// Finds the lines of a log of either version in a text, from a line's start on.
+class LineReader {
+ public:
+  explicit LineReader(RunLogVersion version) : version_(version) {}
+
+  // The item at text[at] (at < text.size()); atEnd: the text holds the rest of the file. For
+  // kChange and kIndex, Change() or Index() holds the line but for its number.
+  Item Next(std::string_view text, std::size_t at, bool atEnd) {
+    return version_ == RunLogVersion::kMarked ? NextMarked(text, at, atEnd)
+                                              : NextFirst(text, at, atEnd);
   }
-  // Swapped: both keep their room for the next line.
-  change.table.swap(table);
-  change.oldPath.swap(line.fields[2]);
-  change.newPath.swap(line.fields[3]);
-  change.line = number;
-  return std::nullopt;
-}
+  LoggedChange& Change() { return change_; }
+  LoggedIndex& Index() { return index_; }
 
-std::uint64_t LineBreaks(std::string_view text) {
-  return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
-}
+ private:
+  // No field of this version holds a line break: a line is the text up to the next LF.
+  Item NextMarked(std::string_view text, std::size_t at, bool atEnd) {
+    const std::size_t lineFeed = text.find('\n', at);
+    if (lineFeed == std::string_view::npos) {
+      if (!atEnd) return {};
+      if (text.size() - at > RunLogReader::kLongestLine) {
+        return {Item::Kind::kSkipped, text.size(), kTooLong};
+      }
+      const FieldsScan scan = ScanFields(text, at, fields_, spare_);
+      const bool looksBegun = fields_.count == 1 ? BeginsLikeARunMark(fields_.text[0])
+                                                 : run_log_format::IsRunMark(fields_.text[0]);
+      if (scan.end == ScanEnd::kCutShort && fields_.count <= kMostFields && looksBegun) {
+        return {Item::Kind::kTorn, 0, {}};
+      }
+      return {Item::Kind::kSkipped, text.size(),
+              scan.end == ScanEnd::kFault ? std::string(scan.fault)
+              : fields_.count > kMostFields
+                  ? FieldCountFault(fields_.count, version_)
+                  : "die letzte Zeile ist unvollständig und beginnt nicht wie eine Zeile eines "
+                    "Laufs"};
+    }
+    const std::string_view line = text.substr(at, lineFeed + 1 - at);
+    if (line.size() > RunLogReader::kLongestLine) {
+      return {Item::Kind::kSkipped, lineFeed + 1, kTooLong};
+    }
+    Item item{Item::Kind::kSkipped, lineFeed + 1, {}};
+    std::optional<std::string> fault = TakeMarked(line, 0, &item.kind);
+    if (!fault) return item;
+    // A fragment of a killed write, and the line it ran into: that line begins with its mark.
+    for (std::size_t from = 1; from + run_log_format::kRunMarkLength < line.size(); ++from) {
+      if (line[from + run_log_format::kRunMarkLength] != run_log_format::kSeparator ||
+          !run_log_format::IsRunMark(line.substr(from, run_log_format::kRunMarkLength))) {
+        continue;
+      }
+      if (!TakeMarked(line, from, &item.kind)) {
+        item.fault = "sie beginnt mit dem Rest einer abgebrochenen Zeile, der unbeachtet bleibt (" +
+                     *fault + ")";
+        return item;
+      }
+    }
+    item.kind = Item::Kind::kSkipped;
+    item.fault = std::move(*fault);
+    return item;
+  }
+
+  // The line line[from...] as a line of this version; the fault, or nothing and *kind.
+  std::optional<std::string> TakeMarked(std::string_view line, std::size_t from, Item::Kind* kind) {
+    const FieldsScan scan = ScanFields(line, from, fields_, spare_);
+    if (scan.end == ScanEnd::kFault) return scan.fault;
+    if (scan.end == ScanEnd::kCutShort) return kQuoteNotClosed;
+    if (fields_.count != kMostFields) return FieldCountFault(fields_.count, version_);
+    std::array<std::string, kMostFields>& f = fields_.text;
+    if (!run_log_format::IsRunMark(f[0])) return "\"" + f[0] + "\" ist keine Kennung eines Laufs";
+    const std::optional<LineKind> lineKind = run_log_format::KindOfWord(f[1]);
+    if (!lineKind) {
+      return "\"" + f[1] + "\" ist keine Art einer Zeile (geplant, korrigiert oder Index)";
+    }
+    run_log_format::Unescape(f[2]);
+    if (!IsAbsolutePath(f[2])) return "\"" + f[2] + "\" ist kein absoluter Pfad einer Tabelle";
+    if (*lineKind == LineKind::kIndex) {
+      if (!f[3].empty()) return "eine Zeile eines Index nennt keinen Satz, nicht \"" + f[3] + "\"";
+      run_log_format::Unescape(f[4]);
+      if (f[4].empty() || f[4].find_first_of("/\\") != std::string::npos) {
+        return "\"" + f[4] + "\" ist kein Name einer Indexdatei";
+      }
+      if (f[5] != run_log_format::kGermanOrderWord && f[5] != run_log_format::kByteOrderWord) {
+        return "\"" + f[5] + "\" ist keine Sortierfolge (deutsch oder bytes)";
+      }
+      index_.germanOrder = f[5] == run_log_format::kGermanOrderWord;
+      // Swapped: both keep their room for the next line.
+      index_.run.swap(f[0]);
+      index_.table.swap(f[2]);
+      index_.indexFile.swap(f[4]);
+      *kind = Item::Kind::kIndex;
+      return std::nullopt;
+    }
+    if (const auto fault = TakeRecord(f[3])) return fault;
+    run_log_format::Unescape(f[4]);
+    run_log_format::Unescape(f[5]);
+    change_.corrects = *lineKind == LineKind::kCorrected;
+    change_.run.swap(f[0]);
+    change_.table.swap(f[2]);
+    change_.oldPath.swap(f[4]);
+    change_.newPath.swap(f[5]);
+    *kind = Item::Kind::kChange;
+    return std::nullopt;
+  }
+
+  // Quotes of this version may hold a line break: a line ends at the CR LF after its last field.
+  Item NextFirst(std::string_view text, std::size_t at, bool atEnd) {
+    const FieldsScan scan = ScanFields(text, at, fields_, spare_);
+    switch (scan.end) {
+      case ScanEnd::kWhole: {
+        if (scan.stop - at > RunLogReader::kLongestLine) {
+          return {Item::Kind::kSkipped, scan.stop, kTooLong};
+        }
+        std::optional<std::string> fault = TakeFirst();
+        if (!fault) return {Item::Kind::kChange, scan.stop, {}};
+        return {Item::Kind::kSkipped, scan.stop, std::move(*fault)};
+      }
+      case ScanEnd::kFault: {
+        const std::size_t lineFeed = text.find('\n', scan.stop);
+        if (lineFeed == std::string_view::npos && !atEnd) return {};
+        return {Item::Kind::kSkipped,
+                lineFeed == std::string_view::npos ? text.size() : lineFeed + 1, scan.fault};
+      }
+      case ScanEnd::kCutShort:
+        break;
+    }
+    if (!atEnd) return {};
+    // A killed write leaves the beginning of a line as the run writes it, and the run quoted a
+    // line break only inside a path that held one: quotes left open over a line break may as well
+    // be a stray quote hiding the lines after it.
+    if (text.find('\n', at) != std::string_view::npos) {
+      return {Item::Kind::kSkipped, text.size(),
+              "die letzte Zeile ist unvollständig, und ein Anführungszeichen über einen "
+              "Zeilenumbruch hinweg wird nicht geschlossen"};
+    }
+    if (text.size() - at > RunLogReader::kLongestLine) {
+      return {Item::Kind::kSkipped, text.size(), kTooLong};
+    }
+    if (fields_.count > kFirstFields) {
+      return {Item::Kind::kSkipped, text.size(), FieldCountFault(fields_.count, version_)};
+    }
+    return {Item::Kind::kTorn, 0, {}};
+  }
+
+  std::optional<std::string> TakeFirst() {
+    if (fields_.count != kFirstFields) return FieldCountFault(fields_.count, version_);
+    std::array<std::string, kMostFields>& f = fields_.text;
+    if (!IsAbsolutePath(f[0])) return "\"" + f[0] + "\" ist kein absoluter Pfad einer Tabelle";
+    if (const auto fault = TakeRecord(f[1])) return fault;
+    change_.run.clear();
+    change_.corrects = false;
+    change_.table.swap(f[0]);
+    change_.oldPath.swap(f[2]);
+    change_.newPath.swap(f[3]);
+    return std::nullopt;
+  }
+
+  std::optional<std::string> TakeRecord(const std::string& recno) {
+    const char* end = recno.data() + recno.size();
+    const auto [stop, error] = std::from_chars(recno.data(), end, change_.recno);
+    if (recno.empty() || error != std::errc() || stop != end || change_.recno == 0) {
+      return "\"" + recno + "\" ist keine Satznummer";
+    }
+    return std::nullopt;
+  }
+
+  const RunLogVersion version_;
+  Fields fields_;
+  std::string spare_;
+  LoggedChange change_;
+  LoggedIndex index_;
+};
 
 }  // namespace
 
 RunLogReader::RunLogReader(std::string path, std::size_t blockBytes)
     : path_(std::move(path)), blockBytes_(std::max<std::size_t>(blockBytes, 1)) {
   int error = 0;
-  file_ = OpenForReading(path_, &error);
-  if (file_ == nullptr) {
-    throw ERunLogError("Das Protokoll " + path_ +
-                       " kann nicht gelesen werden: " + SystemReasonText(error));
-  }
+  owned_ = OpenForReading(path_, &error);
+  if (owned_ == nullptr) RaiseReadFailure(error);
+  file_ = owned_.get();
 }
 
+RunLogReader::RunLogReader(std::string path, ReadableFile& file, std::size_t blockBytes)
+    : path_(std::move(path)), blockBytes_(std::max<std::size_t>(blockBytes, 1)), file_(&file) {}
+
 RunLogReader::~RunLogReader() = default;
+
+void RunLogReader::RaiseReadFailure(int reason) const {
+  throw ERunLogError("Das Protokoll " + path_ +
+                     " kann nicht gelesen werden: " + SystemReasonText(reason));
+}
 
 std::size_t RunLogReader::ReadAt(std::uint64_t offset, std::size_t bytes, std::string& text) const {
   const std::size_t before = text.size();
@@ -106,8 +287,7 @@ std::size_t RunLogReader::ReadAt(std::uint64_t offset, std::size_t bytes, std::s
   std::size_t got = 0;
   if (const int reason = file_->ReadAt(offset, text.data() + before, bytes, &got)) {
     text.resize(before);
-    throw ERunLogError("Das Protokoll " + path_ +
-                       " kann nicht gelesen werden: " + SystemReasonText(reason));
+    RaiseReadFailure(reason);
   }
   text.resize(before + got);
   return got;
@@ -115,20 +295,15 @@ std::size_t RunLogReader::ReadAt(std::uint64_t offset, std::size_t bytes, std::s
 
 std::uint64_t RunLogReader::FileSize() const {
   std::uint64_t size = 0;
-  if (const int reason = file_->Size(&size)) {
-    throw ERunLogError("Das Protokoll " + path_ +
-                       " kann nicht gelesen werden: " + SystemReasonText(reason));
-  }
+  if (const int reason = file_->Size(&size)) RaiseReadFailure(reason);
   return size;
 }
 
-RunLogExtent RunLogReader::ReadForward(const std::function<void(const LoggedChange&)>& each) {
+RunLogExtent RunLogReader::ReadForward(const RunLogHandlers& handlers) {
   checked_ = false;
   pieces_.clear();
-  changes_ = 0;
-  completeEnd_ = 0;
-  const auto fail = [this](std::uint64_t line, const std::string& what) {
-    throw ERunLogError("Protokoll " + path_ + ", Zeile " + std::to_string(line) + ": " + what);
+  const auto refuse = [this](const std::string& what) {
+    throw ERunLogError("Protokoll " + path_ + ", Zeile 1: " + what);
   };
 
   // The text read and not yet scanned: text[at...] lies at offset + at in the file.
@@ -150,68 +325,81 @@ RunLogExtent RunLogReader::ReadForward(const std::function<void(const LoggedChan
     atEnd = left == 0 || ReadAt(from, std::min<std::uint64_t>(wanted, left), text) == 0;
   };
   while (!atEnd && text.size() < kHeader.size()) readMore();
-  if (atEnd && text.size() < kHeader.size() && kHeader.starts_with(text)) {
-    checked_ = true;
-    return {0, 1};
-  }
-  if (!text.starts_with(kBom)) {
-    fail(1, "die Kennung eines UTF-8-Textes (BOM) fehlt; das ist kein Protokoll eines Laufs");
-  }
-  at = kBom.size();
-
   RunLogExtent extent;
-  ScannedLine scanned;
-  std::string spare;
-  LoggedChange change;
-  std::uint64_t line = 1;  // the number of the line at text[at]
+  if (text.starts_with(kHeader)) {
+    at = kHeader.size();
+  } else if (text.starts_with(kFirstHeader)) {
+    extent.version = RunLogVersion::kFirst;
+    at = kFirstHeader.size();
+  } else if (atEnd && (kHeader.starts_with(text) || kFirstHeader.starts_with(text))) {
+    version_ = extent.version;
+    checked_ = true;
+    extent.tornLine = 1;
+    return extent;
+  } else if (!text.starts_with(kBom)) {
+    refuse("die Kennung eines UTF-8-Textes (BOM) fehlt; das ist kein Protokoll eines Laufs");
+  } else {
+    refuse("die Kopfzeile ist weder Lauf;Art;Tabelle;Satz;Alt;Neu noch Tabelle;Satz;Alt;Neu");
+  }
+  version_ = extent.version;
+
+  LineReader reader(version_);
+  std::uint64_t line = 2;  // the number of the line at text[at]
+  bool pieceOpen = false;
+  const auto skipped = [&](std::uint64_t number, const std::string& fault) {
+    ++extent.skipped;
+    if (handlers.skipped) handlers.skipped(number, fault);
+  };
   for (;;) {
     if (at == text.size()) {
       if (atEnd) break;
       readMore();
       continue;
     }
-    ScanLine(text, at, scanned, spare);
-    if (scanned.fault != nullptr) fail(line, scanned.fault);
-    const std::size_t length = scanned.complete ? scanned.end - at : text.size() - at;
-    if (length > kLongestLine) {
-      fail(line, "die Zeile ist länger als 1 MB; so lange Zeilen schreibt kein Lauf");
-    }
-    if (!scanned.complete) {
-      if (!atEnd) {
+    const Item item = reader.Next(text, at, atEnd);
+    if (item.kind == Item::Kind::kMore) {
+      if (text.size() - at <= kLongestLine) {
         readMore();
         continue;
       }
-      if (line == 1) fail(1, "die Kopfzeile ist nicht Tabelle;Satz;Alt;Neu");
-      // A killed write leaves the beginning of a line as the run writes it, and the run quotes
-      // a line break only inside a path that holds one: quotes left open over a line break are
-      // far more likely a stray quote that would hide every line after it.
-      if (text.find('\n', at) != std::string::npos) {
-        fail(line, "ein Anführungszeichen wird nicht geschlossen");
+      // Not held: dropped up to the next line feed, block by block.
+      skipped(line, kTooLong);
+      pieceOpen = false;
+      std::size_t lineFeed = text.find('\n', at);
+      while (lineFeed == std::string::npos && !atEnd) {
+        at = text.size();
+        readMore();
+        lineFeed = text.find('\n');
       }
-      if (scanned.fieldCount > kFieldCount) fail(line, FieldCountFault(scanned.fieldCount));
+      at = lineFeed == std::string::npos ? text.size() : lineFeed + 1;
+      ++line;
+      continue;
+    }
+    if (item.kind == Item::Kind::kTorn) {
       extent.tornLine = line;
       break;
     }
     const std::uint64_t lineOffset = offset + at;
-    if (line == 1) {
-      if (scanned.fieldCount != kFieldCount ||
-          !std::equal(scanned.fields.begin(), scanned.fields.end(),
-                      std::begin(run_log_format::kHeaderFields))) {
-        fail(1, "die Kopfzeile ist nicht Tabelle;Satz;Alt;Neu");
-      }
-    } else {
-      if (const auto fault = ToChange(scanned, line, change)) fail(line, *fault);
-      if (pieces_.empty() || lineOffset - pieces_.back().offset >= blockBytes_) {
-        pieces_.push_back(Piece{lineOffset, line, extent.changes});
-      }
-      ++extent.changes;
-      if (each) each(change);
+    if (!pieceOpen || lineOffset - pieces_.back().offset >= blockBytes_) {
+      pieces_.push_back(Piece{lineOffset, lineOffset, line, 0});
+      pieceOpen = true;
     }
-    line += LineBreaks(std::string_view(text).substr(at, length));
-    at = scanned.end;
-    completeEnd_ = offset + at;
+    if (!item.fault.empty()) skipped(line, item.fault);
+    if (item.kind == Item::Kind::kChange) {
+      LoggedChange& change = reader.Change();
+      change.line = line;
+      ++extent.changes;
+      ++pieces_.back().changes;
+      if (handlers.change) handlers.change(change);
+    } else if (item.kind == Item::Kind::kIndex) {
+      LoggedIndex& index = reader.Index();
+      index.line = line;
+      if (handlers.index) handlers.index(index);
+    }
+    line += LineBreaks(std::string_view(text).substr(at, item.end - at));
+    at = item.end;
+    pieces_.back().end = offset + at;
   }
-  changes_ = extent.changes;
   checked_ = true;
   return extent;
 }
@@ -220,47 +408,61 @@ void RunLogReader::ReadBackward(const std::function<void(const LoggedChange&)>& 
   if (!checked_) throw std::logic_error("RunLogReader::ReadBackward before ReadForward");
   std::string text;
   std::vector<LoggedChange> changes;
-  ScannedLine scanned;
-  std::string spare;
+  LineReader reader(version_);
   for (std::size_t i = pieces_.size(); i-- > 0;) {
     const Piece& piece = pieces_[i];
-    const bool last = i + 1 == pieces_.size();
-    const std::uint64_t end = last ? completeEnd_ : pieces_[i + 1].offset;
-    const std::uint64_t expected =
-        (last ? changes_ : pieces_[i + 1].changesBefore) - piece.changesBefore;
     const auto changed = [&] {
       throw ERunLogError("Das Protokoll " + path_ +
                          " hat sich geändert, seit es geprüft wurde (ab Zeile " +
                          std::to_string(piece.line) + ")");
     };
     text.clear();
-    while (text.size() < end - piece.offset) {
-      if (ReadAt(piece.offset + text.size(), end - piece.offset - text.size(), text) == 0) {
+    while (text.size() < piece.end - piece.offset) {
+      if (ReadAt(piece.offset + text.size(), piece.end - piece.offset - text.size(), text) == 0) {
         changed();
       }
     }
     std::size_t count = 0;
     std::uint64_t line = piece.line;
-    for (std::size_t at = 0; at < text.size(); at = scanned.end) {
-      ScanLine(text, at, scanned, spare);
-      if (!scanned.complete || count == expected) changed();
-      if (changes.size() == count) changes.emplace_back();
-      if (ToChange(scanned, line, changes[count])) changed();
-      ++count;
-      line += LineBreaks(std::string_view(text).substr(at, scanned.end - at));
+    for (std::size_t at = 0; at < text.size();) {
+      const Item item = reader.Next(text, at, true);
+      if (item.kind == Item::Kind::kMore || item.kind == Item::Kind::kTorn) changed();
+      if (item.kind == Item::Kind::kChange) {
+        if (count == piece.changes) changed();
+        if (changes.size() == count) changes.emplace_back();
+        // Swapped: both keep their room for the next line.
+        std::swap(changes[count], reader.Change());
+        changes[count].line = line;
+        ++count;
+      }
+      line += LineBreaks(std::string_view(text).substr(at, item.end - at));
+      at = item.end;
     }
-    if (count != expected) changed();
+    if (count != piece.changes) changed();
     for (std::size_t k = count; k-- > 0;) each(changes[k]);
   }
 }
 
-void CheckLogToAppendTo(const std::string& path) {
+void CheckLogToAppendTo(const std::string& path, ReadableFile& file) {
   try {
-    RunLogReader reader(path);
-    const RunLogExtent extent = reader.ReadForward();
+    RunLogReader reader(path, file);
+    std::string fault;
+    RunLogHandlers handlers;
+    handlers.skipped = [&fault, &path](std::uint64_t line, const std::string& what) {
+      if (fault.empty())
+        fault = "Protokoll " + path + ", Zeile " + std::to_string(line) + ": " + what;
+    };
+    const RunLogExtent extent = reader.ReadForward(handlers);
+    if (!fault.empty()) throw ERunLogError(fault);
     if (extent.tornLine != 0) {
       throw ERunLogError("Protokoll " + path + ", Zeile " + std::to_string(extent.tornLine) +
                          ": die Zeile ist unvollständig (ein abgebrochener Schreibvorgang)");
+    }
+    if (extent.version == RunLogVersion::kFirst) {
+      throw ERunLogError("Das Protokoll " + path +
+                         " stammt von einer früheren Version dieses Programms (Kopfzeile "
+                         "Tabelle;Satz;Alt;Neu) und lässt sich weiter zurücknehmen; für neue "
+                         "Läufe ist ein neues Protokoll nötig");
     }
   } catch (const ERunLogError& refusal) {
     throw ERunLogError(refusal.Message() + "; an diese Datei wird nichts angehängt");

@@ -1,18 +1,28 @@
-// run_log_reader.h - reads the log that a run writes (its format: run_log_format.h) from its
-// start or from its end, a block at a time: memory does not grow with the log's length.
+// run_log_reader.h - reads the log that runs write (its format: run_log_format.h), of either
+// version, from its start or from its end, a block at a time: memory does not grow with the
+// log's length.
 //
-// The undo writes to shared tables on the log's word, so a log is taken only when all of it is
-// exactly what the run writes: the BOM, the header line, then lines of four fields (an absolute
-// table path, a record number from 1, the old and the new path), each ending in CR LF, quoted
-// and escaped as run_log_format.h says. Lines are counted as a text editor counts them (a line
-// break inside quotes counts), the header being line 1.
+// A file is a log when it begins with the BOM and one of the two header lines; anything else is
+// refused whole. After the header, every line is taken that is exactly what a run writes
+// (quoted and escaped as run_log_format.h says, its fields valid: a mark and a kind, an absolute
+// table path, a record number from 1, the paths; an index line's file and order). Lines are
+// counted as a text editor counts them, the header being line 1.
 //
-// Only a write that was killed leaves text after the log's last CR LF: an incomplete ("torn")
-// last line. It is no error: the reader reports its number, leaves it out and takes the
-// complete lines before it. It must still be the beginning of a line as the run writes one
-// (no fault so far, at most four fields, no line break inside quotes); a file that is no more
-// than the beginning of the BOM and the header (an empty file too) is a log whose first line is
-// torn. Any other fault refuses the whole log.
+// What a run writes can be damaged in two ways, and the reader does what it can with each:
+//   - A write that was killed or met a full disk leaves the beginning of a line. At the log's
+//     end, after its last CR LF, that is the "torn" last line: reported by number and left out;
+//     its changes were never made (each stretch of lines is on disk before its records are
+//     written). It must still look like the beginning of a line (no fault so far, no more fields
+//     than a line has, no line break inside quotes); a file that is no more than the beginning of
+//     the BOM and the header (an empty file too) is a log whose first line is torn.
+//   - Within the log (two runs appending to one log, one of them killed), such a fragment runs
+//     into the next run's line, and any other line may have been damaged by hand. Such a line is
+//     "skipped": named with its number and the fault, and left out. In a log of this version the
+//     line that a fragment ran into is found by its run's mark and taken; a fault ends at the
+//     line's end, as no field holds a line break. In the first version's logs quotes may hold a
+//     line break, so a skipped line ends at the first line break after its fault, and a last line
+//     cut short inside quotes that hold a line break is skipped too (it might be a stray quote
+//     hiding the lines after it).
 #ifndef VELLAMOR_APP_RUN_RUN_LOG_READER_H
 #define VELLAMOR_APP_RUN_RUN_LOG_READER_H
 
@@ -26,25 +36,54 @@
 #include "exceptions.h"
 #include "run_files.h"
 
+enum class RunLogVersion {
+  kFirst,   // Tabelle;Satz;Alt;Neu: the paths as text up to their first NUL, no marks
+  kMarked,  // Lauf;Art;Tabelle;Satz;Alt;Neu
+};
+
 // One changed record as the log names it. Texts are UTF-8, as the run read and wrote them.
 struct LoggedChange {
-  std::string table;  // the table file's absolute path, as the run spelled it
+  std::string run;        // the run's mark; empty in a log of the first version
+  bool corrects = false;  // "korrigiert": replaces the same run's line before it for the record
+  std::string table;      // the table file's absolute path, as the run spelled it
   std::uint32_t recno = 0;
+  // The field before and after: in a log of this version its bytes (without the blanks that pad
+  // them) as characters of the code page, control characters and NUL as stored; in one of the
+  // first version the text up to the first NUL.
   std::string oldPath;
   std::string newPath;
   std::uint64_t line = 0;  // where its line begins in the log
 };
 
-// A log that cannot be read or is not a log as the run writes it. Message() names the file
-// and, for a fault in the log, the line: "Protokoll <file>, Zeile <n>: <fault>".
+// An index a run kept beside a table, and the order of its keys it kept.
+struct LoggedIndex {
+  std::string run;
+  std::string table;
+  std::string indexFile;     // its name, without the directory
+  bool germanOrder = false;  // "deutsch"; else "bytes"
+  std::uint64_t line = 0;
+};
+
+// A log that cannot be read or is not a log. Message() names the file and, for a fault in the
+// log, the line: "Protokoll <file>, Zeile <n>: <fault>".
 class ERunLogError : public Exception {
  public:
   using Exception::Exception;
 };
 
+// What the pass over a whole log is told; each may be empty.
+struct RunLogHandlers {
+  std::function<void(const LoggedChange&)> change;
+  std::function<void(const LoggedIndex&)> index;
+  // A line left out: its number and the fault, a German phrase.
+  std::function<void(std::uint64_t line, const std::string& fault)> skipped;
+};
+
 // What a whole log holds.
 struct RunLogExtent {
-  std::uint64_t changes = 0;   // complete lines after the header
+  RunLogVersion version = RunLogVersion::kMarked;
+  std::uint64_t changes = 0;   // complete lines of changed records after the header
+  std::uint64_t skipped = 0;   // lines left out, the torn last line not among them
   std::uint64_t tornLine = 0;  // the number of the incomplete last line; 0: the last line is whole
 };
 
@@ -52,8 +91,8 @@ class RunLogReader {
  public:
   static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
   // A line longer than this is none that a run writes (two paths of the widest field, all
-  // characters three bytes long, and the table's path, quoted, stay far below it); refusing
-  // it keeps a line, whole or torn, from taking more memory.
+  // characters three bytes long, and the table's path, quoted, stay far below it): it is skipped
+  // without being held in memory.
   static constexpr std::size_t kLongestLine = std::size_t{1} << 20;
 
   // Opens the file `path` for reading; nothing is read yet. A file that cannot be opened
@@ -61,50 +100,55 @@ class RunLogReader {
   // reason>", as does any later read that fails. `blockBytes` (at least 1) is how much is read
   // at a time, and about how long the pieces are that ReadBackward takes one at a time.
   explicit RunLogReader(std::string path, std::size_t blockBytes = kBlockBytes);
-  ~RunLogReader();  // closes the file
+  // Reads the open file `file`, named `path` in messages; it must outlive the reader.
+  RunLogReader(std::string path, ReadableFile& file, std::size_t blockBytes = kBlockBytes);
+  ~RunLogReader();  // closes the file it opened
   RunLogReader(const RunLogReader&) = delete;
   RunLogReader& operator=(const RunLogReader&) = delete;
 
-  // Reads the log from its start to its end (as long as it is when the pass begins) and checks
-  // all of it (see the top of this file); calls each (may be empty) for every complete line
-  // after the header, in the log's order, with a change that is valid during the call only. A
-  // fault raises ERunLogError, also after earlier lines were handed to each: a caller acts on
-  // none of them before the pass returns. Remembers where about every blockBytes a line
-  // begins, for ReadBackward (24 bytes each).
-  RunLogExtent ReadForward(const std::function<void(const LoggedChange&)>& each = {});
+  // Reads the log from its start to its end (as long as it is when the pass begins): raises
+  // ERunLogError for a file that is not a log (see the top of this file) or a failed read, also
+  // after lines were handed on: a caller acts on none of them before the pass returns. Calls the
+  // handlers for every line after the header, in the log's order, with what is valid during the
+  // call only. Remembers where about every blockBytes a line begins, for ReadBackward (some 40
+  // bytes each).
+  RunLogExtent ReadForward(const RunLogHandlers& handlers = {});
 
-  // Calls each for the complete lines that the last ReadForward found, last first, reading the
+  // Calls each for the changed records that the last ReadForward found, last first, reading the
   // file from its end one piece of about blockBytes at a time; what was appended since is not
-  // read. Needs a ReadForward that returned. When the file no longer holds those lines as they
-  // were checked, raises ERunLogError, possibly after later lines were handed to each.
+  // read, skipped lines are left out silently. Needs a ReadForward that returned. When the file
+  // no longer holds those lines as they were checked, raises ERunLogError, possibly after later
+  // lines were handed to each.
   void ReadBackward(const std::function<void(const LoggedChange&)>& each) const;
 
  private:
-  // Where a line begins that ReadForward found, about every blockBytes.
+  // A stretch of the file, from a line's start to a line's end, that ReadForward read in full.
   struct Piece {
-    std::uint64_t offset;         // in the file
-    std::uint64_t line;           // its number
-    std::uint64_t changesBefore;  // complete lines after the header before it
+    std::uint64_t offset;  // in the file
+    std::uint64_t end;
+    std::uint64_t line;     // the number of its first line
+    std::uint64_t changes;  // the changed records its lines name
   };
   std::uint64_t FileSize() const;
   // Appends to `text` up to `bytes` from the file at `offset`; the bytes read, 0 at its end.
   std::size_t ReadAt(std::uint64_t offset, std::size_t bytes, std::string& text) const;
+  [[noreturn]] void RaiseReadFailure(int reason) const;
 
   std::string path_;
   std::size_t blockBytes_;
-  std::unique_ptr<ReadableFile> file_;
+  std::unique_ptr<ReadableFile> owned_;
+  ReadableFile* file_;
+  RunLogVersion version_ = RunLogVersion::kMarked;
   std::vector<Piece> pieces_;
-  std::uint64_t completeEnd_ = 0;  // where the last complete line ends
-  std::uint64_t changes_ = 0;
   bool checked_ = false;  // ReadForward returned
 };
 
-// Raises ERunLogError unless the file `path` is a log of this program whose last line is whole:
-// the BOM and the header there, only complete lines, every one as the run writes it (a log of
-// the header alone passes; an empty file does not). The run calls it before it appends to an
+// Raises ERunLogError unless the log that `file` holds (named `path` in messages) is one this
+// program can append to: of this version, every line whole and as a run writes it (a log of the
+// header alone passes; an empty file does not). The run calls it before it appends to an
 // existing file, so that it appends neither to the table, nor to any other file, nor to a log
-// whose last line is torn (its own first line would merge into that one, and neither could be
-// undone). The message says that nothing is appended.
-void CheckLogToAppendTo(const std::string& path);
+// whose last line is torn (its own first line would merge into that one), nor to a log of the
+// first version. The message says that nothing is appended.
+void CheckLogToAppendTo(const std::string& path, ReadableFile& file);
 
 #endif

@@ -2,6 +2,7 @@
 #include "run_messages.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "path_run.h"
 
@@ -65,17 +66,40 @@ std::string NothingVisited(const RunSummary& summary) {
              : "Kein Datensatz geändert: die Tabelle hat keinen Datensatz.";
 }
 
-std::string LeftAloneLine(const RunSummary& summary) {
-  std::string text =
-      "\n" + Records(summary.leftAlone) + (summary.leftAlone == 1 ? " enthielt" : " enthielten") +
-      " den alten Pfad nicht mehr, als der Lauf " + (summary.leftAlone == 1 ? "ihn" : "sie") +
-      " sperrte, und " + (summary.leftAlone == 1 ? "blieb" : "blieben") + " unverändert: Satz ";
-  for (std::size_t i = 0; i < summary.firstLeftAlone.size(); ++i) {
+std::string RecordList(const std::vector<std::uint32_t>& first, std::uint32_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < first.size(); ++i) {
     if (i > 0) text += ", ";
-    text += std::to_string(summary.firstLeftAlone[i]);
+    text += std::to_string(first[i]);
   }
-  if (summary.leftAlone > summary.firstLeftAlone.size()) text += " …";
-  return text + ".";
+  if (count > first.size()) text += " …";
+  return text;
+}
+
+std::string LeftAloneLine(const RunSummary& summary) {
+  const bool one = summary.leftAlone == 1;
+  return "\n" + Records(summary.leftAlone) + (one ? " enthielt" : " enthielten") +
+         " den alten Pfad nicht mehr, als der Lauf " + (one ? "ihn" : "sie") + " sperrte, und " +
+         (one ? "blieb" : "blieben") + " unverändert: Satz " +
+         RecordList(summary.firstLeftAlone, summary.leftAlone) + ".";
+}
+
+std::string CaughtLateLine(const RunSummary& summary) {
+  const bool one = summary.caughtLate == 1;
+  return "\nDavon " + std::string(one ? "hatte" : "hatten") + " " + Records(summary.caughtLate) +
+         " den alten Pfad erst bekommen, nachdem der Lauf " + (one ? "ihn" : "sie") +
+         " gelesen hatte (ein anderes Programm hatte " + (one ? "ihn" : "sie") +
+         " geändert); der Lauf hat " + (one ? "ihn" : "sie") + " danach geändert.";
+}
+
+std::string StillChangingLine(const RunSummary& summary) {
+  const bool one = summary.stillChanging == 1;
+  return "\n" + Records(summary.stillChanging) + (one ? " bekam" : " bekamen") +
+         " während des Laufs immer wieder den alten Pfad (ein anderes Programm ändert " +
+         (one ? "ihn" : "sie") + " gerade) und " + (one ? "blieb" : "blieben") +
+         " unverändert: Satz " + RecordList(summary.firstStillChanging, summary.stillChanging) +
+         ". Ein weiterer Lauf, wenn das andere Programm fertig ist, ändert " +
+         (one ? "ihn." : "sie.");
 }
 
 }  // namespace
@@ -105,7 +129,9 @@ std::string DescribeSummary(const RunSummary& summary) {
   std::string text = summary.visited == 0
                          ? NothingVisited(summary)
                          : CountLine(summary.changed, summary.visited) + " geändert.";
+  if (summary.caughtLate > 0) text += CaughtLateLine(summary);
   if (summary.leftAlone > 0) text += LeftAloneLine(summary);
+  if (summary.stillChanging > 0) text += StillChangingLine(summary);
   text += summary.logFile.empty() ? "\nKeine Änderung, kein Protokoll."
                                   : "\nProtokoll: " + summary.logFile;
   return text + DescribeIndexes(summary.indexes, summary.changed > 0, IndexTense::kDone);
@@ -143,4 +169,12 @@ std::string DescribeStop(const RunSummary& soFar) {
   const std::string indexes = DescribeIndexes(soFar.indexes, soFar.changed > 0, IndexTense::kDone);
   // The error box ends a text with its full stop; lines after it need theirs here.
   return indexes.empty() ? text : text + "." + indexes;
+}
+
+std::string DescribeResume(const RunSummary& soFar) {
+  if (soFar.resumeAt == 0) {
+    return "Der Lauf war beim letzten Satz angekommen; ein weiterer Lauf ist nicht nötig.";
+  }
+  return "Fortsetzen: derselbe Aufruf mit --ab " + std::to_string(soFar.resumeAt) +
+         ", dem ersten Satz, den der Lauf nicht erledigt hat.";
 }

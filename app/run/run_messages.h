@@ -27,7 +27,8 @@ std::string DescribeIndexes(const IndexReport& report, bool changes, IndexTense 
 // the reason why it is not kept (no line break).
 std::string DescribeRebuiltIndex(const TIndexInfo& index);
 
-// The lines after "fertig": "3 von 12 Datensätzen geändert.", the records left alone, the log's
+// The lines after "fertig": "3 von 12 Datensätzen geändert.", how many of them another program
+// had changed after the plan read them, the records left alone, those still changing, the log's
 // place (or that there is none), the indexes; no line break at the end.
 std::string DescribeSummary(const RunSummary& summary);
 // The lines after a forecast made on its own (the command line's --probelauf): "3 von 12
@@ -39,5 +40,8 @@ std::string DescribeForecast(const ForecastResult& forecast);
 std::string DescribeRefusal(const ForecastResult& forecast);
 // What a run that failed had done by then: how many records it changed, its log, the indexes.
 std::string DescribeStop(const RunSummary& soFar);
+// For the command line after a stop: where a further run begins ("... mit --ab 17 ...", or that
+// none is needed), without a line break.
+std::string DescribeResume(const RunSummary& soFar);
 
 #endif

@@ -1,11 +1,12 @@
-// undo.cpp - the undo of a log: its check with the tables opened (forward), then the lines
-// judged last first (backward).
-//   RecordMarks   which records of a table the log names once, which more than once
+// undo.cpp - the undo of a log: its check with the tables opened (forward), the records that
+// runs changed more than once looked at (backward), then the lines judged last first (backward).
+//   RecordMarks   what the undo knows of each record of a table the log names: a few bits
 //   UndoTable(s)  the tables, told apart by their file, each opened and run-locked once
-//   Undo          the two passes and the judgement of a line
+//   Undo          the passes and the judgement of a line
 #include "undo.h"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cerrno>
 #include <climits>
@@ -25,26 +26,31 @@ namespace {
 
 // --- RecordMarks -------------------------------------------------------------------------------
 
+enum class Mark {
+  kNamed,      // a line that counts names the record
+  kAgain,      // lines of more than one run name it
+  kAsBefore,   // changed more than once, it holds what it held before the first of those runs
+  kCorrected,  // (last first) a correction was met: the run's line before it is superseded
+};
+constexpr std::size_t kMarkCount = 4;
+
 class RecordMarks {
  public:
-  void Mark(std::uint32_t recno) {
-    Page& page = pages_[recno / kPageRecords];
-    const std::uint32_t bit = recno % kPageRecords;
-    if (page.once.test(bit)) page.again.set(bit);
-    page.once.set(bit);
+  void Set(std::uint32_t recno, Mark mark, bool value = true) {
+    pages_[recno / kPageRecords][Index(mark)].set(recno % kPageRecords, value);
   }
-  bool NamedMoreThanOnce(std::uint32_t recno) const {
+  bool Test(std::uint32_t recno, Mark mark) const {
     const auto page = pages_.find(recno / kPageRecords);
-    return page != pages_.end() && page->second.again.test(recno % kPageRecords);
+    return page != pages_.end() && page->second[Index(mark)].test(recno % kPageRecords);
+  }
+  void ClearAll(Mark mark) {
+    for (auto& [number, page] : pages_) page[Index(mark)].reset();
   }
 
  private:
   static constexpr std::uint32_t kPageRecords = 4096;
-  struct Page {
-    std::bitset<kPageRecords> once;
-    std::bitset<kPageRecords> again;
-  };
-  std::unordered_map<std::uint32_t, Page> pages_;
+  static std::size_t Index(Mark mark) { return static_cast<std::size_t>(mark); }
+  std::unordered_map<std::uint32_t, std::array<std::bitset<kPageRecords>, kMarkCount>> pages_;
 };
 
 // --- UndoTable(s) ------------------------------------------------------------------------------
@@ -69,6 +75,7 @@ struct UndoTable {
   const FileIdentity identity;
   const std::uint32_t number;  // in the order the log names the tables, from 0
   RecordMarks marks;
+  bool anyAgain = false;  // a record is marked kAgain
 };
 
 class UndoTables {
@@ -102,6 +109,15 @@ class UndoTables {
 
   // The table of a spelling that For has seen.
   UndoTable& Known(const std::string& tableFile) const { return *bySpelling_.at(tableFile); }
+
+  // Whether runs of the log changed a record of any table more than once.
+  bool AnyAgain() const {
+    return std::any_of(tables_.begin(), tables_.end(),
+                       [](const std::unique_ptr<UndoTable>& table) { return table->anyAgain; });
+  }
+  void ClearAll(Mark mark) {
+    for (const std::unique_ptr<UndoTable>& table : tables_) table->marks.ClearAll(mark);
+  }
 
   // Flushes every table, then its indexes; the first failure is raised after all were tried.
   void FlushAll() {
@@ -173,12 +189,19 @@ class Undo {
 
   UndoCount Run(const std::string& logFile) {
     RunLogReader log(logFile);
-    const RunLogExtent extent =
-        log.ReadForward([this](const LoggedChange& change) { Check(change); });
+    RunLogHandlers check;
+    check.change = [this](const LoggedChange& change) { Check(change); };
+    check.skipped = [this](std::uint64_t line, const std::string& fault) { Skip(line, fault); };
+    const RunLogExtent extent = log.ReadForward(check);
+    exactBytes_ = extent.version == RunLogVersion::kMarked;
     count_.logged = extent.changes;
     if (extent.tornLine != 0) listener_.TornLastLine(extent.tornLine);
     std::exception_ptr failure;
     try {
+      if (tables_.AnyAgain()) {
+        log.ReadBackward([this](const LoggedChange& change) { LookAtAgain(change); });
+        tables_.ClearAll(Mark::kCorrected);
+      }
       log.ReadBackward([this](const LoggedChange& change) { Judge(change); });
       ReportStillWaiting();
     } catch (...) {
@@ -204,41 +227,97 @@ class Undo {
   }
 
  private:
+  void Skip(std::uint64_t line, const std::string& fault) {
+    ++count_.skipped;
+    listener_.Skipped(line, fault);
+  }
+
+  // The record of the line exists (a table packed since has fewer records: such a line is
+  // skipped in the check and passed over silently later).
+  static bool Exists(const UndoTable& table, const LoggedChange& change) {
+    return change.recno <= table.recordCount;
+  }
+
   void Check(const LoggedChange& change) {
     UndoTable& table = tables_.For(change.table);
-    const auto where = [&change] {
-      return "Datensatz " + std::to_string(change.recno) + " aus Zeile " +
-             std::to_string(change.line) + " des Protokolls";
-    };
-    if (change.recno > table.recordCount) {
-      table.table->RaiseError(where() + " gibt es nicht, die Tabelle hat " +
-                              std::to_string(table.recordCount) + " Datensätze");
+    if (!Exists(table, change)) {
+      Skip(change.line, "Datensatz " + std::to_string(change.recno) +
+                            " gibt es nicht (mehr), die Tabelle hat " +
+                            std::to_string(table.recordCount) + " Datensätze");
+      return;
     }
     if (const auto refusal = PutBackForm(table.field, change.oldPath).refusal) {
-      table.table->RaiseError(where() + ": " + *refusal);
+      table.table->RaiseError("Datensatz " + std::to_string(change.recno) + " aus Zeile " +
+                              std::to_string(change.line) + " des Protokolls: " + *refusal);
     }
-    table.marks.Mark(change.recno);
+    // A correction replaces its run's line before it: the record is named once by the two.
+    if (change.corrects) return;
+    if (table.marks.Test(change.recno, Mark::kNamed)) {
+      table.marks.Set(change.recno, Mark::kAgain);
+      table.anyAgain = true;
+    }
+    table.marks.Set(change.recno, Mark::kNamed);
+  }
+
+  // Last first: whether a correction after this line, of its run and record, supersedes it;
+  // notes that this one supersedes the line before it when it is a correction itself.
+  static bool Superseded(UndoTable& table, const LoggedChange& change) {
+    const bool superseded = table.marks.Test(change.recno, Mark::kCorrected);
+    table.marks.Set(change.recno, Mark::kCorrected, change.corrects);
+    return superseded;
+  }
+
+  // The record as the log's version compares it: its exact bytes, or the text up to its NUL.
+  std::string_view Form(const UndoTable& table) const {
+    const std::string_view record = table.table->CurrentRecordBytes();
+    return exactBytes_ ? table.field.StoredBytesOf(record) : table.field.StoredTextOf(record);
+  }
+
+  bool Holds(const UndoTable& table, const std::string& path) const {
+    const std::optional<std::string> bytes = table.field.EncodeText(path);
+    return bytes && Form(table) == *bytes;
+  }
+
+  // A record that runs of the log changed more than once, last first: whether it holds what it
+  // held before the first of them. The earliest line that counts is met last and decides.
+  void LookAtAgain(const LoggedChange& change) {
+    UndoTable& table = tables_.Known(change.table);
+    if (!Exists(table, change) || !table.marks.Test(change.recno, Mark::kAgain)) return;
+    if (Superseded(table, change)) return;
+    MoveTo(*table.table, change.recno);
+    table.table->Edit();
+    const bool asBefore = Holds(table, change.oldPath);
+    table.table->Cancel();
+    table.marks.Set(change.recno, Mark::kAsBefore, asBefore);
   }
 
   void Judge(const LoggedChange& change) {
     UndoTable& undoTable = tables_.Known(change.table);
+    if (!Exists(undoTable, change)) return;
+    if (Superseded(undoTable, change)) {
+      ++count_.superseded;
+      return;
+    }
+    if (undoTable.marks.Test(change.recno, Mark::kAsBefore)) {
+      ++count_.alreadyAsBefore;
+      return;
+    }
     TAdsTable& table = *undoTable.table;
-    TField& field = undoTable.field;
     MoveTo(table, change.recno);
     table.Edit();
-    field.DecodeText(field.StoredTextOf(table.CurrentRecordBytes()), current_);
-    const bool alone = !undoTable.marks.NamedMoreThanOnce(change.recno);
+    const bool again = undoTable.marks.Test(change.recno, Mark::kAgain);
     const std::uint64_t key = (std::uint64_t{undoTable.number} << 32) | change.recno;
-    if (current_ == change.oldPath) {
+    if (Holds(undoTable, change.oldPath)) {
       table.Cancel();
       undoTable.indexes.Passed();
       ++count_.alreadyAsBefore;
-    } else if (current_ == change.newPath) {
+    } else if (Holds(undoTable, change.newPath)) {
       PutBack(undoTable, change);
     } else {
+      undoTable.field.DecodeText(Form(undoTable), current_);
       table.Cancel();
       undoTable.indexes.Passed();
-      if (alone) {
+      if (!again) {
         ++count_.leftAlone;
         listener_.LeftAlone(change, current_, 1);
       } else {
@@ -248,7 +327,7 @@ class Undo {
       }
       return;
     }
-    if (alone) return;
+    if (!again) return;
     // This line found the record as it stood before the lines after it: they are done too.
     const auto waiting = waiting_.find(key);
     if (waiting == waiting_.end()) return;
@@ -293,6 +372,7 @@ class Undo {
   UndoTables tables_;
   UndoListener& listener_;
   UndoCount count_;
+  bool exactBytes_ = true;    // the log holds the fields' bytes (this version), not their text
   std::string current_;       // the record's path as read under its lock, its room kept
   std::string lockedRecord_;  // the record as read under its lock, for its old keys
   std::unordered_map<std::uint64_t, Waiting> waiting_;
@@ -322,7 +402,14 @@ std::string DescribeUndo(const UndoCount& count) {
   if (count.alreadyAsBefore > 0) {
     text += ", " + std::to_string(count.alreadyAsBefore) + " schon wie vor dem Lauf";
   }
+  if (count.superseded > 0) {
+    text += ", " + std::to_string(count.superseded) + " durch eine Korrektur ersetzt";
+  }
   if (count.leftAlone > 0) text += ", " + std::to_string(count.leftAlone) + " belassen";
+  if (count.skipped > 0) {
+    text += ", " + std::to_string(count.skipped) +
+            (count.skipped == 1 ? " Zeile unbeachtet" : " Zeilen unbeachtet");
+  }
   return text + ".";
 }
 
@@ -330,4 +417,8 @@ std::string DescribeTornLine(std::uint64_t line) {
   return "Zeile " + std::to_string(line) +
          " des Protokolls ist unvollständig (ein abgebrochener Schreibvorgang) und bleibt "
          "unbeachtet.";
+}
+
+std::string DescribeSkippedLine(std::uint64_t line, const std::string& fault) {
+  return "Zeile " + std::to_string(line) + " des Protokolls bleibt unbeachtet: " + fault + ".";
 }

@@ -1,6 +1,6 @@
 // What a step of the current record costs and what it still finds: steps within the record count
 // last taken read nothing (the record is read when asked for); a step past it takes the count
-// fresh and finds records that another program appended.
+// fresh and finds records that another program appended; standing at the end reads nothing.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -32,6 +32,18 @@ TEST(StepCost, StepsWithinTheCountReadNothingUntilTheRecordIsAskedFor) {
   EXPECT_EQ(AceTestingFaultsFired(ACE_TESTING_READ), 1u);
   AceTestingClearFaults();
   EXPECT_EQ(table.FieldByName("datei")->AsString(), "C:\\Daten\\2.PDF");
+}
+
+// A run that stops on a failing disk still stands at the end.
+TEST(StepCost, StandAtEndReadsNothing) {
+  TableFile file(PathTable(4));
+  TAdsTable& table = file.table();
+  const ClearFaults clear;
+  ASSERT_EQ(AceTestingFailAfter(ACE_TESTING_READ, 0, EIO), AE_SUCCESS);
+  table.StandAtEnd();
+  EXPECT_EQ(table.RecNo(), 4u);
+  EXPECT_TRUE(table.Eof());
+  EXPECT_EQ(AceTestingFaultsFired(ACE_TESTING_READ), 0u);
 }
 
 TEST(StepCost, AStepPastTheCountFindsWhatAnotherProgramAppended) {

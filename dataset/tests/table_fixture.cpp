@@ -38,9 +38,9 @@ std::string TableFile::FieldAsStored(std::size_t record, std::size_t field) cons
 }
 
 std::string NameOf(Op op) {
-  static const char* const kNames[] = {"Open",   "Close",  "First",  "Last",     "Next",
-                                       "Prior",  "Edit",   "Insert", "SetDatei", "Post",
-                                       "Cancel", "Delete", "Refresh"};
+  static const char* const kNames[] = {"Open",   "Close",  "First",   "Last",      "Next",
+                                       "Prior",  "Edit",   "Insert",  "SetDatei",  "Post",
+                                       "Cancel", "Delete", "Refresh", "StandAtEnd"};
   return kNames[static_cast<int>(op)];
 }
 
@@ -72,6 +72,8 @@ void Apply(TAdsTable& table, Op op) {
       return table.Delete();
     case Op::Refresh:
       return table.Refresh();
+    case Op::StandAtEnd:
+      return table.StandAtEnd();
   }
 }
 

@@ -55,7 +55,8 @@ enum class Op {
   Post,
   Cancel,
   Delete,
-  Refresh
+  Refresh,
+  StandAtEnd
 };
 std::string NameOf(Op op);
 void Apply(TAdsTable& table, Op op);

@@ -64,7 +64,8 @@ TEST(CliKillTest, ARunKilledAtAnyMomentIsUndoneByteForByte) {
     const std::string written = dbf_test::ReadFileBytes(table);
     killedWhileWriting += run.exitCode == -1 && written != pristine.BytesBefore();
     // Killed before the log had its header: the run had not begun to write the table.
-    constexpr std::uintmax_t kHeaderSize = sizeof "\xEF\xBB\xBFTabelle;Satz;Alt;Neu\r\n" - 1;
+    constexpr std::uintmax_t kHeaderSize =
+        sizeof "\xEF\xBB\xBFLauf;Art;Tabelle;Satz;Alt;Neu\r\n" - 1;
     if (!std::filesystem::exists(log) || std::filesystem::file_size(log) < kHeaderSize) {
       EXPECT_EQ(dbf_test::ReadFileBytes(table), pristine.BytesBefore()) << "changed, no log";
       continue;

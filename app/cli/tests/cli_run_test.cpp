@@ -4,8 +4,14 @@
 // the file; the undo after a run.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <cstdint>
@@ -18,6 +24,7 @@
 
 #include "program_process.h"
 #include "run_fixture.h"
+#include "run_log_format.h"
 #include "run_log_reader.h"
 #include "table_opener.h"
 
@@ -231,6 +238,29 @@ TEST(CliForecastTest, TakesNoLockWhereTheRunWaitsForOne) {
   ExpectOnlyPathsChanged(file, Rewritten(1, 2));
 }
 
+// The stop's message names the --ab that resumes the run at the first record not done, so that
+// a new text holding the old one is put in no record twice.
+TEST(CliResumeTest, TheStopNamesTheRecordToResumeFrom) {
+  const StateHome home;
+  const RunTableFile file(dbf_test::PathTable(kSevenPaths));
+  const std::string holdingTheOld = kOld + "\\Neu";
+  std::optional<RecordLockHolder> holder(std::in_place, file.Path(), 5);
+  const ProgramResult stopped = RunProgram(RunArguments(file, kOld, holdingTheOld));
+  EXPECT_EQ(stopped.exitCode, 1);
+  EXPECT_TRUE(stopped.err.ends_with(
+      "\nFortsetzen: derselbe Aufruf mit --ab 5, dem ersten Satz, den der Lauf nicht erledigt "
+      "hat.\n"))
+      << stopped.err;
+  holder.reset();
+  const ProgramResult resumed = RunProgram(RunArguments(file, kOld, holdingTheOld, {"--ab", "5"}));
+  EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
+  Paths once(kSevenPaths.size());
+  for (std::size_t r = 0; r < once.size(); ++r) {
+    once[r] = holdingTheOld + "\\" + std::to_string(r + 1);
+  }
+  ExpectOnlyPathsChanged(file, once);
+}
+
 // --- The log, and the undo after a run -------------------------------------------------------
 
 TEST(CliRunLogTest, NamesEachChangedRecordAsTheFileHoldsItAfterwards) {
@@ -245,7 +275,9 @@ TEST(CliRunLogTest, NamesEachChangedRecordAsTheFileHoldsItAfterwards) {
 
   const dbf_test::ReadTable after = dbf_test::ReadWithIndependentReader(file.Path());
   std::vector<LoggedChange> changes;
-  RunLogReader(log).ReadForward([&changes](const LoggedChange& c) { changes.push_back(c); });
+  RunLogHandlers handlers;
+  handlers.change = [&changes](const LoggedChange& c) { changes.push_back(c); };
+  RunLogReader(log).ReadForward(handlers);
   ASSERT_EQ(changes.size(), 5u);
   for (std::uint32_t i = 0; i < changes.size(); ++i) {
     const LoggedChange& change = changes[i];
@@ -258,41 +290,272 @@ TEST(CliRunLogTest, NamesEachChangedRecordAsTheFileHoldsItAfterwards) {
   }
 }
 
-// --protokoll appends only to a whole log of this tool: the table itself, any other file and a log
-// whose last line is torn are refused before anything is written, and stay as they were.
-struct ForeignLogCase {
+// The log's place is the user's alone: --protokoll takes a new file, or a whole log of this
+// version that is a regular file of the user's, writable by nobody else, and appends to it;
+// anything else is refused at once, before the table is touched and without blocking (a FIFO),
+// and stays as it was. An existing log folder of the default place is refused when it is a link,
+// someone else's or writable by others, with what mends it.
+struct LogPlaceCase {
   const char* name;
-  bool tableItself;
-  std::string content;  // of the file named, when not the table
+  // Makes the place in `dir` for a run over `file`; returns the --protokoll argument, empty for
+  // the default place (the state home is dir), "-" when it cannot be made here.
+  std::function<std::string(const dbf_test::TempDir& dir, const RunTableFile& file)> make;
+  std::string refusal;  // what standard error holds, %P% for the place; empty: the run is done
 };
-void PrintTo(const ForeignLogCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LogPlaceCase& c, std::ostream* os) { *os << c.name; }
 
-class CliForeignLogTest : public testing::TestWithParam<ForeignLogCase> {};
+class CliLogPlaceTest : public testing::TestWithParam<LogPlaceCase> {};
 
-TEST_P(CliForeignLogTest, IsRefusedAndLeftAsItWas) {
-  const ForeignLogCase& c = GetParam();
+TEST_P(CliLogPlaceTest, IsTheUsersAloneOrRefusedAtOnce) {
+  const LogPlaceCase& c = GetParam();
   const RunTableFile file(dbf_test::PathTable(kSevenPaths));
   const dbf_test::TempDir dir;
-  const std::string target = c.tableItself ? file.Path() : dir.File("ziel.csv");
-  if (!c.tableItself) std::ofstream(target, std::ios::binary) << c.content;
-  const std::string before = dbf_test::ReadFileBytes(target);
-  const ProgramResult run = RunProgram(RunArguments(file, kOld, kNew, {"--protokoll", target}));
+  const std::string log = c.make(dir, file);
+  if (log == "-") {
+    GTEST_SKIP() << "the place cannot be made here (another user's file takes root; a symbolic "
+                    "link on Windows takes a system that makes one)";
+  }
+  const std::string place = log.empty() ? dir.File("vellamor") : log;
+  std::error_code ignored;
+  const bool regular = std::filesystem::is_regular_file(place, ignored);
+  const std::string before = regular ? dbf_test::ReadFileBytes(place) : "";
+  std::vector<std::string> more;
+  if (!log.empty()) more = {"--protokoll", log};
+  const ProgramResult run =
+      RunProgram(RunArguments(file, kOld, kNew, more), {LogHomeAssignment(dir.Path())});
+  if (c.refusal.empty()) {
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    if (regular) {
+      EXPECT_TRUE(dbf_test::ReadFileBytes(place).starts_with(before));
+    }
+    ExpectOnlyPathsChanged(file, Rewritten(1, 7));
+    return;
+  }
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_THAT(run.err, testing::StartsWith("vellamor: "));
-  EXPECT_THAT(run.err, testing::HasSubstr(target));
-  EXPECT_EQ(dbf_test::ReadFileBytes(target), before);
+  std::string refusal = c.refusal;
+  for (std::size_t at; (at = refusal.find("%P%")) != std::string::npos;) {
+    refusal.replace(at, 3, place);
+  }
+  EXPECT_THAT(run.err, testing::HasSubstr(refusal));
+  if (regular) {
+    EXPECT_EQ(dbf_test::ReadFileBytes(place), before);
+  }
   EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CliForeignLogTest,
-    testing::Values(ForeignLogCase{"TheTableItself", true, ""},
-                    ForeignLogCase{"AText", false, "Einkaufsliste\r\nBrot\r\n"},
-                    ForeignLogCase{
-                        "ALogWithATornLastLine", false,
-                        "\xEF\xBB\xBFTabelle;Satz;Alt;Neu\r\n/t/vellamor.dbf;1;C:\\a;D:"}),
-    [](const auto& info) { return std::string(info.param.name); });
+#ifdef _WIN32
+// Adds to the rights of `path` (a file or a folder) that everyone may write it.
+bool LetEveryoneWrite(const std::string& path) {
+  const std::wstring name = dbf_test::WideText(path);
+  PACL rights = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &rights, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  EXPLICIT_ACCESSW everyone{};
+  everyone.grfAccessPermissions = GENERIC_WRITE;
+  everyone.grfAccessMode = GRANT_ACCESS;
+  everyone.grfInheritance = NO_INHERITANCE;
+  everyone.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
+  everyone.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+  wchar_t world[] = L"EVERYONE";
+  everyone.Trustee.ptstrName = world;
+  PACL widened = nullptr;
+  bool set = ::SetEntriesInAclW(1, &everyone, rights, &widened) == ERROR_SUCCESS &&
+             ::SetNamedSecurityInfoW(const_cast<wchar_t*>(name.c_str()), SE_FILE_OBJECT,
+                                     DACL_SECURITY_INFORMATION, nullptr, nullptr, widened,
+                                     nullptr) == ERROR_SUCCESS;
+  ::LocalFree(widened);
+  ::LocalFree(descriptor);
+  return set;
+}
+#endif
+
+// A whole log of an earlier run in dir.
+std::string EarlierLog(const dbf_test::TempDir& dir) {
+  const std::string log = dir.File("frueher.csv");
+  dbf_test::WriteFileBytes(log, std::string(run_log_format::kHeader) +
+                                    "20270101-000000-00000000;geplant;/t/vellamor.dbf;1;a;b\r\n");
+  return log;
+}
+
+std::string Written(const dbf_test::TempDir& dir, const std::string& bytes) {
+  const std::string path = dir.File("ziel.csv");
+  dbf_test::WriteFileBytes(path, bytes);
+  return path;
+}
+
+constexpr const char* kNotALog =
+    "Zeile 1: die Kennung eines UTF-8-Textes (BOM) fehlt; das ist kein Protokoll eines Laufs; an "
+    "diese Datei wird nichts angehängt";
+constexpr const char* kNoRegularFile =
+    "Die Protokolldatei %P% ist keine gewöhnliche Datei (ein Verzeichnis, ein Gerät oder eine "
+    "Pipe); ein Protokoll wird nur in eine Datei geschrieben. Abhilfe: eine neue Datei nennen.";
+
+std::vector<LogPlaceCase> LogPlaceCases() {
+  std::vector<LogPlaceCase> cases = {
+      {"ANewFile",
+       [](const dbf_test::TempDir& dir, const RunTableFile&) { return dir.File("neu.csv"); }, ""},
+      {"AWholeLogOfThisVersion",
+       [](const dbf_test::TempDir& dir, const RunTableFile&) { return EarlierLog(dir); }, ""},
+      {"TheDefaultPlace",
+       [](const dbf_test::TempDir&, const RunTableFile&) { return std::string(); }, ""},
+      {"TheTableItself",
+       [](const dbf_test::TempDir&, const RunTableFile& file) { return file.Path(); }, kNotALog},
+      {"AText",
+       [](const dbf_test::TempDir& dir, const RunTableFile&) {
+         return Written(dir, "Einkaufsliste\r\nBrot\r\n");
+       },
+       kNotALog},
+      {"ALogWithATornLastLine",
+       [](const dbf_test::TempDir& dir, const RunTableFile&) {
+         return Written(dir,
+                        std::string(run_log_format::kHeader) + "20270101-000000-00000000;gepl");
+       },
+       "Zeile 2: die Zeile ist unvollständig (ein abgebrochener Schreibvorgang); an diese Datei "
+       "wird nichts angehängt"},
+      {"ALogOfTheFirstVersion",
+       [](const dbf_test::TempDir& dir, const RunTableFile&) {
+         return Written(dir,
+                        std::string(run_log_format::kFirstHeader) + "/t/vellamor.dbf;1;a;b\r\n");
+       },
+       "stammt von einer früheren Version dieses Programms (Kopfzeile Tabelle;Satz;Alt;Neu)"},
+      {"AnEmptyFile",
+       [](const dbf_test::TempDir& dir, const RunTableFile&) { return Written(dir, ""); },
+       "Die Protokolldatei %P% ist leer; angehängt wird nur an ein vollständiges Protokoll dieses "
+       "Programms."},
+      {"AFolder",
+       [](const dbf_test::TempDir& dir, const RunTableFile&) {
+         std::filesystem::create_directory(dbf_test::FsPath(dir.File("ordner")));
+         return dir.File("ordner");
+       },
+       kNoRegularFile},
+  };
+#ifndef _WIN32  // modes, owners, links, FIFOs and devices as Linux has them
+  const std::vector<LogPlaceCase> linuxOnly = {
+      {"ALogWritableByOthers",
+       [](const dbf_test::TempDir& dir, const RunTableFile&) {
+         const std::string log = EarlierLog(dir);
+         ::chmod(log.c_str(), 0666);
+         return log;
+       },
+       "Die Protokolldatei %P% ist auch für andere beschreibbar (Rechte 0666); an sie wird "
+       "nichts angehängt: wer sie ändern kann, bestimmt, was ein Rückgängigmachen schreibt. "
+       "Abhilfe: chmod 600 %P%."},
+      {"AnotherUsersLog",
+       [](const dbf_test::TempDir& dir, const RunTableFile&) {
+         const std::string log = EarlierLog(dir);
+         if (::chown(log.c_str(), ::geteuid() + 1, ::getegid()) != 0) return std::string("-");
+         return log;
+       },
+       "Die Protokolldatei %P% gehört einem anderen Benutzer; an sie wird nichts angehängt"},
+      {"ALinkToALog",
+       [](const dbf_test::TempDir& dir, const RunTableFile&) {
+         const std::string link = dir.File("verknuepft.csv");
+         ::symlink(EarlierLog(dir).c_str(), link.c_str());
+         return link;
+       },
+       "Die Protokolldatei %P% ist eine symbolische Verknüpfung; an sie wird nichts angehängt"},
+      {"AFifo",
+       [](const dbf_test::TempDir& dir, const RunTableFile&) {
+         ::mkfifo(dir.File("fifo").c_str(), 0600);
+         return dir.File("fifo");
+       },
+       kNoRegularFile},
+      {"ADevice",
+       [](const dbf_test::TempDir&, const RunTableFile&) { return std::string("/dev/null"); },
+       kNoRegularFile},
+      {"AFolderThatIsALink",
+       [](const dbf_test::TempDir& dir, const RunTableFile&) {
+         std::filesystem::create_directory(dir.File("anderswo"));
+         ::symlink(dir.File("anderswo").c_str(), dir.File("vellamor").c_str());
+         return std::string();
+       },
+       "Das Protokollverzeichnis %P% ist eine symbolische Verknüpfung und wird nicht benutzt: wer "
+       "es ändern kann, kann die Protokolle darin ersetzen, und ein Rückgängigmachen schreibt, was "
+       "sie sagen. Abhilfe: das Verzeichnis entfernen; das Programm legt es beim nächsten Lauf "
+       "neu an, nur für Sie lesbar."},
+      {"AFolderWritableByOthers",
+       [](const dbf_test::TempDir& dir, const RunTableFile&) {
+         std::filesystem::create_directory(dir.File("vellamor"));
+         ::chmod(dir.File("vellamor").c_str(), 0777);
+         return std::string();
+       },
+       "Das Protokollverzeichnis %P% ist auch für andere beschreibbar (Rechte 0777) und wird nicht "
+       "benutzt: wer es ändern kann, kann die Protokolle darin ersetzen, und ein Rückgängigmachen "
+       "schreibt, was sie sagen. Abhilfe: chmod 700 %P%."},
+      {"AnotherUsersFolder",
+       [](const dbf_test::TempDir& dir, const RunTableFile&) {
+         std::filesystem::create_directory(dir.File("vellamor"));
+         ::chmod(dir.File("vellamor").c_str(), 0700);
+         if (::chown(dir.File("vellamor").c_str(), ::geteuid() + 1, ::getegid()) != 0) {
+           return std::string("-");
+         }
+         return std::string();
+       },
+       "Das Protokollverzeichnis %P% gehört einem anderen Benutzer und wird nicht benutzt"},
+  };
+  cases.insert(cases.end(), linuxOnly.begin(), linuxOnly.end());
+#else  // rights, links and devices as Windows has them
+  const std::vector<LogPlaceCase> windowsOnly = {
+      {"ALogWritableByEveryone",
+       [](const dbf_test::TempDir& dir, const RunTableFile&) {
+         const std::string log = EarlierLog(dir);
+         return LetEveryoneWrite(log) ? log : std::string("-");
+       },
+       "Die Protokolldatei %P% ist auch für andere Benutzer beschreibbar; an sie wird nichts "
+       "angehängt: wer sie ändern kann, bestimmt, was ein Rückgängigmachen schreibt. Abhilfe: in "
+       "den Eigenschaften (Sicherheit) nur Ihnen Schreibrechte lassen."},
+      {"ALinkToALog",
+       [](const dbf_test::TempDir& dir, const RunTableFile&) {
+         const std::string link = dir.File("verknuepft.csv");
+         // Wine answers that it made the link and makes none.
+         ::CreateSymbolicLinkW(dbf_test::WideText(link).c_str(),
+                               dbf_test::WideText(EarlierLog(dir)).c_str(), 0);
+         const DWORD attributes = ::GetFileAttributesW(dbf_test::WideText(link).c_str());
+         const bool made = attributes != INVALID_FILE_ATTRIBUTES &&
+                           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+         return made ? link : std::string("-");
+       },
+       "Die Protokolldatei %P% ist eine symbolische Verknüpfung; an sie wird nichts angehängt"},
+      {"ADevice", [](const dbf_test::TempDir&, const RunTableFile&) { return std::string("NUL"); },
+       kNoRegularFile},
+      {"AFolderWritableByEveryone",
+       [](const dbf_test::TempDir& dir, const RunTableFile&) {
+         std::filesystem::create_directory(dbf_test::FsPath(dir.File("vellamor")));
+         return LetEveryoneWrite(dir.File("vellamor")) ? std::string() : std::string("-");
+       },
+       "Das Protokollverzeichnis %P% ist auch für andere Benutzer beschreibbar und wird nicht "
+       "benutzt"},
+  };
+  cases.insert(cases.end(), windowsOnly.begin(), windowsOnly.end());
+#endif
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliLogPlaceTest, testing::ValuesIn(LogPlaceCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// A FIFO that a reader holds open is refused as well: not a byte of the log goes into it.
+TEST(CliLogPlaceTest, AFifoWithAReaderGetsNothing) {
+  const RunTableFile file(dbf_test::PathTable(kSevenPaths));
+  const dbf_test::TempDir dir;
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const ProgramResult run = RunProgram(RunArguments(file, kOld, kNew, {"--protokoll", fifo}));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_THAT(run.err, testing::HasSubstr("ist keine gewöhnliche Datei"));
+  char byte;
+  EXPECT_LE(::read(reader, &byte, 1), 0) << "the log went into the pipe";
+  ::close(reader);
+  EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
+}
+#endif
 
 #ifndef _WIN32  // the folders' modes and the umask are Linux's
 // The log holds the paths of a user's documents: its folder and the log are the user's alone,

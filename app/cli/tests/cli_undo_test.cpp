@@ -1,27 +1,34 @@
-// `vellamor --rueckgaengig LOGDATEI`, on logs written here by hand in the run's format and on
+// `vellamor --rueckgaengig LOGDATEI`, on logs of the first version written here by hand and on
 // logs of real runs: last line first across the whole log, every record that holds its logged
 // new path gets its old one back; one that holds the old one needs nothing (an undo repeated or
-// resumed ends with 0); one changed since is left alone and reported (exit 3); a table is one
-// file however the log spells it; a torn last line is reported and left out; a log that is not
-// one, or names a table that does not open, fails with exit 1 before anything is written. The
-// files are checked by the independent reader.
+// resumed ends with 0); one changed since is left alone and reported (exit 3); a correction
+// supersedes its run's line before it; a record that runs changed and changed back is not
+// written; the field's exact bytes come back; a table is one file however the log spells it; a
+// torn last line is reported and left out; a damaged line or one whose record is gone is named
+// and skipped, the rest undone (exit 3); a log that is not one, or names a table that does not
+// open, fails with exit 1 before anything is written. The files are checked by the independent
+// reader.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "path_run.h"
 #include "program_process.h"
 #include "run_fixture.h"
+#include "table_opener.h"
 
 namespace {
 
 using Paths = std::vector<std::optional<std::string>>;
 
-// The log's bytes: BOM, header, then the given lines, each already in the log's CSV form.
+// A log of the first version: BOM, header, then the given lines, each already in the log's CSV
+// form.
 std::string LogText(const std::vector<std::string>& lines) {
   std::string text =
       "\xEF\xBB\xBF"
@@ -193,14 +200,18 @@ TEST(CliUndoAfterRunTest, PathsThatLookLikeFormulasGoBackExactly) {
   const ProgramResult run =
       RunProgram(RunArguments(table.Directory(), R"(C:\Daten)", R"(D:\Akten)", log));
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const std::string& t = table.Path();
-  EXPECT_EQ(dbf_test::ReadFileBytes(log),
-            LogText({t + R"(;1;'=C:\Daten\a;'=D:\Akten\a)", t + R"(;2;'+C:\Daten\b;'+D:\Akten\b)",
-                     t + R"(;3;'-C:\Daten\c;'-D:\Akten\c)", t + R"(;4;'@C:\Daten\d;'@D:\Akten\d)",
-                     t + R"(;5;''C:\Daten\e;''D:\Akten\e)",
-                     t + R"x(;6;"'=HYPERLINK(""http://h/?""&A1;""C:\Daten"")";)x"
-                         R"x("'=HYPERLINK(""http://h/?""&A1;""D:\Akten"")")x",
-                     t + R"(;7;C:\Daten\'=g;D:\Akten\'=g)"}));
+  const std::string t = "L1;geplant;" + table.Path();
+  std::string expected = kLogHeader;
+  for (const std::string& line :
+       {t + R"(;1;'=C:\Daten\a;'=D:\Akten\a)", t + R"(;2;'+C:\Daten\b;'+D:\Akten\b)",
+        t + R"(;3;'-C:\Daten\c;'-D:\Akten\c)", t + R"(;4;'@C:\Daten\d;'@D:\Akten\d)",
+        t + R"(;5;''C:\Daten\e;''D:\Akten\e)",
+        t + R"x(;6;"'=HYPERLINK(""http://h/?""&A1;""C:\Daten"")";)x"
+            R"x("'=HYPERLINK(""http://h/?""&A1;""D:\Akten"")")x",
+        t + R"(;7;C:\Daten\'=g;D:\Akten\'=g)"}) {
+    expected += line + "\r\n";
+  }
+  EXPECT_EQ(WithRunsNumbered(dbf_test::ReadFileBytes(log)), expected);
 
   const ProgramResult undo = RunProgram({"--rueckgaengig", log});
   EXPECT_EQ(undo.exitCode, 0) << undo.err;
@@ -208,6 +219,107 @@ TEST(CliUndoAfterRunTest, PathsThatLookLikeFormulasGoBackExactly) {
       << undo.out;
   EXPECT_TRUE(undo.out.ends_with("\n7 von 7 Änderungen zurückgenommen.\n")) << undo.out;
   EXPECT_EQ(dbf_test::ReadFileBytes(table.Path()), table.BytesBefore());
+}
+
+// The file's bytes but those of the header's date of the last update, which a writer sets.
+std::string WithoutUpdateDate(std::string bytes) {
+  if (bytes.size() >= 4) bytes.replace(1, 3, 3, '\0');
+  return bytes;
+}
+
+// A field padded with NULs, one holding a path, its NUL and what a C program left behind it, one
+// with a control character that another program stored: each comes back byte for byte, and the
+// log shows the bytes as pictures.
+TEST(CliUndoAfterRunTest, TheFieldsComeBackByteForByte) {
+  const RunTableFile table(
+      dbf_test::PathTable({std::string(R"(C:\Daten\a.pdf)") + std::string(26, '\0'),
+                           std::string("C:\\Daten\\b.pdf\0alter Rest", 25),
+                           std::string("C:\\Daten\\c.pdf\0\t\x01", 17), R"(X:\d)"}));
+  const dbf_test::TempDir logDir;
+  const std::string log = logDir.File("umzug.csv");
+  ASSERT_EQ(RunProgram(RunArguments(table.Directory(), R"(C:\Daten)", R"(D:\Akten)", log)).exitCode,
+            0);
+  const std::string logged = dbf_test::ReadFileBytes(log);
+  EXPECT_NE(logged.find(";2;C:\\Daten\\b.pdf␀alter Rest;D:\\Akten\\b.pdf\r\n"), std::string::npos)
+      << logged;
+  EXPECT_NE(logged.find(";3;C:\\Daten\\c.pdf␀␉␁;"), std::string::npos) << logged;
+  const ProgramResult undo = RunProgram({"--rueckgaengig", log});
+  EXPECT_EQ(undo.exitCode, 0) << undo.err;
+  std::string nulPadding;
+  for (int n = 0; n < 26; ++n) nulPadding += "␀";
+  EXPECT_NE(undo.out.find("Satz 1: D:\\Akten\\a.pdf -> C:\\Daten\\a.pdf" + nulPadding + "\n"),
+            std::string::npos)
+      << undo.out;
+  EXPECT_EQ(WithoutUpdateDate(dbf_test::ReadFileBytes(table.Path())),
+            WithoutUpdateDate(table.BytesBefore()));
+}
+
+// Another program changes records after the plan read them, before the run locks them: each
+// gets a corrected line, and the undo puts back what that program stored, ends with 0 and,
+// repeated, writes nothing.
+TEST(CliUndoAfterRunTest, ALogWithCorrectedLinesIsUndoneToTheEndAndAgainWritesNothing) {
+  const RunTableFile table(dbf_test::PathTable(
+      {R"(C:\Daten\1)", R"(C:\Daten\2)", R"(C:\Daten\3)", R"(C:\Daten\4)", R"(C:\Daten\5)"}));
+  const dbf_test::TempDir logDir;
+  const std::string log = logDir.File("umzug.csv");
+  {
+    TableOpener components;
+    components.OpenTable(table.Directory());
+    class OtherProgram : public RunListener {
+     public:
+      explicit OtherProgram(const RunTableFile& file) : file_(file) {}
+      void BetweenRecords() override {
+        if (++records_ != 1) return;
+        WritePathAsAnotherProgram(file_, 3, R"(C:\Daten\spaet3)");
+        WritePathAsAnotherProgram(file_, 5, R"(C:\Daten\spaet5)");
+      }
+
+     private:
+      const RunTableFile& file_;
+      int records_ = 0;
+    } other(table);
+    const RunSummary run = RunPathRewrite(*components.table, RunTexts{R"(C:\Daten)", R"(D:)"},
+                                          RunOptions{log, nullptr}, other);
+    ASSERT_EQ(run.changed, 5u);
+  }
+  const std::string logged = WithRunsNumbered(dbf_test::ReadFileBytes(log));
+  EXPECT_NE(logged.find("L1;korrigiert;" + table.Path() + R"(;3;C:\Daten\spaet3;D:\spaet3)"),
+            std::string::npos)
+      << logged;
+
+  const ProgramResult undo = RunProgram({"--rueckgaengig", log});
+  EXPECT_EQ(undo.exitCode, 0) << undo.out;
+  EXPECT_TRUE(
+      undo.out.ends_with("\n5 von 7 Änderungen zurückgenommen, 2 durch eine Korrektur ersetzt.\n"))
+      << undo.out;
+  ExpectOnlyPathsChanged(table, Paths{std::nullopt, std::nullopt, R"(C:\Daten\spaet3)",
+                                      std::nullopt, R"(C:\Daten\spaet5)"});
+  const std::string afterUndo = dbf_test::ReadFileBytes(table.Path());
+  const ProgramResult again = RunProgram({"--rueckgaengig", log});
+  EXPECT_EQ(again.exitCode, 0) << again.out;
+  EXPECT_EQ(again.out,
+            "0 von 7 Änderungen zurückgenommen, 5 schon wie vor dem Lauf, 2 durch eine Korrektur "
+            "ersetzt.\n");
+  EXPECT_EQ(dbf_test::ReadFileBytes(table.Path()), afterUndo);
+}
+
+// Two runs into one log, A -> B and then B -> A: every record holds what it held before the
+// first, and neither undo writes a record (other programs would see each go A -> B -> A).
+TEST(CliUndoAfterRunTest, ALogOfAToBThenBToAIsUndoneWithoutAWrite) {
+  const RunTableFile table(dbf_test::PathTable({R"(C:\A\1)", R"(X:\2)", R"(C:\A\3)"}));
+  const dbf_test::TempDir logDir;
+  const std::string log = logDir.File("umzug.csv");
+  ASSERT_EQ(RunProgram(RunArguments(table.Directory(), R"(C:\A)", R"(C:\B)", log)).exitCode, 0);
+  ASSERT_EQ(RunProgram(RunArguments(table.Directory(), R"(C:\B)", R"(C:\A)", log)).exitCode, 0);
+  const std::string afterRuns = dbf_test::ReadFileBytes(table.Path());
+  for (int undo = 1; undo <= 2; ++undo) {
+    SCOPED_TRACE("undo " + std::to_string(undo));
+    const ProgramResult result = RunProgram({"--rueckgaengig", log});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "0 von 4 Änderungen zurückgenommen, 4 schon wie vor dem Lauf.\n");
+    EXPECT_EQ(dbf_test::ReadFileBytes(table.Path()), afterRuns);
+  }
+  ExpectOnlyPathsChanged(table, Paths(3));
 }
 
 #ifndef _WIN32  // a symbolic link to a directory, as Linux makes one
@@ -224,8 +336,8 @@ TEST(CliUndoAfterRunTest, OneTableUnderTwoNamesGoesBackToItsFirstState) {
             0);
   ASSERT_EQ(RunProgram(RunArguments(link, R"(E:\Mitte)", R"(F:\Ende)", log)).exitCode, 0);
   const std::string logged = dbf_test::ReadFileBytes(log);
-  ASSERT_NE(logged.find("\r\n" + table.Path() + ";1;"), std::string::npos) << logged;
-  ASSERT_NE(logged.find("\r\n" + link + "/vellamor.dbf;1;"), std::string::npos) << logged;
+  ASSERT_NE(logged.find(";geplant;" + table.Path() + ";1;"), std::string::npos) << logged;
+  ASSERT_NE(logged.find(";geplant;" + link + "/vellamor.dbf;1;"), std::string::npos) << logged;
 
   const ProgramResult undo = RunProgram({"--rueckgaengig", log});
   EXPECT_EQ(undo.exitCode, 0) << undo.err;
@@ -266,7 +378,8 @@ TEST(CliUndoAfterRunTest, ATornLastLineIsReportedAndTheLinesBeforeItAreUndone) {
 
 struct FailureCase {
   const char* name;
-  // The log's lines for the table at `tablePath`; a null result: no log file at all.
+  // The log's lines (of the first version) for the table at `tablePath`, the first of them
+  // taken for the whole file when it is not a change; a null result: no log file at all.
   std::optional<std::vector<std::string>> (*lines)(const std::string& tablePath);
   std::string message;  // what standard error holds, %LOG% and %TABLE% for the two paths
 };
@@ -279,7 +392,10 @@ TEST_P(CliUndoFailureTest, EndsWith1BeforeAnythingIsWritten) {
   const auto lines = GetParam().lines(table.Path());
   dbf_test::TempDir logDir;
   const std::string logPath = logDir.File("protokoll.csv");
-  if (lines) dbf_test::WriteFileBytes(logPath, LogText(*lines));
+  if (lines) {
+    const bool aChange = lines->front().find(';') != std::string::npos;
+    dbf_test::WriteFileBytes(logPath, aChange ? LogText(*lines) : lines->front());
+  }
   const ProgramResult result = RunProgram({"--rueckgaengig", logPath});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.out, "");
@@ -306,13 +422,6 @@ INSTANTIATE_TEST_SUITE_P(
             },
             "vellamor: Das Protokoll %LOG% kann nicht gelesen werden: Datei oder Verzeichnis nicht "
             "vorhanden (errno 2)"},
-        // The first line alone could be undone; the whole log is checked first.
-        FailureCase{"MalformedLastLine",
-                    [](const std::string& t) -> std::optional<std::vector<std::string>> {
-                      return std::vector<std::string>{
-                          t + R"(;2;C:\Daten\Büro\b.pdf;D:\Ablage\Büro\b.pdf)", t + ";vier;a;b"};
-                    },
-                    "vellamor: Protokoll %LOG%, Zeile 3: \"vier\" ist keine Satznummer."},
         FailureCase{"DirectoryMissing",
                     [](const std::string&) -> std::optional<std::vector<std::string>> {
                       return std::vector<std::string>{kMissingDirectory +
@@ -333,13 +442,92 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "vellamor: Datensatz 2 aus Zeile 3 des Protokolls: Das Zeichen '€' (U+20AC) "
                     "kann im Feld 'datei' nicht gespeichert werden."},
-        FailureCase{"RecordBeyondTheTable",
-                    [](const std::string& t) -> std::optional<std::vector<std::string>> {
+        FailureCase{"NoLogAtAll",
+                    [](const std::string&) -> std::optional<std::vector<std::string>> {
                       return std::vector<std::string>{
-                          t + R"(;2;C:\Daten\Büro\b.pdf;D:\Ablage\Büro\b.pdf)", t + ";99;a;b"};
+                          "\xEF\xBB\xBF"
+                          "Einkaufsliste\r\n"};
                     },
-                    "vellamor: Datensatz 99 aus Zeile 3 des Protokolls gibt es nicht, die "
-                    "Tabelle hat 4 Datensätze."}),
+                    "vellamor: Protokoll %LOG%, Zeile 1: die Kopfzeile ist weder "
+                    "Lauf;Art;Tabelle;Satz;Alt;Neu noch Tabelle;Satz;Alt;Neu."}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// --- What the undo cannot do, it names and leaves; every other line is undone, exit 3 ----------
+
+struct WhatItCanCase {
+  const char* name;
+  std::string (*log)(const std::string& table);  // the whole log, for the table after the run
+  std::string skipped;                           // what the undo prints first
+  std::string count;                             // its last line
+};
+void PrintTo(const WhatItCanCase& c, std::ostream* os) { *os << c.name; }
+
+class CliUndoDoesWhatItCanTest : public testing::TestWithParam<WhatItCanCase> {};
+
+TEST_P(CliUndoDoesWhatItCanTest, NamesWhatItLeavesAndUndoesTheRest) {
+  const WhatItCanCase& c = GetParam();
+  const RunTableFile table(dbf_test::PathTable(kAfterRun));
+  dbf_test::TempDir logDir;
+  const std::string log = logDir.File("protokoll.csv");
+  dbf_test::WriteFileBytes(log, c.log(table.Path()));
+  const ProgramResult result = RunProgram({"--rueckgaengig", log});
+  EXPECT_EQ(result.exitCode, 3) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(result.out.starts_with(c.skipped + "Tabelle " + table.Path() + ":\n")) << result.out;
+  EXPECT_TRUE(result.out.ends_with("\n" + c.count + "\n")) << result.out;
+  ExpectOnlyPathsChanged(table, kBeforeRun);
+}
+
+// The run's lines in this version's form, of the run with `mark`.
+std::string MarkedLine(const std::string& mark, const std::string& fields) {
+  return mark + ";geplant;" + fields + "\r\n";
+}
+const std::string kFirstRun = "20270103-091500-0a1b2c3d";
+const std::string kSecondRun = "20270103-091500-0f0f0f0f";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliUndoDoesWhatItCanTest,
+    testing::Values(
+        WhatItCanCase{"ADamagedLine",
+                      [](const std::string& t) {
+                        const std::vector<std::string> run = LinesOfTheRun(t);
+                        return LogText({run[0], t + ";vier;a;b", run[1]});
+                      },
+                      "Zeile 3 des Protokolls bleibt unbeachtet: \"vier\" ist keine Satznummer.\n",
+                      "2 von 2 Änderungen zurückgenommen, 1 Zeile unbeachtet."},
+        // The table was packed after the run: record 99 is gone.
+        WhatItCanCase{"ARecordThatIsGone",
+                      [](const std::string& t) {
+                        const std::vector<std::string> run = LinesOfTheRun(t);
+                        return LogText({run[0], t + ";99;a;b", run[1]});
+                      },
+                      "Zeile 3 des Protokolls bleibt unbeachtet: Datensatz 99 gibt es nicht "
+                      "(mehr), die Tabelle hat 4 Datensätze.\n",
+                      "2 von 3 Änderungen zurückgenommen, 1 Zeile unbeachtet."},
+        // Two runs into one log, the first killed while it wrote a line: its fragment runs into
+        // the second run's line, which is undone.
+        WhatItCanCase{
+            "ATornFragmentWithinTheLog",
+            [](const std::string& t) {
+              return kLogHeader +
+                     MarkedLine(kFirstRun, t + R"(;2;C:\Daten\Büro\b.pdf;D:\Ablage\Büro\b.pdf)") +
+                     kFirstRun + ";geplant;" + t + R"(;3;"C:\Daten\c;)" +
+                     MarkedLine(kSecondRun,
+                                t + R"(;4;"C:\Daten\d;""x"".pdf";"D:\Ablage\d;""x"".pdf")");
+            },
+            "Zeile 3 des Protokolls bleibt unbeachtet: sie beginnt mit dem Rest einer "
+            "abgebrochenen Zeile, der unbeachtet bleibt (nach dem schließenden "
+            "Anführungszeichen folgt weder \";\" noch das Zeilenende).\n",
+            "2 von 2 Änderungen zurückgenommen, 1 Zeile unbeachtet."},
+        // A path holding a line feed, the log's disk full while its line was written.
+        WhatItCanCase{"ATornLastLineHoldingAQuotedLineBreak",
+                      [](const std::string& t) {
+                        return LogText(LinesOfTheRun(t)) + t + ";3;\"C:\\Daten\\x\nb\";\"D:";
+                      },
+                      "Zeile 4 des Protokolls bleibt unbeachtet: die letzte Zeile ist "
+                      "unvollständig, und ein Anführungszeichen über einen Zeilenumbruch hinweg "
+                      "wird nicht geschlossen.\n",
+                      "2 von 2 Änderungen zurückgenommen, 1 Zeile unbeachtet."}),
+    [](const testing::TestParamInfo<WhatItCanCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -32,56 +32,6 @@ dbf_test::TableDef HalfChangingTable() {
   return dbf_test::PathTable(paths);
 }
 
-// The system's log files, with what a power cut would leave of them: the bytes appended up to
-// the last sync. Once `failAtByte` bytes have been appended, the disk is full: the append that
-// reaches it writes only what fits (a torn line) and fails with ENOSPC, as does every later one.
-class PowerCutLogFiles : public LogFiles {
- public:
-  explicit PowerCutLogFiles(std::size_t failAtByte) : failAtByte_(failAtByte) {}
-
-  std::unique_ptr<LogFile> Open(const std::string& path, bool create, int* error) override {
-    std::unique_ptr<LogFile> file = SystemLogFiles().Open(path, create, error);
-    if (file == nullptr) return nullptr;
-    return std::make_unique<File>(std::move(file), *this);
-  }
-  int MakeDirectory(const std::string& path) override {
-    return SystemLogFiles().MakeDirectory(path);
-  }
-
-  const std::string& Durable() const { return durable_; }
-  int Syncs() const { return syncs_; }
-
- private:
-  class File : public LogFile {
-   public:
-    File(std::unique_ptr<LogFile> base, PowerCutLogFiles& files)
-        : base_(std::move(base)), files_(files) {}
-    int Append(std::string_view bytes) override {
-      const std::size_t room =
-          files_.failAtByte_ - std::min(files_.failAtByte_, files_.appended_.size());
-      const std::string_view written = bytes.substr(0, room);
-      if (const int error = base_->Append(written)) return error;
-      files_.appended_.append(written);
-      return written.size() < bytes.size() ? ENOSPC : 0;
-    }
-    int Sync() override {
-      if (const int error = base_->Sync()) return error;
-      files_.durable_ = files_.appended_;
-      ++files_.syncs_;
-      return 0;
-    }
-
-   private:
-    std::unique_ptr<LogFile> base_;
-    PowerCutLogFiles& files_;
-  };
-
-  const std::size_t failAtByte_;
-  std::string appended_;
-  std::string durable_;
-  int syncs_ = 0;
-};
-
 // At every record it saves, the record's line must already be durable.
 class DurabilityWatch : public RunListener {
  public:
@@ -89,7 +39,8 @@ class DurabilityWatch : public RunListener {
       : files_(files), tableFile_(std::move(tableFile)) {}
   void Saved(const SavedChange& change) override {
     const PathChange decoded = change.Decoded();
-    const std::string line = tableFile_ + ";" + std::to_string(decoded.recno) + ";" +
+    // Whatever its run's mark and kind.
+    const std::string line = ";" + tableFile_ + ";" + std::to_string(decoded.recno) + ";" +
                              decoded.oldPath + ";" + decoded.newPath + "\r\n";
     if (files_.Durable().find(line) == std::string::npos) notYetDurable.push_back(decoded.recno);
   }

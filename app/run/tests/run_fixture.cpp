@@ -107,6 +107,10 @@ void RestoreLogHome(const std::optional<std::string>& before) {
 #endif
 }
 
+std::string LogHomeAssignment(const std::string& directory) {
+  return std::string(kLogHome) + "=" + directory;
+}
+
 StateHome::StateHome() : before_(SetLogHome(dir_.Path())) {}
 
 StateHome::~StateHome() { RestoreLogHome(before_); }
@@ -192,6 +196,28 @@ void RecordLockHolder::Release() {
 }
 
 #endif
+
+std::string WithRunsNumbered(const std::string& log) {
+  std::vector<std::string> marks;
+  std::string numbered;
+  std::size_t at = 0;
+  for (bool header = true; at < log.size(); header = false) {
+    std::size_t end = log.find('\n', at);
+    end = end == std::string::npos ? log.size() : end + 1;
+    const std::string line = log.substr(at, end - at);
+    at = end;
+    const std::size_t separator = line.find(';');
+    const std::string mark = line.substr(0, separator);
+    if (header || separator != 24) {
+      numbered += line;
+      continue;
+    }
+    auto known = std::find(marks.begin(), marks.end(), mark);
+    if (known == marks.end()) known = marks.insert(marks.end(), mark);
+    numbered += "L" + std::to_string(known - marks.begin() + 1) + line.substr(separator);
+  }
+  return numbered;
+}
 
 std::string RefusedForAll(std::uint32_t records, const std::string& reason) {
   std::string text = "vellamor: Nichts wurde geändert: " + std::to_string(records) +

@@ -165,6 +165,11 @@ TEST_P(IndexFormTest, RunAndUndoKeepTheIndexValid) {
   EXPECT_THAT(DescribeSummary(run.summary), testing::EndsWith("\n" + kept));
   EXPECT_THAT(dir.Verdict(c.order), StartsWith(Sound(kRecords)));
   EXPECT_NE(Counter(dir.Index()), counter) << "programs that cached the index would not reread it";
+  // The log names the index and the order the run kept it in, with the run's first lines.
+  const std::string log = WithRunsNumbered(dbf_test::ReadFileBytes(dir.Log(1)));
+  EXPECT_TRUE(log.starts_with(kLogHeader + "L1;Index;" + dir.Table() + ";;pfad.ntx;" +
+                              (c.order == NtxOrder::kGerman ? "deutsch" : "bytes") + "\r\n"))
+      << log.substr(0, 300);
 
   int code = -1;
   const std::string undo = dir.Undo(1, &code);

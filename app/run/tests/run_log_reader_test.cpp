@@ -1,8 +1,9 @@
-// The run's log as the undo reads it: every field as the run wrote it, quoting and formula
-// escape undone, lines counted as a text editor counts them, from the start and from the end
-// alike, whatever the size of the blocks read; a torn last line left out and reported; anything
-// else that is not such a log refused with the line and the fault. And the check before a run
-// appends to a file.
+// The run's log as the undo reads it, of this version and of the first: every field as the run
+// wrote it, quoting, formula escape and the pictures of control characters undone, lines counted
+// as a text editor counts them, from the start and from the end alike, whatever the size of the
+// blocks read; a torn last line left out and reported; a damaged line skipped and named, the line
+// a fragment ran into found by its mark; a file that is no log refused. And the check before a
+// run appends to a file.
 #include "run_log_reader.h"
 
 #include <gtest/gtest.h>
@@ -19,36 +20,57 @@
 namespace {
 
 const std::string kStart(run_log_format::kHeader);
+const std::string kFirstStart(run_log_format::kFirstHeader);
+const std::string kMark = "20270103-091500-0a1b2c3d";
+const std::string kOtherMark = "20270103-101500-ffff0000";
+
+// A line of this version, its fields given as written.
+std::string Line(const std::string& fields, const std::string& mark = kMark) {
+  return mark + ";" + fields + "\r\n";
+}
 
 // Block sizes that cut lines, fields, the BOM and CR LF everywhere, and the program's own.
 const std::vector<std::size_t> kBlockSizes = {1, 2, 7, 64, RunLogReader::kBlockBytes};
 
 struct ReadLog {
-  std::vector<LoggedChange> forward;
-  std::vector<LoggedChange> backward;
+  std::vector<std::string> forward;   // changes, index lines and skipped lines, in order
+  std::vector<std::string> backward;  // changes
   RunLogExtent extent;
 };
+
+std::string Describe(const LoggedChange& c) {
+  return c.run + "|" + (c.corrects ? "k|" : "") + c.table + "|" + std::to_string(c.recno) + "|" +
+         c.oldPath + "|" + c.newPath + "|" + std::to_string(c.line);
+}
 
 ReadLog Read(const std::string& path, std::size_t blockBytes) {
   ReadLog read;
   RunLogReader reader(path, blockBytes);
-  read.extent = reader.ReadForward([&read](const LoggedChange& c) { read.forward.push_back(c); });
-  reader.ReadBackward([&read](const LoggedChange& c) { read.backward.push_back(c); });
+  RunLogHandlers handlers;
+  handlers.change = [&read](const LoggedChange& c) { read.forward.push_back(Describe(c)); };
+  handlers.index = [&read](const LoggedIndex& i) {
+    read.forward.push_back("index " + i.run + "|" + i.table + "|" + i.indexFile + "|" +
+                           (i.germanOrder ? "deutsch" : "bytes") + "|" + std::to_string(i.line));
+  };
+  handlers.skipped = [&read](std::uint64_t line, const std::string& fault) {
+    read.forward.push_back("skipped " + std::to_string(line) + ": " + fault);
+  };
+  read.extent = reader.ReadForward(handlers);
+  reader.ReadBackward([&read](const LoggedChange& c) { read.backward.push_back(Describe(c)); });
   return read;
 }
 
-std::string Describe(const LoggedChange& c) {
-  return c.table + "|" + std::to_string(c.recno) + "|" + c.oldPath + "|" + c.newPath + "|" +
-         std::to_string(c.line);
+// The changes among what the forward pass saw.
+std::vector<std::string> ChangesOf(const std::vector<std::string>& seen) {
+  std::vector<std::string> changes;
+  for (const std::string& line : seen) {
+    if (!line.starts_with("index ") && !line.starts_with("skipped ")) changes.push_back(line);
+  }
+  return changes;
 }
 
-std::vector<std::string> Described(const std::vector<LoggedChange>& changes) {
-  std::vector<std::string> lines;
-  for (const LoggedChange& c : changes) lines.push_back(Describe(c));
-  return lines;
-}
-
-// Reads `text` as a log with every block size; expects the same changes from both ends.
+// Reads `text` as a log with every block size; expects the same from each and the same changes
+// from both ends.
 ReadLog ReadEveryWay(const std::string& text) {
   const dbf_test::TempDir dir;
   const std::string path = dir.File("p.csv");
@@ -56,51 +78,81 @@ ReadLog ReadEveryWay(const std::string& text) {
   ReadLog first;
   for (const std::size_t blockBytes : kBlockSizes) {
     ReadLog read = Read(path, blockBytes);
-    std::vector<LoggedChange> reversed(read.backward.rbegin(), read.backward.rend());
-    EXPECT_EQ(Described(reversed), Described(read.forward)) << "block " << blockBytes;
+    const std::vector<std::string> reversed(read.backward.rbegin(), read.backward.rend());
+    EXPECT_EQ(reversed, ChangesOf(read.forward)) << "block " << blockBytes;
     if (blockBytes == kBlockSizes.front()) {
       first = std::move(read);
       continue;
     }
-    EXPECT_EQ(Described(read.forward), Described(first.forward)) << "block " << blockBytes;
+    EXPECT_EQ(read.forward, first.forward) << "block " << blockBytes;
     EXPECT_EQ(read.extent.changes, first.extent.changes) << "block " << blockBytes;
+    EXPECT_EQ(read.extent.skipped, first.extent.skipped) << "block " << blockBytes;
     EXPECT_EQ(read.extent.tornLine, first.extent.tornLine) << "block " << blockBytes;
   }
   return first;
 }
 
-TEST(RunLogReaderTest, ReadsEveryFieldWithItsQuotingAndEscapeUndoneAndTheLineItBeginsOn) {
+TEST(RunLogReaderTest, ReadsEveryFieldWithItsQuotingAndEscapesUndoneAndTheLineItBeginsOn) {
   const std::string log =
-      kStart +
-      "/srv/daten/vellamor.dbf;17;C:\\Daten\\a.pdf;D:\\Ablage\\a.pdf\r\n"
-      "/srv/daten/vellamor.dbf;3;\"C:\\Daten\\x;y \"\"z\"\".pdf\";\"D:\\A\r\nB\"\r\n"
-      "\"/srv/zwei;ten/VELLAMOR.DBF\";4;;D:\\leer\r\n"
-      "/srv/daten/vellamor.dbf;5;\"'=HYPERLINK(\"\"x\"\")\";\"'=A1;B1\"\r\n"
-      "/srv/daten/vellamor.dbf;6;'''zwei;''\r\n";
+      kStart + Line("Index;/srv/daten/vellamor.dbf;;datei.ntx;deutsch") +
+      Line("geplant;/srv/daten/vellamor.dbf;17;C:\\Daten\\a.pdf;D:\\Ablage\\a.pdf") +
+      Line("geplant;/srv/daten/vellamor.dbf;3;\"C:\\Daten\\x;y \"\"z\"\".pdf\";D:\\A␍␊B") +
+      Line("korrigiert;\"/srv/zwei;ten/VELLAMOR.DBF\";4;;D:\\leer") +
+      Line("geplant;/srv/daten/vellamor.dbf;5;\"'=HYPERLINK(\"\"x\"\")\";\"'=A1;B1\"") +
+      Line("geplant;/srv/daten/vellamor.dbf;6;'''zwei;''", kOtherMark) +
+      Line("geplant;/srv/daten/vellamor.dbf;7;C:\\a.pdf␀alter Rest␀␀;C:\\b.pdf␡");
   const ReadLog read = ReadEveryWay(log);
-  EXPECT_EQ(read.extent.changes, 5u);
+  EXPECT_EQ(read.extent.version, RunLogVersion::kMarked);
+  EXPECT_EQ(read.extent.changes, 6u);
+  EXPECT_EQ(read.extent.skipped, 0u);
   EXPECT_EQ(read.extent.tornLine, 0u);
-  EXPECT_EQ(
-      Described(read.forward),
-      (std::vector<std::string>{"/srv/daten/vellamor.dbf|17|C:\\Daten\\a.pdf|D:\\Ablage\\a.pdf|2",
-                                "/srv/daten/vellamor.dbf|3|C:\\Daten\\x;y \"z\".pdf|D:\\A\r\nB|3",
-                                // the quoted line break of line 3 counts
-                                "/srv/zwei;ten/VELLAMOR.DBF|4||D:\\leer|5",
-                                // exactly one escape taken off, inside quotes too
-                                "/srv/daten/vellamor.dbf|5|=HYPERLINK(\"x\")|=A1;B1|6",
-                                "/srv/daten/vellamor.dbf|6|''zwei|'|7"}));
+  const std::string m = kMark + "|";
+  EXPECT_EQ(read.forward,
+            (std::vector<std::string>{
+                "index " + kMark + "|/srv/daten/vellamor.dbf|datei.ntx|deutsch|2",
+                m + "/srv/daten/vellamor.dbf|17|C:\\Daten\\a.pdf|D:\\Ablage\\a.pdf|3",
+                m + "/srv/daten/vellamor.dbf|3|C:\\Daten\\x;y \"z\".pdf|D:\\A\r\nB|4",
+                m + "k|/srv/zwei;ten/VELLAMOR.DBF|4||D:\\leer|5",
+                // exactly one escape taken off, inside quotes too
+                m + "/srv/daten/vellamor.dbf|5|=HYPERLINK(\"x\")|=A1;B1|6",
+                kOtherMark + "|/srv/daten/vellamor.dbf|6|''zwei|'|7",
+                m + "/srv/daten/vellamor.dbf|7|" + std::string("C:\\a.pdf\0alter Rest\0\0", 21) +
+                    "|C:\\b.pdf\x7F|8"}));
+}
+
+TEST(RunLogReaderTest, ReadsALogOfTheFirstVersion) {
+  const std::string log = kFirstStart +
+                          "/srv/daten/vellamor.dbf;17;C:\\Daten\\a.pdf;D:\\Ablage\\a.pdf\r\n"
+                          "/srv/daten/vellamor.dbf;3;\"C:\\x;y \"\"z\"\"\";\"D:\\A\r\nB\"\r\n"
+                          "/srv/daten/vellamor.dbf;5;\"'=A1;B1\";'''zwei\r\n"
+                          "/srv/daten/vellamor.dbf;6;␀;x\r\n";
+  const ReadLog read = ReadEveryWay(log);
+  EXPECT_EQ(read.extent.version, RunLogVersion::kFirst);
+  EXPECT_EQ(read.forward, (std::vector<std::string>{
+                              "|/srv/daten/vellamor.dbf|17|C:\\Daten\\a.pdf|D:\\Ablage\\a.pdf|2",
+                              "|/srv/daten/vellamor.dbf|3|C:\\x;y \"z\"|D:\\A\r\nB|3",
+                              // the quoted line break of line 3 counts
+                              "|/srv/daten/vellamor.dbf|5|=A1;B1|''zwei|5",
+                              // no pictures in the first version
+                              "|/srv/daten/vellamor.dbf|6|␀|x|6"}));
 }
 
 TEST(RunLogReaderTest, ALogWithItsHeaderOnlyHoldsNoChange) {
-  const ReadLog read = ReadEveryWay(kStart);
-  EXPECT_TRUE(read.forward.empty());
-  EXPECT_EQ(read.extent.changes, 0u);
-  EXPECT_EQ(read.extent.tornLine, 0u);
+  for (const std::string& start : {kStart, kFirstStart}) {
+    const ReadLog read = ReadEveryWay(start);
+    EXPECT_TRUE(read.forward.empty());
+    EXPECT_EQ(read.extent.changes, 0u);
+    EXPECT_EQ(read.extent.tornLine, 0u);
+  }
 }
 
 // What AppendField writes, ReadField reads back exactly: the texts a spreadsheet would take for
-// a formula, quotes, separators and line breaks, alone and together.
+// a formula, quotes, separators and line breaks, alone and together; and every control character
+// goes into its picture and back, next to characters of every UTF-8 length.
 TEST(RunLogFormatTest, EveryTextReadsBackAsWritten) {
+  std::string controls;
+  for (int c = 0; c < 0x20; ++c) controls += static_cast<char>(c);
+  controls += "\x7F";
   const std::vector<std::string> texts = {"",
                                           "C:\\a.pdf",
                                           "=1+1",
@@ -122,10 +174,16 @@ TEST(RunLogFormatTest, EveryTextReadsBackAsWritten) {
                                           "a'",
                                           "x=y",
                                           " =leer davor",
-                                          "=HYPERLINK(\"http://h/?\"&A1;\"C:\\alt\")"};
+                                          "=HYPERLINK(\"http://h/?\"&A1;\"C:\\alt\")",
+                                          controls,
+                                          std::string("a\0b\0\0", 5),
+                                          "ä\x01€\x1F𝄞\x7F"};
   for (const std::string& text : texts) {
+    std::string escaped;
+    run_log_format::AppendEscaped(escaped, text);
+    EXPECT_FALSE(run_log_format::HoldsControlCharacter(escaped)) << escaped;
     std::string line;
-    run_log_format::AppendField(line, text);
+    run_log_format::AppendField(line, escaped);
     // The cell as a spreadsheet sees it, its quotes taken off.
     const std::string_view cell = std::string_view(line).substr(line.starts_with('"') ? 1 : 0);
     EXPECT_TRUE(cell.empty() || std::string_view("=+-@\t\r").find(cell.front()) == cell.npos)
@@ -135,6 +193,7 @@ TEST(RunLogFormatTest, EveryTextReadsBackAsWritten) {
     const run_log_format::FieldRead read = run_log_format::ReadField(line, 0, field);
     EXPECT_EQ(read.end, run_log_format::FieldEnd::kLineEnd) << line;
     EXPECT_EQ(read.next, line.size()) << line;
+    run_log_format::Unescape(field);
     EXPECT_EQ(field, text) << line;
   }
 }
@@ -153,41 +212,160 @@ class RunLogReaderTornTest : public testing::TestWithParam<TornCase> {};
 TEST_P(RunLogReaderTornTest, IsLeftOutAndReportedWithItsNumber) {
   const ReadLog read = ReadEveryWay(GetParam().text);
   EXPECT_EQ(read.extent.changes, GetParam().changes);
-  EXPECT_EQ(read.forward.size(), GetParam().changes);
+  EXPECT_EQ(ChangesOf(read.forward).size(), GetParam().changes);
+  EXPECT_EQ(read.extent.skipped, 0u);
   EXPECT_EQ(read.extent.tornLine, GetParam().tornLine);
 }
 
-const std::string kLine2 = "/t/vellamor.dbf;1;a;b\r\n";
+const std::string kLine2 = Line("geplant;/t/vellamor.dbf;1;a;b");
+const std::string kFirstLine2 = "/t/vellamor.dbf;1;a;b\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunLogReaderTornTest,
-    testing::Values(
-        TornCase{"EmptyFile", "", 0, 1}, TornCase{"PartOfTheBom", "\xEF\xBB", 0, 1},
-        TornCase{"BomOnly", "\xEF\xBB\xBF", 0, 1},
-        TornCase{"HeaderCut", "\xEF\xBB\xBFTabelle;Sa", 0, 1},
-        TornCase{"HeaderWithoutLf", "\xEF\xBB\xBFTabelle;Satz;Alt;Neu\r", 0, 1},
-        TornCase{"InTheLastField", kStart + kLine2 + "/t/vellamor.dbf;2;a;D:\\Abl", 1, 3},
-        TornCase{"BetweenCrAndLf", kStart + kLine2 + "/t/vellamor.dbf;2;a;b\r", 1, 3},
-        TornCase{"AfterASeparator", kStart + kLine2 + "/t/vellamor.dbf;", 1, 3},
-        TornCase{"InTheTablesPath", kStart + kLine2 + "/t/vel", 1, 3},
-        TornCase{"InsideQuotes", kStart + kLine2 + "/t/vellamor.dbf;2;\"a;b", 1, 3},
-        TornCase{"AfterADoubledQuote", kStart + kLine2 + "/t/vellamor.dbf;2;\"a\"\"", 1, 3},
-        TornCase{"AfterAQuotedLineBreak",
-                 kStart + "/t/vellamor.dbf;1;\"a\r\nb\";c\r\n/t/vellamor.dbf;2;x", 1, 4}),
+    testing::Values(TornCase{"EmptyFile", "", 0, 1}, TornCase{"PartOfTheBom", "\xEF\xBB", 0, 1},
+                    TornCase{"BomOnly", "\xEF\xBB\xBF", 0, 1},
+                    TornCase{"HeaderCut", "\xEF\xBB\xBFLauf;Art;Tab", 0, 1},
+                    TornCase{"FirstHeaderWithoutLf", "\xEF\xBB\xBFTabelle;Satz;Alt;Neu\r", 0, 1},
+                    TornCase{"InTheMark", kStart + kLine2 + "20270103-09", 1, 3},
+                    TornCase{"InTheLastField",
+                             kStart + kLine2 + kMark + ";geplant;/t/vellamor.dbf;2;a;D:\\Ab", 1, 3},
+                    TornCase{"BetweenCrAndLf",
+                             kStart + kLine2 + kMark + ";geplant;/t/vellamor.dbf;2;a;b\r", 1, 3},
+                    TornCase{"InsideQuotes",
+                             kStart + kLine2 + kMark + ";geplant;/t/vellamor.dbf;2;\"a;b", 1, 3},
+                    TornCase{"FirstVersionInTheTablesPath", kFirstStart + kFirstLine2 + "/t/vel", 1,
+                             3},
+                    TornCase{"FirstVersionAfterADoubledQuote",
+                             kFirstStart + kFirstLine2 + "/t/vellamor.dbf;2;\"a\"\"", 1, 3}),
     [](const testing::TestParamInfo<TornCase>& info) { return info.param.name; });
 
-// Refused whole, naming the line and the fault.
-struct MalformedCase {
+// A damaged line is named and left out; every other line is read, the line a fragment ran into
+// among them.
+struct SkippedCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> seen;  // what the forward pass saw: "skipped <line>: ..." or a change
+};
+void PrintTo(const SkippedCase& c, std::ostream* os) { *os << c.name; }
+
+class RunLogReaderSkippedTest : public testing::TestWithParam<SkippedCase> {};
+
+TEST_P(RunLogReaderSkippedTest, IsNamedAndTheOtherLinesAreRead) {
+  const ReadLog read = ReadEveryWay(GetParam().text);
+  EXPECT_EQ(read.forward, GetParam().seen);
+  EXPECT_EQ(read.extent.tornLine, 0u);
+}
+
+const std::string kLine4 = Line("geplant;/t/vellamor.dbf;4;c;d");
+const std::string kSeen2 = kMark + "|/t/vellamor.dbf|1|a|b|2";
+const std::string kSeen4 = kMark + "|/t/vellamor.dbf|4|c|d|4";
+const std::string kLongLine =
+    Line("geplant;/t/vellamor.dbf;2;" + std::string(RunLogReader::kLongestLine, 'a') + ";b");
+
+// A line of this version with its middle field replaced.
+std::string Bad(const std::string& fields) { return kStart + kLine2 + Line(fields) + kLine4; }
+std::vector<std::string> SeenAround(const std::string& fault) {
+  return {kSeen2, "skipped 3: " + fault, kSeen4};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunLogReaderSkippedTest,
+    testing::Values(
+        // Two runs into one log, the first killed in mid-line: its fragment ran into the
+        // second's first line, which is taken.
+        SkippedCase{"AFragmentMidLog",
+                    kStart + kLine2 + kMark + ";geplant;/t/vellamor.dbf;2;C:\\al" +
+                        Line("geplant;/t/vellamor.dbf;3;x;y", kOtherMark) + kLine4,
+                    {kSeen2,
+                     "skipped 3: sie beginnt mit dem Rest einer abgebrochenen Zeile, der "
+                     "unbeachtet bleibt (10 Felder statt 6 (Lauf;Art;Tabelle;Satz;Alt;Neu))",
+                     kOtherMark + "|/t/vellamor.dbf|3|x|y|3", kSeen4}},
+        SkippedCase{"AFragmentInsideQuotesMidLog",
+                    kStart + kLine2 + kMark + ";geplant;/t/vellamor.dbf;2;\"C:\\a;" +
+                        Line("geplant;/t/vellamor.dbf;3;\"x;\";y", kOtherMark) + kLine4,
+                    {kSeen2,
+                     "skipped 3: sie beginnt mit dem Rest einer abgebrochenen Zeile, der "
+                     "unbeachtet bleibt (nach dem schließenden Anführungszeichen folgt weder \";\" "
+                     "noch das Zeilenende)",
+                     kOtherMark + "|/t/vellamor.dbf|3|x;|y|3", kSeen4}},
+        SkippedCase{"QuoteNotClosedInTheLine", Bad("geplant;/t/vellamor.dbf;2;\"a;b"),
+                    SeenAround("ein Anführungszeichen wird nicht geschlossen")},
+        SkippedCase{"FiveFields", Bad("geplant;/t/vellamor.dbf;2;a"),
+                    SeenAround("5 Felder statt 6 (Lauf;Art;Tabelle;Satz;Alt;Neu)")},
+        SkippedCase{"SevenFields", Bad("geplant;/t/vellamor.dbf;2;a;b;c"),
+                    SeenAround("7 Felder statt 6 (Lauf;Art;Tabelle;Satz;Alt;Neu)")},
+        SkippedCase{"EmptyLine", kStart + kLine2 + "\r\n" + kLine4,
+                    SeenAround("1 Felder statt 6 (Lauf;Art;Tabelle;Satz;Alt;Neu)")},
+        SkippedCase{"NoMark", kStart + kLine2 + "Lauf 1;geplant;/t/vellamor.dbf;2;a;b\r\n" + kLine4,
+                    SeenAround("\"Lauf 1\" ist keine Kennung eines Laufs")},
+        SkippedCase{"UnknownKind", Bad("geändert;/t/vellamor.dbf;2;a;b"),
+                    SeenAround("\"geändert\" ist keine Art einer Zeile (geplant, korrigiert oder "
+                               "Index)")},
+        SkippedCase{"RecordNumberWord", Bad("geplant;/t/vellamor.dbf;Satz;a;b"),
+                    SeenAround("\"Satz\" ist keine Satznummer")},
+        SkippedCase{"RecordNumberZero", Bad("geplant;/t/vellamor.dbf;0;a;b"),
+                    SeenAround("\"0\" ist keine Satznummer")},
+        SkippedCase{"RecordNumberTooLarge", Bad("geplant;/t/vellamor.dbf;4294967296;a;b"),
+                    SeenAround("\"4294967296\" ist keine Satznummer")},
+        SkippedCase{"RelativeTable", Bad("geplant;vellamor.dbf;1;a;b"),
+                    SeenAround("\"vellamor.dbf\" ist kein absoluter Pfad einer Tabelle")},
+        SkippedCase{"IndexWithARecord", Bad("Index;/t/vellamor.dbf;2;datei.ntx;bytes"),
+                    SeenAround("eine Zeile eines Index nennt keinen Satz, nicht \"2\"")},
+        SkippedCase{"IndexInAFolder", Bad("Index;/t/vellamor.dbf;;sub/datei.ntx;bytes"),
+                    SeenAround("\"sub/datei.ntx\" ist kein Name einer Indexdatei")},
+        SkippedCase{"IndexOrderUnknown", Bad("Index;/t/vellamor.dbf;;datei.ntx;Deutsch"),
+                    SeenAround("\"Deutsch\" ist keine Sortierfolge (deutsch oder bytes)")},
+        SkippedCase{"LineFeedAlone", kStart + kLine2 + kMark + ";geplant;/t/v.dbf;2;a;b\n" + kLine4,
+                    SeenAround("ein Zeilenende ohne CR LF oder ein einzelnes CR")},
+        SkippedCase{"QuoteInUnquotedField", Bad("geplant;/t/vellamor.dbf;2;a\"x;b"),
+                    SeenAround("ein Anführungszeichen in einem Feld, das nicht in "
+                               "Anführungszeichen steht")},
+        SkippedCase{"LineLongerThanAnyRunWrites", kStart + kLine2 + kLongLine + kLine4,
+                    SeenAround("die Zeile ist länger als 1 MB; so lange Zeilen schreibt kein "
+                               "Lauf")},
+        SkippedCase{"FaultInTheTornLine",
+                    kStart + kLine2 + kMark + ";gep\"",
+                    {kSeen2,
+                     "skipped 3: ein Anführungszeichen in einem Feld, das nicht in "
+                     "Anführungszeichen steht"}},
+        SkippedCase{"TornLineThatBeginsLikeNoLine",
+                    kStart + kLine2 + "Einkauf",
+                    {kSeen2,
+                     "skipped 3: die letzte Zeile ist unvollständig und beginnt nicht "
+                     "wie eine Zeile eines Laufs"}},
+        // The first version: its quotes may hold a line break.
+        SkippedCase{
+            "FirstVersionFragmentMidLog",
+            kFirstStart + kFirstLine2 + "/t/vellamor.dbf;2;C:\\al/t/vellamor.dbf;3;x;y\r\n" +
+                "/t/vellamor.dbf;4;c;d\r\n",
+            {"|/t/vellamor.dbf|1|a|b|2", "skipped 3: 6 Felder statt 4 (Tabelle;Satz;Alt;Neu)",
+             "|/t/vellamor.dbf|4|c|d|4"}},
+        SkippedCase{"FirstVersionTornLineHoldingAQuotedLineBreak",
+                    kFirstStart + kFirstLine2 + "/t/vellamor.dbf;2;\"C:\\a\nb\";\"D:\\a\nb",
+                    {"|/t/vellamor.dbf|1|a|b|2",
+                     "skipped 3: die letzte Zeile ist unvollständig, und ein Anführungszeichen "
+                     "über einen Zeilenumbruch hinweg wird nicht geschlossen"}},
+        SkippedCase{
+            "FirstVersionTextAfterClosingQuote",
+            kFirstStart + kFirstLine2 + "/t/vellamor.dbf;2;\"a\"x;b\r\n/t/vellamor.dbf;4;c;d\r\n",
+            {"|/t/vellamor.dbf|1|a|b|2",
+             "skipped 3: nach dem schließenden Anführungszeichen folgt weder \";\" noch "
+             "das Zeilenende",
+             "|/t/vellamor.dbf|4|c|d|4"}}),
+    [](const testing::TestParamInfo<SkippedCase>& info) { return info.param.name; });
+
+// A file that is no log at all is refused whole, naming the fault.
+struct RefusedCase {
   const char* name;
   std::string text;
   std::string expected;  // the error's message ends with this
 };
-void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
-class RunLogReaderMalformedTest
-    : public testing::TestWithParam<std::tuple<MalformedCase, std::size_t>> {};
+class RunLogReaderRefusedTest
+    : public testing::TestWithParam<std::tuple<RefusedCase, std::size_t>> {};
 
-TEST_P(RunLogReaderMalformedTest, IsRefusedNamingTheLineAndTheFault) {
+TEST_P(RunLogReaderRefusedTest, IsRefusedNamingTheFault) {
   const auto& [c, blockBytes] = GetParam();
   const dbf_test::TempDir dir;
   const std::string path = dir.File("p.csv");
@@ -197,75 +375,31 @@ TEST_P(RunLogReaderMalformedTest, IsRefusedNamingTheLineAndTheFault) {
     reader.ReadForward();
     FAIL() << "accepted";
   } catch (const ERunLogError& error) {
-    EXPECT_TRUE(error.Message().starts_with("Protokoll " + path + ", Zeile ")) << error.Message();
-    EXPECT_TRUE(error.Message().ends_with(c.expected)) << error.Message();
+    EXPECT_EQ(error.Message(), "Protokoll " + path + ", Zeile 1: " + c.expected);
   }
 }
 
-const std::string kLongLine =
-    "/t/vellamor.dbf;2;" + std::string(RunLogReader::kLongestLine, 'a') + ";b\r\n";
+constexpr const char* kNoBom =
+    "die Kennung eines UTF-8-Textes (BOM) fehlt; das ist kein Protokoll eines Laufs";
+constexpr const char* kOtherHeader =
+    "die Kopfzeile ist weder Lauf;Art;Tabelle;Satz;Alt;Neu noch Tabelle;Satz;Alt;Neu";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RunLogReaderMalformedTest,
+    Cases, RunLogReaderRefusedTest,
     testing::Combine(
-        testing::Values(
-            MalformedCase{"NoBom", "Tabelle;Satz;Alt;Neu\r\n",
-                          "Zeile 1: die Kennung eines UTF-8-Textes (BOM) fehlt; das ist kein "
-                          "Protokoll eines Laufs"},
-            MalformedCase{"ATableFile", std::string("\x03\x7e\x0c\x12\x01\0\0\0", 8),
-                          "Zeile 1: die Kennung eines UTF-8-Textes (BOM) fehlt; das ist kein "
-                          "Protokoll eines Laufs"},
-            MalformedCase{"OtherHeader",
-                          "\xEF\xBB\xBF"
-                          "Tabelle;Satz;Alt\r\n",
-                          "Zeile 1: die Kopfzeile ist nicht Tabelle;Satz;Alt;Neu"},
-            MalformedCase{"HeaderCutAfterSomethingElse",
-                          "\xEF\xBB\xBF"
-                          "Tabelle;Satz;Alt;Neu;",
-                          "Zeile 1: die Kopfzeile ist nicht Tabelle;Satz;Alt;Neu"},
-            MalformedCase{"ThreeFields", kStart + kLine2 + "/t/vellamor.dbf;2;a\r\n",
-                          "Zeile 3: 3 Felder statt 4 (Tabelle;Satz;Alt;Neu)"},
-            MalformedCase{"FiveFields", kStart + "/t/vellamor.dbf;2;a;b;c\r\n",
-                          "Zeile 2: 5 Felder statt 4 (Tabelle;Satz;Alt;Neu)"},
-            MalformedCase{"EmptyLine", kStart + kLine2 + "\r\n",
-                          "Zeile 3: 1 Felder statt 4 (Tabelle;Satz;Alt;Neu)"},
-            MalformedCase{"RecordNumberWord", kStart + "/t/vellamor.dbf;Satz;a;b\r\n",
-                          "Zeile 2: \"Satz\" ist keine Satznummer"},
-            MalformedCase{"RecordNumberZero", kStart + "/t/vellamor.dbf;0;a;b\r\n",
-                          "Zeile 2: \"0\" ist keine Satznummer"},
-            MalformedCase{"RecordNumberWithBlank", kStart + "/t/vellamor.dbf; 7;a;b\r\n",
-                          "Zeile 2: \" 7\" ist keine Satznummer"},
-            MalformedCase{"RecordNumberTooLarge", kStart + "/t/vellamor.dbf;4294967296;a;b\r\n",
-                          "Zeile 2: \"4294967296\" ist keine Satznummer"},
-            MalformedCase{"RelativeTable", kStart + "vellamor.dbf;1;a;b\r\n",
-                          "Zeile 2: \"vellamor.dbf\" ist kein absoluter Pfad einer Tabelle"},
-            MalformedCase{"QuoteNotClosedOverALineBreak",
-                          kStart + kLine2 + "/t/vellamor.dbf;2;\"a;b\r\n/t/vellamor.dbf;3;a;b\r\n",
-                          "Zeile 3: ein Anführungszeichen wird nicht geschlossen"},
-            MalformedCase{"TextAfterClosingQuote", kStart + "/t/vellamor.dbf;2;\"a\"x;b\r\n",
-                          "Zeile 2: nach dem schließenden Anführungszeichen folgt weder \";\" "
-                          "noch das Zeilenende"},
-            MalformedCase{"QuoteInUnquotedField", kStart + "/t/vellamor.dbf;2;a\"x;b\r\n",
-                          "Zeile 2: ein Anführungszeichen in einem Feld, das nicht in "
-                          "Anführungszeichen steht"},
-            MalformedCase{"LineFeedAlone", kStart + "/t/vellamor.dbf;2;a;b\nx",
-                          "Zeile 2: ein Zeilenende ohne CR LF oder ein einzelnes CR"},
-            MalformedCase{"CrAlone", kStart + "/t/vellamor.dbf;2;a;b\rx\r\n",
-                          "Zeile 2: ein Zeilenende ohne CR LF oder ein einzelnes CR"},
-            MalformedCase{"FaultInTheTornLine", kStart + kLine2 + "/t/vellamor.dbf;2;a\"",
-                          "Zeile 3: ein Anführungszeichen in einem Feld, das nicht in "
-                          "Anführungszeichen steht"},
-            MalformedCase{"FiveFieldsInTheTornLine", kStart + kLine2 + "/t/vellamor.dbf;2;a;b;c",
-                          "Zeile 3: 5 Felder statt 4 (Tabelle;Satz;Alt;Neu)"},
-            MalformedCase{"LineLongerThanAnyRunWrites", kStart + kLine2 + kLongLine,
-                          "Zeile 3: die Zeile ist länger als 1 MB; so lange Zeilen schreibt kein "
-                          "Lauf"},
-            MalformedCase{"TornLineLongerThanAnyRunWrites",
-                          kStart + kLine2 + kLongLine.substr(0, kLongLine.size() - 4),
-                          "Zeile 3: die Zeile ist länger als 1 MB; so lange Zeilen schreibt kein "
-                          "Lauf"}),
+        testing::Values(RefusedCase{"NoBom", "Lauf;Art;Tabelle;Satz;Alt;Neu\r\n", kNoBom},
+                        RefusedCase{"ATableFile", std::string("\x03\x7e\x0c\x12\x01\0\0\0", 8),
+                                    kNoBom},
+                        RefusedCase{"OtherHeader",
+                                    "\xEF\xBB\xBF"
+                                    "Tabelle;Satz;Alt\r\n",
+                                    kOtherHeader},
+                        RefusedCase{"HeaderCutAfterSomethingElse",
+                                    "\xEF\xBB\xBF"
+                                    "Tabelle;Satz;Alt;Neu;",
+                                    kOtherHeader}),
         testing::Values(std::size_t{3}, RunLogReader::kBlockBytes)),
-    [](const testing::TestParamInfo<std::tuple<MalformedCase, std::size_t>>& info) {
+    [](const testing::TestParamInfo<std::tuple<RefusedCase, std::size_t>>& info) {
       return std::string(std::get<0>(info.param).name) + "_Block" +
              std::to_string(std::get<1>(info.param));
     });
@@ -285,8 +419,8 @@ TEST(RunLogReaderTest, AFileThatCannotBeReadIsRefusedWithTheSystemsReasonInGerma
 std::string LongLog(std::uint32_t lines) {
   std::string text = kStart;
   for (std::uint32_t n = 1; n <= lines; ++n) {
-    text += "/t/vellamor.dbf;" + std::to_string(n) + ";C:\\" + std::string(n % 37, 'x') +
-            ";\"D:\\;" + std::to_string(n) + "\"\r\n";
+    text += Line("geplant;/t/vellamor.dbf;" + std::to_string(n) + ";C:\\" +
+                 std::string(n % 37, 'x') + ";\"D:\\;" + std::to_string(n) + "\"");
   }
   return text;
 }
@@ -294,8 +428,8 @@ std::string LongLog(std::uint32_t lines) {
 TEST(RunLogReaderTest, ReadsALongLogBackwardPieceByPieceAsItReadsItForward) {
   const ReadLog read = ReadEveryWay(LongLog(3000));
   ASSERT_EQ(read.forward.size(), 3000u);
-  EXPECT_EQ(read.forward.back().recno, 3000u);
-  EXPECT_EQ(read.forward.back().line, 3001u);
+  EXPECT_EQ(read.forward.back(),
+            kMark + "|/t/vellamor.dbf|3000|C:\\" + std::string(3000 % 37, 'x') + "|D:\\;3000|3001");
 }
 
 // The file changes between the check and the backward pass: what it then holds is not what
@@ -345,7 +479,7 @@ TEST(RunLogReaderTest, AppendedLinesAreNotReadBackward) {
   dbf_test::WriteFileBytes(path, kStart + kLine2);
   RunLogReader reader(path);
   ASSERT_EQ(reader.ReadForward().changes, 1u);
-  dbf_test::WriteFileBytes(path, kStart + kLine2 + "/t/vellamor.dbf;2;c;d\r\n");
+  dbf_test::WriteFileBytes(path, kStart + kLine2 + kLine4);
   std::vector<std::uint32_t> records;
   reader.ReadBackward([&records](const LoggedChange& c) { records.push_back(c.recno); });
   EXPECT_EQ(records, std::vector<std::uint32_t>{1});
@@ -368,13 +502,16 @@ std::string Written(const dbf_test::TempDir& dir, const std::string& bytes) {
   return path;
 }
 
-TEST_P(CheckLogToAppendToTest, PassesOnlyAWholeLogOfThisProgram) {
+TEST_P(CheckLogToAppendToTest, PassesOnlyAWholeLogOfThisVersion) {
   const dbf_test::TempDir dir;
   const std::string path = GetParam().make(dir);
   const std::string bytesBefore = dbf_test::ReadFileBytes(path);
   std::string refusal;
+  int error = 0;
+  const std::unique_ptr<ReadableFile> file = OpenForReading(path, &error);
+  ASSERT_NE(file, nullptr) << error;
   try {
-    CheckLogToAppendTo(path);
+    CheckLogToAppendTo(path, *file);
   } catch (const ERunLogError& error) {
     refusal = error.Message();
   }
@@ -405,23 +542,30 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const dbf_test::TempDir& dir) {
                      return Written(dir, "\xEF\xBB\xBFName;Betrag\r\nA;1\r\n");
                    },
-                   "Protokoll %F%, Zeile 1: die Kopfzeile ist nicht Tabelle;Satz;Alt;Neu; an "
-                   "diese Datei wird nichts angehängt"},
+                   std::string("Protokoll %F%, Zeile 1: ") + kOtherHeader +
+                       "; an diese Datei wird nichts angehängt"},
         AppendCase{"ATornLog",
                    [](const dbf_test::TempDir& dir) {
-                     return Written(dir, kStart + kLine2 + "/t/vellamor.dbf;2;a;D:\\Ab");
+                     return Written(dir, kStart + kLine2 + kMark + ";geplant;/t/v.dbf;2;a;D:\\Ab");
                    },
                    "Protokoll %F%, Zeile 3: die Zeile ist unvollständig (ein abgebrochener "
                    "Schreibvorgang); an diese Datei wird nichts angehängt"},
-        AppendCase{"ALogWithAMalformedLine",
+        AppendCase{"ALogWithADamagedLine",
                    [](const dbf_test::TempDir& dir) {
-                     return Written(dir, kStart + "/t/vellamor.dbf;x;a;b\r\n" + kLine2);
+                     return Written(dir, kStart + Line("geplant;/t/vellamor.dbf;x;a;b") + kLine2);
                    },
                    "Protokoll %F%, Zeile 2: \"x\" ist keine Satznummer; an diese Datei wird "
                    "nichts angehängt"},
+        AppendCase{
+            "ALogOfTheFirstVersion",
+            [](const dbf_test::TempDir& dir) { return Written(dir, kFirstStart + kFirstLine2); },
+            "Das Protokoll %F% stammt von einer früheren Version dieses Programms "
+            "(Kopfzeile Tabelle;Satz;Alt;Neu) und lässt sich weiter zurücknehmen; für neue "
+            "Läufe ist ein neues Protokoll nötig; an diese Datei wird nichts angehängt"},
         AppendCase{"AWholeLog",
                    [](const dbf_test::TempDir& dir) {
-                     return Written(dir, kStart + kLine2 + "/t/vellamor.dbf;2;'=a;\"b;c\"\r\n");
+                     return Written(dir,
+                                    kStart + kLine2 + Line("korrigiert;/t/v.dbf;2;'=a;\"b;c\""));
                    },
                    ""},
         AppendCase{"AHeaderOnlyLog",

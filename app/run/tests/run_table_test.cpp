@@ -470,6 +470,106 @@ TEST_F(RunFaultTest, FailedSaveOfAPendingUserEditKeepsThatEdit) {
   EXPECT_EQ(after.records[1].fields[1], dbf_test::EncodeOem850(R"(C:\Daten\Neu\B      )"));
 }
 
+// A line of the log, its run's mark as WithRunsNumbered gives it.
+std::string LogLine(const RunTableFile& file, std::uint32_t recno, const std::string& oldPath,
+                    const std::string& newPath, const std::string& mark = "L1",
+                    const std::string& kind = "geplant") {
+  return mark + ";" + kind + ";" + std::filesystem::absolute(file.Path()).string() + ";" +
+         std::to_string(recno) + ";" + oldPath + ";" + newPath + "\r\n";
+}
+
+// The log's bytes, its runs numbered.
+std::string LogOf(const std::string& log) { return WithRunsNumbered(dbf_test::ReadFileBytes(log)); }
+
+// --- Late changes -----------------------------------------------------------------------------
+
+// Another program changes records after the plan read them (here: as the run goes, between its
+// records, `otherProgram` with the count of records visited so far). Before "fertig" the run
+// reads its range again and changes what now holds the old text and what it has not written,
+// logged first; after three such passes what still changes is named. The result is that of a
+// walk record by record.
+struct LateCase {
+  const char* name;
+  std::vector<std::string> paths;
+  std::function<void(const RunTableFile& file, int visited)> otherProgram;
+  Paths expected;
+  std::uint32_t changed;
+  std::uint32_t caughtLate;
+  std::uint32_t leftAlone;
+  std::vector<std::uint32_t> stillChanging;
+  std::string lateLines;  // the log's lines after the plan's, %T% for the table
+};
+void PrintTo(const LateCase& c, std::ostream* os) { *os << c.name; }
+
+class RunLateChangeTest : public testing::TestWithParam<LateCase> {};
+
+TEST_P(RunLateChangeTest, AreCaughtBeforeFertig) {
+  const LateCase& c = GetParam();
+  RunTableFile file(dbf_test::PathTable(c.paths));
+  OpenTable table(file);
+  const Outcome outcome =
+      table.Run(R"(C:\Daten)", R"(D:)", [&](int visited) { c.otherProgram(file, visited); });
+  ASSERT_TRUE(outcome.finished) << outcome.error;
+  EXPECT_EQ(outcome.summary.changed, c.changed);
+  EXPECT_EQ(outcome.summary.caughtLate, c.caughtLate);
+  EXPECT_EQ(outcome.summary.leftAlone, c.leftAlone);
+  EXPECT_EQ(outcome.summary.firstStillChanging, c.stillChanging);
+  EXPECT_EQ(outcome.saved.size(), c.changed);
+  ExpectOnlyPathsChanged(file, c.expected);
+  const std::string log = LogOf(outcome.summary.logFile);
+  std::string late = c.lateLines;
+  for (std::size_t at; (at = late.find("%T%")) != std::string::npos;) {
+    late.replace(at, 3, std::filesystem::absolute(file.Path()).string());
+  }
+  EXPECT_TRUE(log.ends_with(late)) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunLateChangeTest,
+    testing::Values(
+        // Record 3 gets the old text after the plan read it, as record 1 is saved.
+        LateCase{"ChangedAfterThePlanReadIt",
+                 {R"(C:\Daten\1)", R"(E:\2)", R"(E:\3)", R"(C:\Daten\4)"},
+                 [](const RunTableFile& file, int visited) {
+                   if (visited == 1) WritePathAsAnotherProgram(file, 3, R"(C:\Daten\spaet)");
+                 },
+                 {R"(D:\1)", std::nullopt, R"(D:\spaet)", R"(D:\4)"},
+                 3,
+                 1,
+                 0,
+                 {},
+                 "L1;geplant;%T%;4;C:\\Daten\\4;D:\\4\r\nL1;geplant;%T%;3;C:\\Daten\\spaet;D:"
+                 "\\spaet\r\n"},
+        // Record 3 no longer holds the old text when the run locks it, then holds it again: its
+        // late line corrects the planned one.
+        LateCase{"LeftAloneThenChangedBack",
+                 {R"(C:\Daten\1)", R"(E:\2)", R"(C:\Daten\3)", R"(C:\Daten\4)"},
+                 [](const RunTableFile& file, int visited) {
+                   if (visited == 1) WritePathAsAnotherProgram(file, 3, R"(E:\weg)");
+                   if (visited == 3) WritePathAsAnotherProgram(file, 3, R"(C:\Daten\zurueck)");
+                 },
+                 {R"(D:\1)", std::nullopt, R"(D:\zurueck)", R"(D:\4)"},
+                 3,
+                 1,
+                 0,
+                 {},
+                 "L1;korrigiert;%T%;3;C:\\Daten\\zurueck;D:\\zurueck\r\n"},
+        // A program that gives another record the old text whenever a record is saved: three
+        // passes catch one each, the record it changes during the third is named.
+        LateCase{"KeptChangingByABusyProgram",
+                 {R"(C:\Daten\1)", R"(E:\2)", R"(E:\3)", R"(E:\4)", R"(E:\5)", R"(E:\6)"},
+                 [](const RunTableFile& file, int visited) {
+                   WritePathAsAnotherProgram(file, static_cast<std::uint32_t>(visited) + 1,
+                                             R"(C:\Daten\neu)");
+                 },
+                 {R"(D:\1)", R"(D:\neu)", R"(D:\neu)", R"(D:\neu)", R"(C:\Daten\neu)"},
+                 4,
+                 3,
+                 0,
+                 {5},
+                 "L1;geplant;%T%;4;C:\\Daten\\neu;D:\\neu\r\n"}),
+    [](const testing::TestParamInfo<LateCase>& info) { return info.param.name; });
+
 // --- The forecast ------------------------------------------------------------------------------
 
 // It lists exactly the records the run then changes, and writes nothing.
@@ -552,12 +652,6 @@ TEST(ForecastTest, TakesThePendingEditAsItStands) {
 
 // --- The log -----------------------------------------------------------------------------------
 
-std::string LogLine(const RunTableFile& file, std::uint32_t recno, const std::string& oldPath,
-                    const std::string& newPath) {
-  return std::filesystem::absolute(file.Path()).string() + ";" + std::to_string(recno) + ";" +
-         oldPath + ";" + newPath + "\r\n";
-}
-
 #ifdef _WIN32
 constexpr int kNotAFolder = ENOENT;
 #else
@@ -575,8 +669,6 @@ bool IsTimeStampedLogName(const std::string& name) {
   return true;
 }
 
-const std::string kLogHeader = "\xEF\xBB\xBFTabelle;Satz;Alt;Neu\r\n";
-
 TEST(RunLogTest, OneLinePerChangedRecordInANewFileOfTheDefaultPlace) {
   RunTableFile file(dbf_test::PathTable({R"(C:\Daten\A)", R"(E:\B)", R"(C:\Daten\Bü;"x")"}));
   OpenTable table(file);
@@ -585,7 +677,7 @@ TEST(RunLogTest, OneLinePerChangedRecordInANewFileOfTheDefaultPlace) {
   ASSERT_THAT(table.Home().Logs(), testing::ElementsAre(outcome.summary.logFile));
   const std::string name = std::filesystem::path(outcome.summary.logFile).filename().string();
   EXPECT_TRUE(IsTimeStampedLogName(name)) << name;
-  EXPECT_EQ(dbf_test::ReadFileBytes(outcome.summary.logFile),
+  EXPECT_EQ(LogOf(outcome.summary.logFile),
             kLogHeader + LogLine(file, 1, R"(C:\Daten\A)", R"(D:\A)") +
                 LogLine(file, 3, R"("C:\Daten\Bü;""x""")", R"("D:\Bü;""x""")"));
   ExpectOnlyPathsChanged(file, {R"(D:\A)", std::nullopt, R"(D:\Bü;"x")"});
@@ -611,10 +703,10 @@ TEST(RunLogTest, ANamedLogIsAppendedTo) {
   const Outcome second = table.Run(R"(D:)", R"(E:)", {}, options);
   ASSERT_TRUE(second.finished) << second.error;
   EXPECT_EQ(second.summary.logFile, options.logFile);
-  EXPECT_EQ(dbf_test::ReadFileBytes(options.logFile),
-            kLogHeader + LogLine(file, 1, R"(C:\A\1)", R"(D:\1)") +
-                LogLine(file, 2, R"(C:\A\2)", R"(D:\2)") + LogLine(file, 1, R"(D:\1)", R"(E:\1)") +
-                LogLine(file, 2, R"(D:\2)", R"(E:\2)"));
+  EXPECT_EQ(LogOf(options.logFile), kLogHeader + LogLine(file, 1, R"(C:\A\1)", R"(D:\1)") +
+                                        LogLine(file, 2, R"(C:\A\2)", R"(D:\2)") +
+                                        LogLine(file, 1, R"(D:\1)", R"(E:\1)", "L2") +
+                                        LogLine(file, 2, R"(D:\2)", R"(E:\2)", "L2"));
   EXPECT_THAT(table.Home().Logs(), testing::IsEmpty());
 }
 
@@ -635,8 +727,7 @@ TEST(RunLogTest, ATakenNameGetsANumber) {
   const Outcome outcome = table.Run(R"(C:\A)", R"(D:)");
   ASSERT_TRUE(outcome.finished) << outcome.error;
   EXPECT_THAT(outcome.summary.logFile, testing::EndsWith("-2.csv"));
-  EXPECT_EQ(dbf_test::ReadFileBytes(outcome.summary.logFile),
-            kLogHeader + LogLine(file, 1, R"(C:\A\1)", R"(D:\1)"));
+  EXPECT_EQ(LogOf(outcome.summary.logFile), kLogHeader + LogLine(file, 1, R"(C:\A\1)", R"(D:\1)"));
 }
 
 // A log that cannot be created stops the run before the first record is locked, with the
@@ -672,9 +763,8 @@ TEST_F(RunFaultTest, AFailedRunHasChangedOnlyWhatItsLogNames) {
   const Outcome outcome = table.Run(R"(C:\A)", R"(D:)");
   EXPECT_FALSE(outcome.finished);
   ASSERT_EQ(table.Home().Logs().size(), 1u);
-  EXPECT_EQ(dbf_test::ReadFileBytes(table.Home().Logs()[0]),
-            kLogHeader + LogLine(file, 1, R"(C:\A\1)", R"(D:\1)") +
-                LogLine(file, 2, R"(C:\A\2)", R"(D:\2)"));
+  EXPECT_EQ(LogOf(table.Home().Logs()[0]), kLogHeader + LogLine(file, 1, R"(C:\A\1)", R"(D:\1)") +
+                                               LogLine(file, 2, R"(C:\A\2)", R"(D:\2)"));
   ExpectOnlyPathsChanged(file, {R"(D:\1)"});
   EXPECT_THAT(outcome.error,
               testing::EndsWith("\nDer Lauf hat angehalten, nachdem er 1 Datensatz geändert hat; "
@@ -737,7 +827,7 @@ TEST_P(RunLongLogTest, HoldsTheLineOfEverySavedRecordInOrder) {
                           : LogLine(file, recno, R"("C:\Alt\ü;""x""")", R"("D:\ü;""x""")");
   }
   ASSERT_EQ(table.Home().Logs().size(), 1u);
-  const std::string log = dbf_test::ReadFileBytes(table.Home().Logs()[0]);
+  const std::string log = LogOf(table.Home().Logs()[0]);
   EXPECT_TRUE(log == expected) << FirstDifference(log, expected);
   const dbf_test::ReadTable after = dbf_test::ReadWithIndependentReader(file.Path());
   const std::uint32_t changed = held == 0 ? kRecords : held - 1;
@@ -773,7 +863,7 @@ TEST(RunStretchTest, LogsEachStretchBeforeItsRecords) {
   const Outcome stopped = table.Run(R"(C:\Alt)", R"(D:\Neu)");
   EXPECT_FALSE(stopped.finished);
   ASSERT_EQ(table.Home().Logs().size(), 1u);
-  const std::string log = dbf_test::ReadFileBytes(table.Home().Logs()[0]);
+  const std::string log = LogOf(table.Home().Logs()[0]);
   const std::string newPath = R"(D:\Neu\)" + std::string(230, 'x');
   EXPECT_NE(log.find(LogLine(file, kHeld, kLong, newPath)), std::string::npos);
   EXPECT_EQ(log.find(LogLine(file, kRecords, kLong, newPath)), std::string::npos)
@@ -790,7 +880,7 @@ TEST(RunStretchTest, LogsEachStretchBeforeItsRecords) {
   }
 }
 
-#ifndef _WIN32  // Linux's file-size limit and /dev/full; Windows has neither
+#ifndef _WIN32  // Linux's file-size limit; Windows has none
 // While it lives, files of this process cannot grow beyond `bytes`: a write there fails with
 // EFBIG, as on a full disk (SIGXFSZ, which would end the process, is ignored meanwhile).
 class FileSizeLimit {
@@ -819,9 +909,8 @@ class FileSizeLimit {
 struct LogWriteFailureCase {
   const char* name;
   std::uint32_t records;
-  bool fullDevice;       // the log is /dev/full; else an existing log that reaches the limit
+  bool earlierLog;       // the log holds an earlier run's lines; else it is new
   std::size_t roomLeft;  // in the log below the limit
-  int error;
 };
 
 void PrintTo(const LogWriteFailureCase& c, std::ostream* os) { *os << c.name; }
@@ -833,32 +922,34 @@ TEST_P(RunLogWriteFailureTest, IsTheRunsError) {
   RunTableFile file(AlternatingPaths(c.records, R"(C:\A\1)", R"(C:\A\2)"));
   OpenTable table(file);
   dbf_test::TempDir logs;
-  const std::string log = c.fullDevice ? "/dev/full" : logs.File("voll.csv");
-  std::optional<FileSizeLimit> limit;
-  if (!c.fullDevice) {
+  const std::string log = logs.File("voll.csv");
+  std::size_t limit = c.roomLeft;
+  if (c.earlierLog) {
     // A log of an earlier run, larger than the table, whose bytes the run rewrites in place,
     // below the limit.
     std::string earlier = kLogHeader;
-    const std::string line = LogLine(file, 1, std::string(1000, 'x'), "y");
+    const std::string line =
+        LogLine(file, 1, std::string(1000, 'x'), "y", "20270101-000000-00000000");
     while (earlier.size() < std::filesystem::file_size(file.Path())) earlier += line;
     std::ofstream(log, std::ios::binary) << earlier;
-    limit.emplace(std::filesystem::file_size(log) + c.roomLeft);
+    limit += std::filesystem::file_size(log);
   }
+  std::optional<FileSizeLimit> limited(limit);
   const Outcome outcome = table.Run(R"(C:\A)", R"(D:)", {}, RunOptions{log});
-  limit.reset();
+  limited.reset();
   EXPECT_FALSE(outcome.finished);
   EXPECT_THAT(outcome.error,
               testing::StartsWith("Das Protokoll " + log +
-                                  " kann nicht geschrieben werden: " + SystemReasonText(c.error) +
+                                  " kann nicht geschrieben werden: " + SystemReasonText(EFBIG) +
                                   "\nDer Lauf hat angehalten, bevor "
                                   "er einen Datensatz geändert hat"));
   EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
 }
 
 const LogWriteFailureCase kLogWriteFailureCases[] = {
-    {"Header", 3, true, 0, ENOSPC},
-    {"Lines", 3, false, 0, EFBIG},
-    {"TornLine", 45000, false, 100, EFBIG},
+    {"Header", 3, false, 10},
+    {"Lines", 3, true, 0},
+    {"TornLine", 45000, true, 100},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunLogWriteFailureTest, testing::ValuesIn(kLogWriteFailureCases),

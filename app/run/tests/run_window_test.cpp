@@ -428,9 +428,9 @@ TEST(RunWindowReportTest, FinishedBoxNamesTheLogOfTheRun) {
   EXPECT_THAT(boxes,
               testing::ElementsAre("fertig\n\n2 von 3 Datensätzen geändert.\nProtokoll: " + log));
   const std::string table = window.File().Path();
-  EXPECT_EQ(dbf_test::ReadFileBytes(log), "\xEF\xBB\xBFTabelle;Satz;Alt;Neu\r\n" + table +
-                                              R"(;1;C:\Daten\1;C:\Daten\Neu\1)" + "\r\n" + table +
-                                              R"(;3;C:\Daten\3;C:\Daten\Neu\3)" + "\r\n");
+  EXPECT_EQ(WithRunsNumbered(dbf_test::ReadFileBytes(log)),
+            kLogHeader + "L1;geplant;" + table + R"(;1;C:\Daten\1;C:\Daten\Neu\1)" + "\r\n" +
+                "L1;geplant;" + table + R"(;3;C:\Daten\3;C:\Daten\Neu\3)" + "\r\n");
   ExpectOnlyPathsChanged(window.File(), {R"(C:\Daten\Neu\1)", std::nullopt, R"(C:\Daten\Neu\3)"});
 }
 

@@ -20,4 +20,4 @@ excluded='^reliability_fuzz$'
 export ASAN_OPTIONS=detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
 export UBSAN_OPTIONS=print_stacktrace=1
 exec "$(dirname "$0")/run-tests.sh" "$build" "$jobs" \
-  -L "^($(IFS='|'; echo "${labels[*]}"))\$" -E "$excluded"
+  -L "^($(IFS='|'; echo "${labels[*]}"))\$" -LE '^gui$' -E "$excluded"

@@ -14,7 +14,6 @@
 #                     orders, indexes not kept, another program holding the index lock or
 #                     keeping the index open; each index judged by the tests' own NTX checker
 #   run_window_test   the run through the real window, with the grid and the boxes
-# All but the window's carry the label "run" (ctest -L run; the sanitizer build of make test).
 add_library(path_run STATIC
   ${CMAKE_CURRENT_LIST_DIR}/kept_indexes.cpp
   $<IF:$<BOOL:${WIN32}>,${CMAKE_CURRENT_LIST_DIR}/run_files_windows.cpp,${CMAKE_CURRENT_LIST_DIR}/run_files_posix.cpp>
@@ -41,15 +40,15 @@ endif()
 if(BUILD_TESTING)
   set(run_test_dir ${CMAKE_CURRENT_LIST_DIR}/tests)
 
-  vellamor_test(run_replace_test LABELS run
+  vellamor_test(run_replace_test
     SOURCES ${run_test_dir}/run_replace_test.cpp
     LIBRARIES path_run GTest::gtest_main)
 
-  vellamor_test(run_log_reader_test LABELS run
+  vellamor_test(run_log_reader_test
     SOURCES ${run_test_dir}/run_log_reader_test.cpp
     LIBRARIES path_run dbf_test_support GTest::gtest_main)
 
-  vellamor_test(run_table_test LABELS run
+  vellamor_test(run_table_test
     SOURCES ${run_test_dir}/run_table_test.cpp ${run_test_dir}/run_fixture.cpp
     LIBRARIES path_run table_opener dbf_test_support GTest::gmock GTest::gtest_main
     # Under wine every lock is a round trip to the wine server: the long logs take 10 s there,
@@ -65,7 +64,7 @@ if(BUILD_TESTING)
   target_include_directories(run_resume_test PRIVATE ${run_test_dir})
 
   # The undo that puts a cut-short run back is the command line's.
-  vellamor_test(run_durability_test LABELS run
+  vellamor_test(run_durability_test
     SOURCES ${run_test_dir}/run_durability_test.cpp ${run_test_dir}/run_fixture.cpp
     LIBRARIES path_run command_line table_opener dbf_test_support GTest::gmock GTest::gtest_main
     TIMEOUT 40)  # a table write refused at every record: 3 s under wine
@@ -73,7 +72,7 @@ if(BUILD_TESTING)
 
   # Its own main: the binary is also the other program beside the run (a fork: Linux's).
   if(NOT WIN32)
-    vellamor_test(run_index_test LABELS run
+    vellamor_test(run_index_test
       SOURCES ${run_test_dir}/run_index_test.cpp ${run_test_dir}/run_fixture.cpp
       LIBRARIES path_run command_line table_opener dbf_test_support GTest::gmock GTest::gtest)
     target_include_directories(run_index_test PRIVATE ${run_test_dir})

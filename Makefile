@@ -12,7 +12,7 @@ JOBS ?= $(shell nproc)
 # A build folder that an older Makefile configured with the profile builds plainly again.
 PLAIN = -DVELLAMOR_PROFILE=OFF
 
-.PHONY: deps run test format package release clean windows test-windows windows-installer
+.PHONY: deps run test format package release clean windows test-windows
 
 deps:
 	@scripts/install-deps.sh
@@ -84,12 +84,6 @@ clean:
 # windows-x64.zip.
 windows:
 	@scripts/build-windows.sh "$(WINDOWS_BUILD)" $(JOBS)
-
-# An installer of the same folder made with NSIS: $(WINDOWS_BUILD)/vellamor-<version>-windows-
-# x64.exe (not run by the tests: Debian's NSIS stubs are 32-bit programs; the wine here runs
-# 64-bit ones only).
-windows-installer: windows
-	cd "$(WINDOWS_BUILD)" && cpack -G NSIS && rm -rf _CPack_Packages
 
 # The Windows build's tests under wine, the window under wine on Xvfb, and the locks against
 # native Linux programs.

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "adv_glow_button.h"
@@ -16,6 +17,8 @@
 #include "run_messages.h"
 #include "table_opener.h"
 #include "ui_main_window.h"
+#include "undo.h"
+#include "undo_command.h"
 
 MainWindow* mainWindow = nullptr;
 
@@ -43,6 +46,24 @@ class WindowRunListener : public RunListener {
   TBusyWindow& busy_;
   TAdsTable& table_;
   int recordsSinceClockRead_ = kRecordsPerClockRead - 1;  // the first record asks
+};
+
+// The window's side of an undo: the undo works on tables of its own, so the grid waits for its
+// end; the window's paints go through meanwhile.
+class WindowUndoListener : public UndoListener {
+ public:
+  explicit WindowUndoListener(TBusyWindow& busy) : busy_(busy) {}
+  // The box at the end counts the lines left out (DescribeUndo).
+  void TornLastLine(std::uint64_t /*line*/) override {}
+  void Skipped(std::uint64_t /*line*/, const std::string& /*fault*/) override {}
+  void PutBack(const LoggedChange& /*change*/) override { busy_.BetweenSteps(); }
+  void LeftAlone(const LoggedChange& /*change*/, const std::string& /*currentPath*/,
+                 std::uint64_t /*lines*/) override {
+    busy_.BetweenSteps();
+  }
+
+ private:
+  TBusyWindow& busy_;
 };
 
 }  // namespace
@@ -124,17 +145,53 @@ void MainWindow::BrowseNewPathClick(QObject* /*Sender*/) {
 void MainWindow::StartClick(QObject* /*Sender*/) {
   // The window does not react while the run works, so the texts are the same for every record.
   const RunTexts texts{oldPathEdit->text().toStdString(), newPathEdit->text().toStdString()};
-  // The window stays painted during the run and its grid follows it, but takes no input until
-  // the run has ended.
-  TBusyWindow busy;
-  BusyCursor cursor;
-  WindowRunListener listener(busy, *table);
-  const RunSummary summary = RunPathRewrite(*table, texts, RunOptions{}, listener);
-  cursor.Restore();
-  busy.End();
-  MessageDlg(this, Application->Title(),
-             QString::fromStdString("fertig\n\n" + DescribeSummary(summary)), TMsgDlgType::mtCustom,
-             {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK);
+  std::optional<RunSummary> summary;
+  std::optional<ERunStopped> stopped;
+  {
+    // The window stays painted during the run and its grid follows it, but takes no input
+    // until the run has ended.
+    TBusyWindow busy;
+    BusyCursor cursor;
+    WindowRunListener listener(busy, *table);
+    try {
+      summary = RunPathRewrite(*table, texts, RunOptions{}, listener);
+    } catch (const ERunStopped& failure) {
+      // A stop before the first change has nothing to undo: the error box as for any failure.
+      if (failure.SoFar().changed == 0) throw;
+      stopped = failure;
+    }
+  }
+  const bool undo = summary ? ReportRun("fertig\n\n" + DescribeSummary(*summary),
+                                        TMsgDlgType::mtCustom, summary->changed > 0)
+                            : ReportRun(ErrorBoxText(*stopped), TMsgDlgType::mtError, true);
+  if (undo) UndoRun(summary ? summary->logFile : stopped->SoFar().logFile);
+}
+
+bool MainWindow::ReportRun(const std::string& text, TMsgDlgType type, bool undoable) {
+  QStringList buttons{QStringLiteral("OK")};
+  if (undoable) buttons << QStringLiteral("Rückgängig machen");
+  return MessageDlgChoice(this, Application->Title(), QString::fromStdString(text), type,
+                          buttons) == 1;
+}
+
+void MainWindow::UndoRun(const std::string& logFile) {
+  std::optional<UndoCount> count;
+  std::exception_ptr failure;
+  {
+    TBusyWindow busy;
+    BusyCursor cursor;
+    WindowUndoListener listener(busy);
+    try {
+      count = UndoRunLog(logFile, OpenTableFile, listener);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  // The grid shows what the file holds now, also after an undo that stopped on the way.
+  table->Refresh();
+  if (failure != nullptr) std::rethrow_exception(failure);
+  MessageDlg(this, Application->Title(), QString::fromStdString(DescribeUndoOutcome(*count)),
+             TMsgDlgType::mtCustom, {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK);
 }
 
 void MainWindow::BrowseOldPathClick(QObject* /*Sender*/) {

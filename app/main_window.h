@@ -6,8 +6,10 @@
 
 #include <QObject>
 #include <memory>
+#include <string>
 
 #include "form.h"
+#include "message_box.h"
 
 class TAdvGlowButton;
 class TAdsConnection;
@@ -70,12 +72,21 @@ class MainWindow : public TForm {
   void BrowseNewPathClick(QObject* Sender);
   // "Starten": the rewrite run (path_run.h) over the open table with the texts of oldPathEdit
   // and newPathEdit, under the busy cursor; shows "fertig" at the end with the count, the log
-  // and the indexes to rebuild. A refused forecast writes nothing and shows its listing.
+  // and the indexes to rebuild. A refused forecast writes nothing and shows its listing. The
+  // box of a run that changed records (its "fertig", or the error box of a stop after a change)
+  // offers "Rückgängig machen" beside "OK": the undo of that run from its log, as
+  // vellamor --rueckgaengig does it (undo.h), under the busy cursor; then the grid shows the
+  // records anew and a box says what the undo did ("4 von 4 Änderungen zurückgenommen.").
   void StartClick(QObject* Sender);
   // "Durchsuchen" beside oldPathEdit.
   void BrowseOldPathClick(QObject* Sender);
 
  private:
+  // Shows a run's closing box; true when the user chose "Rückgängig machen", which it offers
+  // when `undoable`.
+  bool ReportRun(const std::string& text, TMsgDlgType type, bool undoable);
+  void UndoRun(const std::string& logFile);
+
   std::unique_ptr<TableOpener> components_;
 };
 

@@ -1,5 +1,7 @@
 #include "table_opener.h"
 
+#include "path_names.h"
+
 // The window's settings on the old platform that have no knob here, because what they chose is
 // the only behaviour this platform has. They are listed in this one place, so that nobody looks
 // for them in the layers below:
@@ -39,4 +41,13 @@ void TableOpener::OpenTable(const std::string& directory) {
     connection->Disconnect();
     throw;
   }
+}
+
+std::shared_ptr<TAdsTable> OpenTableFile(const std::string& tableFile) {
+  // A log written by hand may separate with "/" on Windows too.
+  const std::string file = ace::NormalizeSeparators(tableFile);
+  auto components = std::make_shared<TableOpener>();
+  components->table->TableName = file.substr(file.rfind(ace::kPathSeparator) + 1);
+  components->OpenTable(ace::DirectoryOf(file));
+  return std::shared_ptr<TAdsTable>(components, components->table.get());
 }

@@ -28,4 +28,10 @@ struct TableOpener {
   std::unique_ptr<TDataSource> dataSource;
 };
 
+// The table file `tableFile` (absolute, UTF-8, as a run's log names it) opened by a TableOpener
+// of its own, from the file's directory under the file's name (the engine finds VELLAMOR.DBF for
+// vellamor.dbf too, and the log holds the name it found); the result owns the components. For
+// the undo of the command line and of the window.
+std::shared_ptr<TAdsTable> OpenTableFile(const std::string& tableFile);
+
 #endif

@@ -17,8 +17,8 @@ target_link_libraries(vellamor_console PRIVATE command_line main_window main_ico
 set_target_properties(vellamor_console PROPERTIES OUTPUT_NAME vellamor SUFFIX .com)
 
 foreach(program vellamor vellamor_console)
-  # CommandLineToArgvW; the UTF-16 conversions of windows_text.h.
-  target_link_libraries(${program} PRIVATE shell32 path_run)
+  # CommandLineToArgvW; the UTF-16 conversions of utf16.h.
+  target_link_libraries(${program} PRIVATE shell32 code_pages)
   # windres finds vellamor.ico in the build folder and the manifest beside the .rc.
   target_include_directories(${program} PRIVATE
     ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/resources)

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "windows_text.h"
+#include "utf16.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ void AttachToParentConsole() {
 WindowsArguments::WindowsArguments() {
   int count = 0;
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  for (int i = 0; wide != nullptr && i < count; ++i) words_.push_back(Utf8FromWide(wide[i]));
+  for (int i = 0; wide != nullptr && i < count; ++i) words_.push_back(utf16::Utf8FromWide(wide[i]));
   ::LocalFree(wide);
   for (std::string& word : words_) pointers_.push_back(word.data());
   pointers_.push_back(nullptr);

@@ -1,8 +1,9 @@
 // windows_arguments.h - the program's arguments and console on Windows. The C run time gives
 // main() its arguments in the ANSI code page, which loses every character outside it; these are
 // read again as the system holds them (UTF-16) and converted to UTF-8 once, the text the rest of
-// the program works in. Output to a console is UTF-8 too: the console is switched to it for the
-// program's lifetime and back at its end; output to a file or pipe is UTF-8 as it stands.
+// the program works in. Messages on standard error reach a console as UTF-8: the console is
+// switched to it for the program's lifetime and back at its end (standard output takes its own
+// way there, output_sink.h).
 #ifndef VELLAMOR_APP_WINDOWS_ARGUMENTS_H
 #define VELLAMOR_APP_WINDOWS_ARGUMENTS_H
 

@@ -92,7 +92,7 @@ void WriteTable(const std::filesystem::path& path, std::uint32_t records) {
     out.write(block.data(), static_cast<std::streamsize>(std::size_t{count} * kRecordLength));
   }
   out.put(0x1a);
-  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+  if (!out.flush()) throw std::runtime_error("cannot write " + path.native());
 }
 
 long PeakKilobytes() {

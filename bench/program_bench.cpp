@@ -29,7 +29,7 @@ void SyncedCopy(const std::string& from, const std::string& to) {
 // (vfork, posix_spawn) inherits this process's peak as its own.
 ProcessFigures RunProgram(const std::vector<std::string>& arguments) {
   static const std::string program =
-      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "vellamor").string();
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "vellamor").native();
   std::vector<char*> argv = {const_cast<char*>(program.c_str())};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);

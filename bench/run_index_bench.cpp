@@ -67,7 +67,7 @@ struct Setup {
 };
 
 std::vector<std::string> RunArguments(const Setup& setup) {
-  return {"--verzeichnis", std::filesystem::path(setup.table).parent_path().string(),
+  return {"--verzeichnis", std::filesystem::path(setup.table).parent_path().native(),
           "--alt",         R"(C:\Daten)",
           "--neu",         R"(D:\Akten)",
           "--protokoll",   setup.log};

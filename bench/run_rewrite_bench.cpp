@@ -293,7 +293,7 @@ double UndoPass(const std::string& directory) {
   (void)WindowPass(directory, true);
   std::string log;
   for (const auto& entry : std::filesystem::directory_iterator(LogDirectory(directory))) {
-    log = entry.path().string();
+    log = entry.path().native();
   }
   if (log.empty()) Fail("the window run left no log");
   QProcess undo;

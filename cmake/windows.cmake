@@ -18,6 +18,11 @@ foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
   list(APPEND VELLAMOR_MINGW_RUNTIME ${file})
 endforeach()
 
+# The window's face (widgets/application.cpp), beside the built programs as beside the installed
+# one, so that the tests' windows draw what a user's does.
+set(VELLAMOR_TAHOMA_FILES /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf)
+file(COPY ${VELLAMOR_TAHOMA_FILES} DESTINATION ${CMAKE_BINARY_DIR}/bin/fonts)
+
 # Programs that the build and ctest run (the icon writer, the tests, GoogleTest's listing of
 # cases) start through wine-run.sh: wine with a prefix of the build folder's own and the folders
 # of Qt's and the compiler's DLLs on its search path, so that no DLL needs copying into the build.

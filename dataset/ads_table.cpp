@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -706,12 +705,7 @@ std::string TAdsTable::TableFileName() const {
   UNSIGNED16 length = kRoom + 1;
   CheckEngine(AdsGetTableFilename(impl_->handle, name.data(), &length));
   name.resize(length);
-  // UTF-8 both ways, also on Windows, where a path's narrow string is in the ANSI code page.
-  const std::filesystem::path path(std::u8string(name.begin(), name.end()));
-  std::error_code ignored;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
-  const std::u8string text = (absolute.empty() ? path : absolute).u8string();
-  return std::string(text.begin(), text.end());
+  return name;
 }
 
 std::uintptr_t TAdsTable::EngineHandle() const { return impl_->handle; }

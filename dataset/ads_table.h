@@ -180,7 +180,8 @@ class TAdsTable {
   // appended meanwhile are read too.
   void ScanRecords(std::uint32_t first,
                    const std::function<bool(std::uint32_t, std::string_view)>& each) const;
-  // The absolute path (UTF-8) of the open table file, as the engine opened it.
+  // The path (UTF-8) of the open table file, as the engine opened it: absolute and normalized
+  // when the table was opened, whatever the current directory is now.
   std::string TableFileName() const;
   // The Clipper index files (*.ntx, any letter case) beside the open table file, by name, with
   // the key expression each header holds; files that are no readable NTX index are left out.

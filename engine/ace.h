@@ -144,8 +144,9 @@ ACE_API UNSIGNED32 AdsGetRecords(ADSHANDLE table, UNSIGNED32 firstRecno, UNSIGNE
 
 /* The path of the open table file as the engine opened it (UTF-8; the system's separators: "/"
  * on Linux, "\\" on Windows; the name as found on disk, on Windows as asked, since its file
- * systems match names without regard to case), NUL-terminated; relative when the table path
- * was. */
+ * systems match names without regard to case), NUL-terminated; absolute and normalized (the
+ * current directory when the table was opened in front of a relative table path; on Windows "."
+ * and ".." resolved as the system resolves them). */
 ACE_API UNSIGNED32 AdsGetTableFilename(ADSHANDLE table, char *name, UNSIGNED16 *length);
 
 /* The Clipper index files beside the open table (names ending in ".ntx" in any letter case, in
@@ -172,7 +173,7 @@ ACE_API UNSIGNED32 AdsGetIndexFilesBeside(ADSHANDLE table, char *list, UNSIGNED3
 #define ADS_INDEX_KEPT 1      /* checked against the table (or rebuilt), and kept */
 #define ADS_INDEX_UNCHECKED 2 /* keepable, AdsCheckIndexes not called yet */
 /* Not kept: of a kind the engine keeps, but it no longer fits its table (a check failed, or a key
- * was missing); AdsRebuildIndexes builds it anew. */
+ * was missing); AdsRebuildIndexes builds it anew (one it could not build is ADS_INDEX_NOT_KEPT). */
 #define ADS_INDEX_BEHIND 3
 #define ADS_COLLATION_UNKNOWN 0 /* its keys fit both orders, or it is not checked */
 #define ADS_COLLATION_BYTES 1   /* plain byte order */

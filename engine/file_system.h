@@ -73,6 +73,13 @@ class FileSystem {
                       std::unique_ptr<File>* file) = 0;
   virtual PathKind Kind(const std::string& path) = 0;
   virtual Status ListDirectory(const std::string& directory, std::vector<std::string>* names) = 0;
+  // `path` (normalized, table_path.h) made absolute against the current directory, as the
+  // system reads it: on Linux the current directory in front of a relative path, "." names and
+  // repeated "/" dropped (".." stays: behind a symbolic link it is not the parent in the
+  // name); on Windows the system's own full path (GetFullPathNameW: "." and ".." resolved,
+  // the drive's current directory for "C:Daten"), a long-form path as it stands. A separator
+  // at the end stays. AE_IO_ERROR when the current directory cannot be read.
+  virtual Status AbsolutePath(const std::string& path, std::string* absolute) = 0;
 };
 
 // How a refused system call reads; shared by the real file system and the fault injection.

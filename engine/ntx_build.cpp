@@ -38,15 +38,14 @@ class PageWriter {
 
 }  // namespace
 
-Status SortedKeys(const KeyExpression& expression, Collation collation, Table& table,
-                  std::vector<std::uint32_t>* order, std::vector<std::uint8_t>* keys) {
+Status ForEachKey(const KeyExpression& expression, Collation collation, Table& table,
+                  const std::function<bool(std::uint32_t, const std::uint8_t*)>& visit) {
   std::uint32_t records = 0;
   ACE_RETURN_IF_ERROR(table.RecordCount(&records));
-  const std::size_t keySize = expression.Length();
-  keys->assign(std::size_t{records} * keySize, 0);
   const std::uint32_t length = table.Layout().recordLength;
   const auto perBlock = static_cast<std::uint32_t>(std::max<std::size_t>(1, kBlockBytes / length));
   std::vector<std::uint8_t> block(std::size_t{perBlock} * length);
+  std::vector<std::uint8_t> key(expression.Length());
   std::string reason;
   for (std::uint32_t first = 1; first <= records;) {
     std::uint32_t got = 0;
@@ -58,16 +57,31 @@ Status SortedKeys(const KeyExpression& expression, Collation collation, Table& t
                        table.FilePath());
     }
     for (std::uint32_t i = 0; i < got; ++i) {
-      if (!expression.Evaluate(block.data() + std::size_t{i} * length, collation,
-                               keys->data() + std::size_t{first - 1 + i} * keySize, &reason)) {
+      if (!expression.Evaluate(block.data() + std::size_t{i} * length, collation, key.data(),
+                               &reason)) {
         return MakeError(AE_INDEX_NOT_KEPT,
                          "Satz " + std::to_string(first + i) + " der Tabelle " + table.FilePath() +
                              ": " + reason,
                          table.FilePath());
       }
+      if (!visit(first + i, key.data())) return Status::Ok();
     }
     first += got;
   }
+  return Status::Ok();
+}
+
+Status SortedKeys(const KeyExpression& expression, Collation collation, Table& table,
+                  std::vector<std::uint32_t>* order, std::vector<std::uint8_t>* keys) {
+  const std::size_t keySize = expression.Length();
+  std::uint32_t records = 0;
+  keys->clear();
+  ACE_RETURN_IF_ERROR(
+      ForEachKey(expression, collation, table, [&](std::uint32_t recno, const std::uint8_t* key) {
+        keys->insert(keys->end(), key, key + keySize);
+        records = recno;
+        return true;
+      }));
   order->resize(records);
   std::iota(order->begin(), order->end(), 1u);
   const std::uint8_t* base = keys->data();

@@ -4,6 +4,7 @@
 #define VELLAMOR_ENGINE_NTX_BUILD_H
 
 #include <cstdint>
+#include <functional>
 
 #include "engine_error.h"
 #include "file_system.h"
@@ -13,6 +14,11 @@
 #include "table.h"
 
 namespace ace::ntx {
+
+// Calls visit(recno, key) with the key of every record of the table (deleted ones too) in
+// collation, in record order, the table read in blocks; stops where visit returns false.
+Status ForEachKey(const KeyExpression& expression, Collation collation, Table& table,
+                  const std::function<bool(std::uint32_t, const std::uint8_t*)>& visit);
 
 // The keys of every record of the table (deleted ones too) in collation: the record numbers in
 // key order (equal keys by record number), and the keys (Length() bytes each) by record number

@@ -74,10 +74,39 @@ IndexSet::~IndexSet() { (void)Close(); }
 
 void IndexSet::Drop(Index& index, const std::string& reason, bool rebuildable) {
   index.state = IndexState::kNotKept;
-  index.rebuildable = index.rebuildable && rebuildable;
+  // Called where the index is not locked by this set: the prediction takes its shared lock.
+  index.rebuildable = index.rebuildable && rebuildable && RebuildWouldBuild(index);
   index.reason = reason.rfind("Die Datei ", 0) == 0 || reason.rfind("Der Index ", 0) == 0
                      ? reason
                      : "Der Index " + index.name + " wird nicht gepflegt: " + reason;
+}
+
+Status IndexSet::ReadShownOrder(Index& index, std::uint64_t fileSize) {
+  WalkResult walk;
+  ACE_RETURN_IF_ERROR(WalkIndex(
+      *index.file, index.header, fileSize, [](const std::uint8_t*, std::uint32_t) {}, &walk));
+  index.fits[0] = walk.damage.empty() && walk.fits[0];
+  index.fits[1] = walk.damage.empty() && walk.fits[1];
+  if (!index.fits[0] && !index.fits[1]) index.fits[0] = index.fits[1] = true;
+  return Status::Ok();
+}
+
+bool IndexSet::RebuildWouldBuild(Index& index) {
+  if (!LockOne(index, LockMode::kShared).ok()) return false;
+  std::uint64_t size = 0;
+  Status read = ReadHeaderAgain(index, &size);
+  if (read.ok()) read = ReadShownOrder(index, size);
+  UnlockOne(index);
+  if (!read.ok()) return false;
+  if (index.OrderKnown()) return true;
+  bool moves = false;
+  const std::size_t length = index.expression.Length();
+  const Status keys = ForEachKey(index.expression, index.Order(), *table_,
+                                 [&moves, length](std::uint32_t, const std::uint8_t* key) {
+                                   moves = HoldsMovedByte(key, length);
+                                   return !moves;
+                                 });
+  return keys.ok() && !moves;
 }
 
 Status IndexSet::ReadHeaderAgain(Index& index, std::uint64_t* fileSize) {
@@ -293,14 +322,7 @@ Status IndexSet::Rebuild() {
     Status built = ReadHeaderAgain(index, &size);
     // The order the present keys show; where they show none or both, keys that both orders
     // place alike are built in byte order and others refused.
-    WalkResult walk;
-    if (built.ok() && index.state != IndexState::kKept) {
-      built = WalkIndex(
-          *index.file, index.header, size, [](const std::uint8_t*, std::uint32_t) {}, &walk);
-      index.fits[0] = walk.damage.empty() && walk.fits[0];
-      index.fits[1] = walk.damage.empty() && walk.fits[1];
-      if (!index.fits[0] && !index.fits[1]) index.fits[0] = index.fits[1] = true;
-    }
+    if (built.ok() && index.state != IndexState::kKept) built = ReadShownOrder(index, size);
     std::vector<std::uint32_t> order;
     std::vector<std::uint8_t> keys;
     if (built.ok()) built = SortedKeys(index.expression, index.Order(), *table_, &order, &keys);

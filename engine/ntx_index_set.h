@@ -41,7 +41,7 @@ struct Index {
   std::string name;  // the file name, UTF-8
   IndexState state = IndexState::kUnchecked;
   std::string reason;  // why not kept: a German sentence naming the file
-  // Open accepted it, and only a check against the table failed, if any: Rebuild can build it
+  // Open accepted it, only a check against the table failed, if any, and Rebuild can build it
   // (ADS_INDEX_BEHIND while not kept).
   bool rebuildable = false;
   std::unique_ptr<File> file;
@@ -86,7 +86,18 @@ class IndexSet {
   Status ReadHeaderAgain(Index& index, std::uint64_t* fileSize);
   Status LockOne(Index& index, LockMode mode);
   void UnlockOne(Index& index);
+  // Not kept from now on, for `reason`; ADS_INDEX_BEHIND (Rebuild builds it) only when
+  // `rebuildable` and RebuildWouldBuild.
   void Drop(Index& index, const std::string& reason, bool rebuildable);
+  // Whether Rebuild would build `index` from the table as it now stands: when the order its own
+  // keys show is one of the two, or when none of the table's keys holds a byte the two orders
+  // place differently. Notes that order in index.fits. Reads the index under its shared lock
+  // and, while its order is open, the table's records in blocks; false when it cannot read
+  // them.
+  bool RebuildWouldBuild(Index& index);
+  // Under the caller's lock: index.fits set to the orders its keys stand in (both when its
+  // structure is damaged, or when they stand in neither).
+  Status ReadShownOrder(Index& index, std::uint64_t fileSize);
   // Writes the changed pages of a locked index and releases its lock.
   Status Release(Index& index);
   // The most pages a set keeps cached between two locks, about 256 MiB.

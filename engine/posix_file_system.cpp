@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
 
 #if defined(__linux__) && defined(__LP64__)
 #include <sys/syscall.h>
@@ -159,6 +162,23 @@ class PosixFile final : public File {
   int fd_;
 };
 
+// An absolute path without the names that name nothing for the system: "/a//b" and "/a/./b"
+// are "/a/b". A final "/" or "/." stays, which says that a directory is meant.
+std::string WithoutDotNames(const std::string& path) {
+  std::string out = "/";
+  for (std::size_t at = 1; at <= path.size();) {
+    const std::size_t end = std::min(path.find('/', at), path.size());
+    const std::string_view name(path.data() + at, end - at);
+    const bool final = end == path.size();
+    if (!name.empty() && (name != "." || final)) {
+      out.append(name);
+      if (!final) out += '/';
+    }
+    at = end + 1;
+  }
+  return out;
+}
+
 class PosixFileSystemImpl final : public FileSystem {
  public:
   Status Open(const std::string& path, Access access, Share share,
@@ -194,6 +214,18 @@ class PosixFileSystemImpl final : public FileSystem {
     names->clear();
     while (const dirent* entry = ::readdir(dir)) names->emplace_back(entry->d_name);
     ::closedir(dir);
+    return Status::Ok();
+  }
+
+  Status AbsolutePath(const std::string& path, std::string* absolute) override {
+    std::string full = path;
+    if (!path.starts_with('/')) {
+      char* current = ::getcwd(nullptr, 0);
+      if (current == nullptr) return ReadFailure(".", errno);
+      full = std::string(current) + "/" + path;
+      std::free(current);
+    }
+    *absolute = WithoutDotNames(full);
     return Status::Ok();
   }
 };

@@ -6,28 +6,9 @@
 
 namespace ace {
 
-std::string NormalizeSeparators(const std::string& utf8Path) {
-  std::string path = utf8Path;
-  std::replace(path.begin(), path.end(), kPathSeparator == '/' ? '\\' : '/', kPathSeparator);
-  return path;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  const auto slash = path.rfind(kPathSeparator);
-  if (slash == std::string::npos) return ".";
-  // "/vellamor.dbf" lies in "/", "C:\vellamor.dbf" in "C:\" ("C:" alone is the drive's
-  // current directory).
-  const bool root = slash == 0 || (kPathSeparator == '\\' && slash == 2 && path[1] == ':');
-  return path.substr(0, root ? slash + 1 : slash);
-}
-
-std::string JoinPath(const std::string& directory, const std::string& name) {
-  if (!directory.empty() && directory.back() == kPathSeparator) return directory + name;
-  return directory + kPathSeparator + name;
-}
-
 Status ResolveTableFile(FileSystem& fs, const std::string& utf8TablePath, std::string* file) {
-  std::string path = NormalizeSeparators(utf8TablePath);
+  std::string path;
+  ACE_RETURN_IF_ERROR(fs.AbsolutePath(NormalizeSeparators(utf8TablePath), &path));
   const auto slash = path.rfind(kPathSeparator);
   const std::string directory = DirectoryOf(path);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

@@ -41,4 +41,15 @@ std::string ToUtf8(std::u16string_view text) {
   return out;
 }
 
+#ifdef _WIN32
+std::wstring WideFromUtf8(std::string_view utf8) {
+  const std::u16string units = FromUtf8(utf8, utf8::Malformed::kKeepByte);
+  return std::wstring(units.begin(), units.end());
+}
+
+std::string Utf8FromWide(std::wstring_view wide) {
+  return ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
+}
+#endif
+
 }  // namespace utf16

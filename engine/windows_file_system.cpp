@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "path_names.h"
 #include "utf16.h"
 
 namespace ace {
@@ -15,23 +16,28 @@ namespace {
 // system takes as it stands: a long path is made absolute and normal first.
 constexpr std::size_t kLongPath = MAX_PATH - 20;
 
-// The one place where the engine's UTF-8 names become the system's UTF-16; a byte that is no
-// UTF-8 stands for itself, as the names on disk are matched (table_path.cpp).
-std::wstring Wide(const std::string& utf8) {
-  const std::u16string units = utf16::FromUtf8(utf8, utf8::Malformed::kKeepByte);
-  const std::wstring wide(units.begin(), units.end());
-  if (wide.size() < kLongPath || wide.starts_with(L"\\\\?\\")) return wide;
-  const DWORD room = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+bool IsLongForm(const std::wstring& path) { return path.starts_with(L"\\\\?\\"); }
+
+// The system's full path of `path`: absolute, "." and ".." resolved; nothing when it cannot
+// tell.
+std::optional<std::wstring> FullPath(const std::wstring& path) {
+  const DWORD room = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   std::wstring full(room, L'\0');
-  const DWORD length = ::GetFullPathNameW(wide.c_str(), room, full.data(), nullptr);
-  if (length == 0 || length >= room) return wide;
+  const DWORD length = ::GetFullPathNameW(path.c_str(), room, full.data(), nullptr);
+  if (length == 0 || length >= room) return std::nullopt;
   full.resize(length);
-  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
+  return full;
 }
 
-std::string Narrow(const wchar_t* wide) {
-  return utf16::ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide)));
+// The engine's UTF-8 names as the system's calls take them: UTF-16 (utf16.h), long ones in the
+// long form.
+std::wstring Wide(const std::string& utf8) {
+  const std::wstring wide = utf16::WideFromUtf8(utf8);
+  if (wide.size() < kLongPath || IsLongForm(wide)) return wide;
+  const std::optional<std::wstring> full = FullPath(wide);
+  if (!full) return wide;
+  if (full->starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full->substr(2);
+  return L"\\\\?\\" + *full;
 }
 
 // The errno that the engine's messages and categories use for a Windows error code
@@ -257,13 +263,25 @@ class WindowsFileSystemImpl final : public FileSystem {
 
   Status ListDirectory(const std::string& directory, std::vector<std::string>* names) override {
     WIN32_FIND_DATAW entry{};
-    const HANDLE search = ::FindFirstFileW(Wide(directory + "/*").c_str(), &entry);
+    const HANDLE search = ::FindFirstFileW(Wide(JoinPath(directory, "*")).c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) return ReadFailure(directory, LastErrno());
     names->clear();
     do {
-      names->push_back(Narrow(entry.cFileName));
+      names->push_back(utf16::Utf8FromWide(entry.cFileName));
     } while (::FindNextFileW(search, &entry));
     ::FindClose(search);
+    return Status::Ok();
+  }
+
+  Status AbsolutePath(const std::string& path, std::string* absolute) override {
+    const std::wstring wide = utf16::WideFromUtf8(path);
+    if (IsLongForm(wide)) {
+      *absolute = path;
+      return Status::Ok();
+    }
+    const std::optional<std::wstring> full = FullPath(wide);
+    if (!full) return ReadFailure(path, LastErrno());
+    *absolute = utf16::Utf8FromWide(*full);
     return Status::Ok();
   }
 };

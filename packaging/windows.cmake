@@ -6,12 +6,14 @@
 #   ace32.dll                        the engine (exports ace.h only)
 #   Qt6Core.dll, Qt6Gui.dll, Qt6Widgets.dll, platforms/qwindows.dll, styles/qwindowsvistastyle.dll
 #   translations/qtbase_de.qm        Qt's own texts in German
+#   fonts/tahoma.ttf, tahomabd.ttf   the window's face where Windows has no Tahoma, with its
+#                                    licence (LGPL-2.1.txt, copyright.txt)
 #   qt.conf                          tells Qt that its plugins and translations lie in this folder
 #   libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll   the compiler's run time
 #   LICENSE.txt                      the licence (MIT)
-# and `cpack -G ZIP` zips that folder as vellamor-<version>-windows-x64.zip (make windows);
-# `cpack -G NSIS` makes vellamor-<version>-windows-x64.exe, an installer of the same folder
-# (make windows-installer). Included from packaging/CMakeLists.txt on Windows.
+# and `cpack -G ZIP` zips that folder as vellamor-<version>-windows-x64.zip (make windows), the
+# one download: unpacked anywhere, it runs (doc/windows.md). Included from
+# packaging/CMakeLists.txt on Windows.
 install(TARGETS vellamor vellamor_console ace32_production RUNTIME DESTINATION .)
 install(FILES
     $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
@@ -23,6 +25,11 @@ get_target_property(qt_core_dll Qt6::Core IMPORTED_LOCATION_RELEASE)
 get_filename_component(qt_prefix "${qt_core_dll}/../.." REALPATH)
 install(FILES ${qt_prefix}/translations/qtbase_de.qm DESTINATION translations)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/qt.conf DESTINATION .)
+# The window's face where the system has no Tahoma (application.cpp): Debian's metric-compatible
+# one from fonts-wine, with its licence (LGPL 2.1 or later) and the package's copyright file.
+install(FILES ${VELLAMOR_TAHOMA_FILES} DESTINATION fonts)
+install(FILES /usr/share/common-licenses/LGPL-2.1 DESTINATION fonts RENAME LGPL-2.1.txt)
+install(FILES /usr/share/doc/fonts-wine/copyright DESTINATION fonts RENAME copyright.txt)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 # The DLLs copied in without their symbol tables (Debian's run-time DLLs and Qt's carry them):
 # under half the size, the same code.
@@ -36,18 +43,6 @@ set(CPACK_PACKAGE_VENDOR vellamor)
 set(CPACK_PACKAGE_FILE_NAME vellamor-${PROJECT_VERSION}-windows-x64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
-# The installer (`cpack -G NSIS`, Debian's nsis): the same folder into Programme\vellamor, a
-# start-menu entry for the window, an uninstaller.
-set(CPACK_PACKAGE_INSTALL_DIRECTORY vellamor)
-set(CPACK_PACKAGE_EXECUTABLES vellamor vellamor)
-set(CPACK_NSIS_DISPLAY_NAME vellamor)
-set(CPACK_NSIS_PACKAGE_NAME vellamor)
-set(CPACK_NSIS_INSTALLED_ICON_NAME vellamor.exe)
-set(CPACK_NSIS_MUI_ICON ${PROJECT_BINARY_DIR}/app/vellamor.ico)
-set(CPACK_NSIS_MUI_UNIICON ${PROJECT_BINARY_DIR}/app/vellamor.ico)
-set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
-set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 include(CPack)
 
 if(BUILD_TESTING)

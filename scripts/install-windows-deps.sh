@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the Windows build and its tests need on top of those of
-# install-deps.sh: the mingw-w64 cross compiler, wine, the source packages' tools, zip, NSIS. Enables
-# the source lines of the system's own package sources once (apt-get source fetches Qt's and
-# GoogleTest's sources from them). Does nothing when all of it is present.
+# install-deps.sh (fonts-wine among them, whose Tahoma the Windows folder carries): the mingw-w64
+# cross compiler, wine, the source packages' tools, zip. Enables the source lines of the
+# system's own package sources once (apt-get source fetches Qt's and GoogleTest's sources from
+# them). Does nothing when all of it is present.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/install-deps.sh"
 
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine64 dpkg-dev zip xvfb xauth nsis
+  wine wine64 dpkg-dev zip xvfb xauth
 )
 
 # Source lines beside each binary line of the system's sources, in a file of our own.

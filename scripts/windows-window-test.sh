@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # The Windows build's window under wine on a virtual X server, from a copy of the folder that
-# `make windows` installs (so that nothing outside it is needed; no search path for DLLs):
+# `make windows` installs (so that nothing outside it is needed; no search path for DLLs),
+# started from drive C: (the current drive decides nothing):
 #   1. vellamor.exe starts, shows its window and ends when the window is closed;
-#   2. the window driven through a run (the build's window_run, in the copied folder as
-#      vellamor.exe, so that its boxes carry the program's title) on the demo table: "Prüfung"
-#      opens the table, "Starten" ends with "fertig", and the independent reader finds the four
-#      records of the demo table that hold C:\Daten\Büro rewritten.
-# Screenshots of step 2 (the table open; the run's last box) go to SHOT_DIR, else a temporary
-# folder. Usage: windows-window-test.sh BUILD_WINDOWS [SHOT_DIR]
+#   2. the window driven by the build's window_run (in the copied folder as vellamor.exe, so
+#      that its boxes carry the program's title) on the demo table in a folder named
+#      "Ärger Łódź 日本語", beside a file that looks like a Clipper index and is none: it draws
+#      Tahoma; "Durchsuchen" lists the drives and the tree starts at C:\; "Prüfung" opens the
+#      table, "Starten" ends with "fertig" ("4 von 12 Datensätzen geändert."), whose box names
+#      the folder whole and offers "Rückgängig machen"; the undo from the box puts the four
+#      records back ("4 von 4 Änderungen zurückgenommen.") and the independent reader finds the
+#      table as it read it before.
+# Screenshots of step 2 (the table open, the dialog, the run's box, the undo's box) go to
+# SHOT_DIR, else a temporary folder. Usage: windows-window-test.sh BUILD_WINDOWS [SHOT_DIR]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,25 +45,51 @@ on_virtual_display /usr/bin/python3 "$here/close-window.py" \
   wine "$work/vellamor/vellamor.exe"
 echo "ok      vellamor.exe zeigt sein Fenster und endet, als es geschlossen wird"
 
-mkdir "$work/demo"
+folder="Ärger Łódź 日本語"
+# The demo table written where its maker's ANSI arguments reach, then moved into the folder.
 "$build/wine-run.sh" "$build/bin/make_demo_table.exe" "$(windows_path "$work/demo")" >/dev/null
+mv "$work/demo" "$work/$folder"
+/usr/bin/python3 - "$work/$folder/NAME.NTX" <<'PY'
+import sys
+# A Clipper index header (signature 6, key NAME) without a page: an index it is not.
+header = bytearray(1024)
+header[0] = 6
+header[22:26] = b"NAME"
+open(sys.argv[1], "wb").write(header)
+PY
 cp "$build/bin/window_run.exe" "$work/vellamor/vellamor.exe"
 # QTest drives the window: Qt's test library beside it, from the Qt the build used.
 qt_dir=$(sed -n 's/^Qt6_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 cp "$qt_dir/../../../bin/Qt6Test.dll" "$work/vellamor/"
-# wine's own desktop window draws the window frames (no window manager on the X server).
-answer=$(on_virtual_display wine explorer /desktop=vellamor,800x600 \
-  "$(windows_path "$work/vellamor/vellamor.exe")" "$(windows_path "$work/demo")" \
-  'C:\Daten\Büro' 'D:\Ablage\Büro' "$(windows_path "$shots/windows-window-checked.png")" \
-  "$(windows_path "$shots/windows-window-finished.png")" 2>/dev/null)
-echo "$answer" | grep -q '^fertig' || { echo "Der Lauf im Fenster endete nicht mit fertig: $answer" >&2; exit 1; }
-/usr/bin/python3 - "$work/demo/vellamor.dbf" <<'PY'
-import sys
-import dbfread
-paths = [r["DATEI"] for r in dbfread.DBF(sys.argv[1], encoding="cp850")]
-changed = [n for n, p in enumerate(paths, 1) if p.startswith("D:\\Ablage\\Büro\\")]
-if changed != [1, 2, 6, 12] or any(p.startswith("C:\\Daten\\Büro\\") for p in paths):
-    sys.exit("Die Tabelle hält nach dem Lauf im Fenster nicht, was sie soll: %r" % paths)
-PY
-echo "ok      das Fenster öffnet die Tabelle, der Lauf endet mit fertig, die Sätze 1, 2, 6, 12 sind umgeschrieben"
-echo "2 passed, 0 failed"
+table() { /usr/bin/python3 -c '
+import sys, dbfread
+print("\n".join(r["DATEI"] for r in dbfread.DBF(sys.argv[1], encoding="cp850")))' "$work/$folder/vellamor.dbf"; }
+before=$(table)
+# wine's own desktop window draws the window frames (no window manager on the X server); the
+# program starts with C:\ as its current directory.
+answer=$(cd "$WINEPREFIX/drive_c" && on_virtual_display wine explorer /desktop=vellamor,800x600 \
+  "$(windows_path "$work/vellamor/vellamor.exe")" "$(windows_path "$work/$folder")" 'C:\Daten\Büro' 'D:\Ablage\Büro' "$(windows_path "$shots")" \
+  2>/dev/null) || { echo "Das Fenster lief nicht bis zum Ende: $answer" >&2; exit 1; }
+expect() {
+  echo "$answer" | grep -qF -- "$1" && return
+  echo "Das Fenster zeigte nicht \"$1\":" >&2
+  echo "$answer" >&2
+  exit 1
+}
+expect "Schrift: Tahoma"
+expect "Laufwerke: C:"
+expect "Z:"
+expect 'Baum: C:\'
+expect "fertig"
+expect "4 von 12 Datensätzen geändert."
+expect "Die Datei $(windows_path "$work/$folder")\NAME.NTX ist kein gültiger Clipper-Index"
+expect "Knöpfe: OK | Rückgängig machen"
+expect "4 von 4 Änderungen zurückgenommen."
+echo "ok      das Fenster zeigt Tahoma vom Laufwerk C: aus, der Verzeichnisdialog die Laufwerke und den Baum ab C:\\"
+if [ "$(table)" != "$before" ]; then
+  echo "Die Tabelle ist nach dem Zurücknehmen nicht wie vorher:" >&2
+  table >&2
+  exit 1
+fi
+echo "ok      der Lauf endet mit fertig und nennt den Ordner $folder ganz, das Zurücknehmen aus seinem Kasten stellt die Tabelle wieder her"
+echo "3 passed, 0 failed"

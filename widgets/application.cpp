@@ -2,8 +2,10 @@
 
 #include <cxxabi.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QStringList>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -17,8 +19,18 @@ TApplication* Application = nullptr;
 
 namespace {
 
-constexpr const char* kTahomaFiles[] = {"/usr/share/wine/fonts/tahoma.ttf",
-                                        "/usr/share/wine/fonts/tahomabd.ttf"};
+// Debian's metric-compatible Tahoma (fonts-wine): on Linux where that package puts it; on
+// Windows in the folder "fonts" beside the program, which its zip brings along (and the build
+// puts beside the built programs), so that neither the current drive nor the system's own
+// fonts decide the window's face.
+QStringList TahomaFiles() {
+#ifdef _WIN32
+  const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/fonts/");
+#else
+  const QString folder = QStringLiteral("/usr/share/wine/fonts/");
+#endif
+  return {folder + QStringLiteral("tahoma.ttf"), folder + QStringLiteral("tahomabd.ttf")};
+}
 
 QString ReadableTypeName(const std::type_info* type) {
   if (type == nullptr) return QStringLiteral("unbekannt");
@@ -83,12 +95,10 @@ int TApplication::StartUp(const std::function<void()>& startUp) {
 
 void TApplication::Initialize() {
   if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) return;
-  for (const char* file : kTahomaFiles) {
-    if (QFontDatabase::addApplicationFont(QString::fromUtf8(file)) < 0) {
-      qWarning(
-          "Initialize: cannot load the font %s (package fonts-wine); the window falls back "
-          "to another face",
-          file);
+  for (const QString& file : TahomaFiles()) {
+    if (QFontDatabase::addApplicationFont(file) < 0) {
+      qWarning("Initialize: cannot load the font %s; the window falls back to another face",
+               qUtf8Printable(file));
     }
   }
 }

@@ -34,7 +34,8 @@ class TApplication : public QApplication {
   int StartUp(const std::function<void()>& startUp);
 
   // Makes the platform's fonts available: registers Debian's metric-compatible Tahoma
-  // (fonts-wine) when the font database does not already know a Tahoma.
+  // (fonts-wine; on Windows from the folder "fonts" beside the program) when the font database
+  // does not already know a Tahoma.
   void Initialize();
 
   // Creates a T (a TForm) without a parent, invisible, owned by the application, and stores it

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <filesystem>
@@ -11,7 +10,7 @@
 
 #include "exceptions.h"
 #include "select_directory_dialog.h"
-#include "system_reason_text.h"
+#include "select_directory_dialog_listing.h"
 
 namespace {
 
@@ -20,10 +19,9 @@ void CreateDirectoryPath(const QString& directory) {
   const std::string cannotCreate = "Verzeichnis kann nicht erstellt werden";
   if (directory.isEmpty()) throw Exception(cannotCreate);
   std::error_code error;
-  std::filesystem::create_directories(QFile::encodeName(directory).toStdString(), error);
+  std::filesystem::create_directories(FileSystemPath(directory), error);
   if (error) {
-    throw Exception(cannotCreate + ": " + directory.toStdString() + " (" +
-                    SystemReasonText(error.value()) + ")");
+    throw Exception(cannotCreate + ": " + directory.toStdString() + " (" + ReasonOf(error) + ")");
   }
 }
 

@@ -54,9 +54,10 @@ class TJvSelectDirectory : public QObject {
   // The classic dialog starts on the start directory, and every directory opened in it (the
   // start one included) becomes the process's current directory, which is not restored
   // afterwards, confirmed or not. Directory() is then exactly the text of the name field: the
-  // open directory's absolute path ("/" at the root, no final "/" elsewhere) when the user only
-  // moved about, or the typed text unchanged (relative names are relative to the open directory,
-  // which is the current one).
+  // open directory's absolute path in the system's spelling ("/" at the root, no final "/"
+  // elsewhere; on Windows "C:\" at a drive's root, "C:\Daten\Größe" elsewhere) when the user
+  // only moved about, or the typed text unchanged (relative names are relative to the open
+  // directory, which is the current one).
   //
   // Throws Exception when the chosen directory has to be created (sdPerformCreate) and cannot be:
   // "Verzeichnis kann nicht erstellt werden" for an empty name, else the same text followed by the

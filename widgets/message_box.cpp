@@ -5,7 +5,8 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
-#include <map>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -70,27 +71,55 @@ ButtonKind KindOf(TMsgDlgBtn button) {
 
 }  // namespace
 
-TModalResult MessageDlg(QWidget* owner, const QString& caption, const QString& text,
-                        TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons,
-                        TMsgDlgBtn defaultButton) {
+namespace {
+
+// The box with `choices` as its buttons; `defaultIndex` is the one Enter presses, `cancelIndex`
+// the one Escape and the close box choose (-1: none, they close the box without a choice).
+// Returns the index of the button chosen, -1 for none.
+int ShowBox(QWidget* owner, const QString& caption, const QString& text, TMsgDlgType type,
+            const QStringList& choices, qsizetype defaultIndex, qsizetype cancelIndex) {
   ClosableMessageBox box(owner != nullptr ? owner : QApplication::activeWindow());
   box.setWindowTitle(caption);
   box.setText(text);
   box.setTextFormat(Qt::PlainText);
   box.setIcon(IconOf(type));
-  std::map<QAbstractButton*, TModalResult> results;
-  for (TMsgDlgBtn button : buttons) {
-    const ButtonKind kind = KindOf(button);
+  std::vector<QAbstractButton*> shown;
+  for (qsizetype i = 0; i < choices.size(); ++i) {
     // One role for all keeps them in the order given; Enter and Escape are assigned explicitly.
-    QPushButton* shown = box.addButton(QString::fromUtf8(kind.text), QMessageBox::ActionRole);
-    results[shown] = kind.result;
-    if (button == defaultButton) box.setDefaultButton(shown);
-    if (button == TMsgDlgBtn::mbCancel) {
-      box.setEscapeButton(shown);
+    QPushButton* button = box.addButton(choices[i], QMessageBox::ActionRole);
+    shown.push_back(button);
+    if (i == defaultIndex) box.setDefaultButton(button);
+    if (i == cancelIndex) {
+      box.setEscapeButton(button);
       box.hasCancel = true;
     }
   }
   box.exec();
-  const auto chosen = results.find(box.clickedButton());
-  return chosen != results.end() ? chosen->second : TModalResult::mrNone;
+  const auto chosen = std::find(shown.begin(), shown.end(), box.clickedButton());
+  return chosen == shown.end() ? -1 : static_cast<int>(chosen - shown.begin());
+}
+
+}  // namespace
+
+TModalResult MessageDlg(QWidget* owner, const QString& caption, const QString& text,
+                        TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons,
+                        TMsgDlgBtn defaultButton) {
+  QStringList texts;
+  std::vector<TModalResult> results;
+  qsizetype defaultIndex = -1;
+  qsizetype cancelIndex = -1;
+  for (TMsgDlgBtn button : buttons) {
+    const ButtonKind kind = KindOf(button);
+    if (button == defaultButton) defaultIndex = texts.size();
+    if (button == TMsgDlgBtn::mbCancel) cancelIndex = texts.size();
+    texts << QString::fromUtf8(kind.text);
+    results.push_back(kind.result);
+  }
+  const int chosen = ShowBox(owner, caption, text, type, texts, defaultIndex, cancelIndex);
+  return chosen < 0 ? TModalResult::mrNone : results[static_cast<std::size_t>(chosen)];
+}
+
+int MessageDlgChoice(QWidget* owner, const QString& caption, const QString& text, TMsgDlgType type,
+                     const QStringList& choices) {
+  return ShowBox(owner, caption, text, type, choices, 0, -1);
 }

@@ -4,6 +4,7 @@
 #define VELLAMOR_WIDGETS_MESSAGE_BOX_H
 
 #include <QString>
+#include <QStringList>
 #include <initializer_list>
 
 class QWidget;
@@ -19,5 +20,11 @@ enum class TModalResult { mrNone, mrOk, mrCancel, mrYes, mrNo };
 TModalResult MessageDlg(QWidget* owner, const QString& caption, const QString& text,
                         TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons,
                         TMsgDlgBtn defaultButton);
+
+// The same box with buttons of the caller's own texts (German), in the order given, the first
+// the one Enter presses; returns the index of the button chosen, -1 when the box was closed
+// otherwise (Escape, the close box).
+int MessageDlgChoice(QWidget* owner, const QString& caption, const QString& text, TMsgDlgType type,
+                     const QStringList& choices);
 
 #endif

@@ -31,7 +31,7 @@ QString ApplicationTitle() {
 }
 
 QString ChildPath(const QString& directory, const QString& name) {
-  return directory == QStringLiteral("/") ? '/' + name : directory + '/' + name;
+  return directory.endsWith('/') ? directory + name : directory + '/' + name;
 }
 
 QLabel* LabelFor(const QString& text, QWidget* buddy, QWidget* parent) {
@@ -44,7 +44,11 @@ QLabel* LabelFor(const QString& text, QWidget* buddy, QWidget* parent) {
 
 SelectDirectoryDialog::SelectDirectoryDialog(const QString& startDirectory, TSelectDirOpts options,
                                              int helpContext, QWidget* parent)
-    : QDialog(parent), options_(options), drives_(Drives()) {
+    : QDialog(parent), options_(options) {
+  for (const Drive& drive : Drives()) {
+    drives_ << drive.path;
+    driveTexts_ << drive.text;
+  }
   BuildControls(helpContext);
   nameEdit_->setText(startDirectory);
   OpenDirectory(startDirectory);
@@ -65,7 +69,7 @@ void SelectDirectoryDialog::BuildControls(int helpContext) {
   fileList_ = new QListWidget(this);
   fileList_->setMinimumSize(160, 160);
   driveList_ = new QComboBox(this);
-  driveList_->addItems(drives_);
+  driveList_->addItems(driveTexts_);
   okButton_ = new QPushButton(QStringLiteral("OK"), this);
   okButton_->setDefault(true);
   cancelButton_ = new QPushButton(QStringLiteral("Abbrechen"), this);
@@ -109,7 +113,8 @@ bool SelectDirectoryDialog::OpenDirectory(const QString& directory) {
     // Read first, so that a directory that cannot be listed does not become the current one.
     const DirectoryContents contents = ReadDirectoryContents(directory);
     EnterDirectory(directory);
-    // The system's spelling of the directory: absolute, links resolved, no final "/".
+    // As the system reports the current directory: absolute, links resolved, no final
+    // separator but at a root.
     ShowDirectory(QDir::currentPath(), contents.subdirectories, contents.files);
     return true;
   } catch (const Exception& error) {
@@ -127,8 +132,9 @@ void SelectDirectoryDialog::ShowDirectory(const QString& directory,
   // The chain from the root down, each one level deeper, then the subdirectories below it.
   QTreeWidgetItem* open = nullptr;
   for (const QString& path : DirectoryChain(directory)) {
-    open = open ? new QTreeWidgetItem(open) : new QTreeWidgetItem(directoryList_);
-    open->setText(0, path == QStringLiteral("/") ? path : QFileInfo(path).fileName());
+    const bool root = open == nullptr;
+    open = root ? new QTreeWidgetItem(directoryList_) : new QTreeWidgetItem(open);
+    open->setText(0, root ? QDir::toNativeSeparators(path) : QFileInfo(path).fileName());
     open->setData(0, kPathRole, path);
     open->setIcon(0, style()->standardIcon(QStyle::SP_DirOpenIcon));
   }
@@ -143,7 +149,8 @@ void SelectDirectoryDialog::ShowDirectory(const QString& directory,
   fileList_->clear();
   fileList_->addItems(files);
   SelectDriveOf(directory);
-  nameEdit_->setText(directory);
+  // In the system's spelling ("C:\Daten\Größe" on Windows), as the owner's program stores paths.
+  nameEdit_->setText(QDir::toNativeSeparators(directory));
   nameEdit_->selectAll();
 }
 

@@ -29,12 +29,12 @@ class SelectDirectoryDialog : public QDialog {
                         QWidget* parent = nullptr);
 
   // Makes `directory` the open one: reads it, makes it the process's current directory, sets the
-  // name field to the current directory's absolute path, all of it selected, and refills the
-  // lists. (Qt drops the selection of an unfocused field when its window is activated; reaching the
-  // field by Tab or its mnemonic selects it all again.) On failure shows the error box (mtError,
-  // captioned with the application's title) and changes nothing; returns whether it succeeded.
-  // A double-click in the directory list and the choice of a drive (whose directory is its mount
-  // point) come here.
+  // name field to the current directory's absolute path in the system's spelling ("C:\Daten" on
+  // Windows), all of it selected, and refills the lists. (Qt drops the selection of an unfocused
+  // field when its window is activated; reaching the field by Tab or its mnemonic selects it all
+  // again.) On failure shows the error box (mtError, captioned with the application's title) and
+  // changes nothing; returns whether it succeeded. A double-click in the directory list and the
+  // choice of a drive (whose directory is its mount point, on Windows its root) come here.
   bool OpenDirectory(const QString& directory);
 
   // The name field's text as it stands: what OK confirms.
@@ -46,9 +46,9 @@ class SelectDirectoryDialog : public QDialog {
   void accept() override;
 
   QLineEdit* NameEdit() const { return nameEdit_; }
-  // The root, the chain down to the open directory (each one level deeper, the open one current)
-  // and the open one's subdirectories below it; every item holds its directory's absolute path as
-  // Qt::UserRole data.
+  // The root (on Windows the drive's, "C:\"), the chain down to the open directory (each one
+  // level deeper, the open one current) and the open one's subdirectories below it; every item
+  // holds its directory's absolute path as Qt spells it ("C:/Daten") as Qt::UserRole data.
   QTreeWidget* DirectoryList() const { return directoryList_; }
   QComboBox* DriveList() const { return driveList_; }
   QListWidget* FileList() const { return fileList_; }
@@ -74,7 +74,8 @@ class SelectDirectoryDialog : public QDialog {
   bool MayTake(const QString& name);
 
   TSelectDirOpts options_;
-  QStringList drives_;
+  QStringList drives_;      // the drives' paths (select_directory_dialog_listing.h)
+  QStringList driveTexts_;  // as the drive list shows them
   QString openDirectory_;
   QLineEdit* nameEdit_ = nullptr;
   QTreeWidget* directoryList_ = nullptr;

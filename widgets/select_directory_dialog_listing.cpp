@@ -1,9 +1,12 @@
 // select_directory_dialog_listing.cpp - the directory dialog's lists, read from the file system.
 #include "select_directory_dialog_listing.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStorageInfo>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -17,19 +20,15 @@ bool NameLess(const QString& left, const QString& right) {
   return folded != 0 ? folded < 0 : left < right;
 }
 
-[[noreturn]] void ThrowCannotOpen(const QString& directory, const std::error_code& error) {
-  throw Exception("Verzeichnis kann nicht geöffnet werden: " + directory.toStdString() + " (" +
-                  SystemReasonText(error.value()) + ")");
-}
-
-// Names as the system spells them: bytes on Linux (QFile's encoding, which keeps any byte), UTF-16
-// on Windows.
-std::filesystem::path FileSystemPath(const QString& path) {
 #ifdef _WIN32
-  return path.toStdWString();
+constexpr Qt::CaseSensitivity kNameCase = Qt::CaseInsensitive;
 #else
-  return QFile::encodeName(path).toStdString();
+constexpr Qt::CaseSensitivity kNameCase = Qt::CaseSensitive;
 #endif
+
+[[noreturn]] void ThrowCannotOpen(const QString& directory, const std::error_code& error) {
+  throw Exception("Verzeichnis kann nicht geöffnet werden: " +
+                  QDir::toNativeSeparators(directory).toStdString() + " (" + ReasonOf(error) + ")");
 }
 
 QString NameOf(const std::filesystem::path& path) {
@@ -43,7 +42,9 @@ QString NameOf(const std::filesystem::path& path) {
 void SortByName(QStringList& names) { std::sort(names.begin(), names.end(), NameLess); }
 
 bool IsOrIsUnder(const QString& path, const QString& folder) {
-  return path == folder || path.startsWith(folder + '/');
+  if (path.compare(folder, kNameCase) == 0) return true;
+  const QString parent = folder.endsWith('/') ? folder : folder + '/';
+  return path.startsWith(parent, kNameCase);
 }
 
 // Where removable and hand-mounted volumes appear; the rest are the system's own mounts.
@@ -56,14 +57,44 @@ bool IsVolumeMountPoint(const QString& mountPoint) {
 
 }  // namespace
 
+QString RootOf(const QString& directory) {
+#ifdef _WIN32
+  if (directory.startsWith(QStringLiteral("//"))) {
+    const QStringList names = directory.mid(2).split('/');
+    return "//" + names.mid(0, 2).join('/');
+  }
+  return directory.left(2) + '/';
+#else
+  (void)directory;
+  return QStringLiteral("/");
+#endif
+}
+
 QStringList DirectoryChain(const QString& directory) {
-  QStringList chain{QStringLiteral("/")};
-  QString path;
-  for (const QString& name : directory.split('/', Qt::SkipEmptyParts)) {
-    path += '/' + name;
+  const QString root = RootOf(directory);
+  QStringList chain{root};
+  QString path = root;
+  for (const QString& name : directory.mid(root.size()).split('/', Qt::SkipEmptyParts)) {
+    path += (path.endsWith('/') ? "" : "/") + name;
     chain << path;
   }
   return chain;
+}
+
+std::string ReasonOf(const std::error_code& error) {
+  // On Windows the library gives the system's own error codes, which map onto errno where
+  // there is one.
+  const std::error_condition condition = error.default_error_condition();
+  return SystemReasonText(condition.category() == std::generic_category() ? condition.value()
+                                                                          : EIO);
+}
+
+std::filesystem::path FileSystemPath(const QString& path) {
+#ifdef _WIN32
+  return path.toStdWString();
+#else
+  return QFile::encodeName(path).toStdString();
+#endif
 }
 
 DirectoryContents ReadDirectoryContents(const QString& directory) {
@@ -99,16 +130,31 @@ QStringList DrivesAmong(const QStringList& mountPoints) {
   return QStringList{QStringLiteral("/")} + volumes;
 }
 
-QStringList Drives() {
+QList<Drive> Drives() {
+  QList<Drive> drives;
+#ifdef _WIN32
+  for (const QFileInfo& drive : QDir::drives()) {
+    const QString path = drive.absoluteFilePath();
+    const QString label = QStorageInfo(path).name();
+    const QString letter = path.left(2);
+    drives << Drive{path, label.isEmpty() ? letter : letter + " [" + label + "]"};
+  }
+#else
   QStringList mountPoints;
   for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
     if (volume.isValid() && volume.isReady()) mountPoints << volume.rootPath();
   }
-  return DrivesAmong(mountPoints);
+  for (const QString& path : DrivesAmong(mountPoints)) drives << Drive{path, path};
+#endif
+  return drives;
 }
 
 QString DriveOf(const QString& directory, const QStringList& drives) {
+#ifdef _WIN32
+  QString holder;
+#else
   QString holder = QStringLiteral("/");
+#endif
   for (const QString& drive : drives) {
     if (drive.size() > holder.size() && IsOrIsUnder(directory, drive)) holder = drive;
   }

@@ -1,7 +1,8 @@
 # The program's command line, handled before any Qt object exists. Included by
 # app/CMakeLists.txt.
 #   command_line  static library: the arguments, --help/--version, the display check, the
-#                 command-line run, undo and rebuild of the indexes (no Qt)
+#                 command-line run, undo and rebuild of the indexes, standard output buffered
+#                 (no Qt)
 #   cli_tests     the built program started as a child process, without a display
 add_library(command_line STATIC
   ${CMAKE_CURRENT_LIST_DIR}/cli.cpp
@@ -9,11 +10,16 @@ add_library(command_line STATIC
   ${CMAKE_CURRENT_LIST_DIR}/display.cpp
   ${CMAKE_CURRENT_LIST_DIR}/help_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index_command.cpp
+  $<IF:$<BOOL:${WIN32}>,${CMAKE_CURRENT_LIST_DIR}/output_sink_windows.cpp,${CMAKE_CURRENT_LIST_DIR}/output_sink_posix.cpp>
+  ${CMAKE_CURRENT_LIST_DIR}/program_output.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_command.cpp
   ${CMAKE_CURRENT_LIST_DIR}/undo_command.cpp)
 target_include_directories(command_line PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(command_line PRIVATE VELLAMOR_VERSION="${PROJECT_VERSION}")
-target_link_libraries(command_line PUBLIC table_opener path_run)
+find_package(Threads REQUIRED)
+# The console's writer is a thread (program_output.h); on Windows a console takes UTF-16.
+target_link_libraries(command_line PUBLIC table_opener path_run
+  PRIVATE Threads::Threads $<$<BOOL:${WIN32}>:code_pages>)
 
 if(BUILD_TESTING)
   vellamor_test(cli_tests
@@ -24,8 +30,9 @@ if(BUILD_TESTING)
       ${CMAKE_CURRENT_LIST_DIR}/tests/cli_start_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/cli_undo_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/cli_run_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/program_output_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/../run/tests/run_fixture.cpp
-    LIBRARIES path_run table_opener dbf_test_support GTest::gtest_main
+    LIBRARIES command_line path_run table_opener dbf_test_support GTest::gtest_main
     TIMEOUT 80)  # a run waiting for another program's lock: 7.5 s under wine
   target_include_directories(cli_tests PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/tests ${CMAKE_CURRENT_LIST_DIR}/../run/tests)

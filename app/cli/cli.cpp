@@ -12,6 +12,7 @@
 #include "help_text.h"
 #include "index_command.h"
 #include "path_run.h"
+#include "program_output.h"
 #include "run_command.h"
 #include "undo_command.h"
 
@@ -24,20 +25,20 @@ std::string ForStandardError(const std::string& text) {
   return text.starts_with(kProgram) ? text : std::string(kProgram) + text;
 }
 
-int RunCommand(const CommandLine& line) {
+int RunCommand(const CommandLine& line, std::ostream& out) {
   switch (line.mode) {
     case CommandMode::kHelp:
-      std::cout << HelpText();
+      out << HelpText();
       return kExitSuccess;
     case CommandMode::kVersion:
-      std::cout << VersionText() << '\n';
+      out << VersionText() << '\n';
       return kExitSuccess;
     case CommandMode::kUndo:
-      return UndoFromLog(line.undoLog, std::cout);
+      return UndoFromLog(line.undoLog, out);
     case CommandMode::kRun:
-      return RunFromCommandLine(line.run, std::cout);
+      return RunFromCommandLine(line.run, out);
     case CommandMode::kRebuildIndexes:
-      return RebuildIndexesFromCommandLine(line.indexDirectory, std::cout);
+      return RebuildIndexesFromCommandLine(line.indexDirectory, out);
     case CommandMode::kWindow:
       break;
   }
@@ -47,27 +48,29 @@ int RunCommand(const CommandLine& line) {
 }  // namespace
 
 std::optional<int> HandleCommandLine(int argc, char** argv) {
+  // Made before the first line is printed and flushed before each message on standard error.
+  std::optional<ProgramOutput> output;
+  const auto failed = [&output](const std::string& message) {
+    if (output) output->Flush();
+    std::cerr << ForStandardError(message) << '\n';
+  };
   try {
     const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (line.mode == CommandMode::kWindow) {
       const std::optional<std::string> missing = MissingDisplayMessage();
       if (!missing) return std::nullopt;
-      std::cerr << ForStandardError(*missing) << '\n';
+      failed(*missing);
       return kExitFailure;
     }
-    const int code = RunCommand(line);
-    std::cout.flush();
-    return code;
+    output.emplace(StandardOutputSink());
+    return RunCommand(line, output->Stream());
   } catch (const ERunRefused& refusal) {
-    std::cout.flush();
-    std::cerr << ForStandardError(ErrorBoxText(refusal)) << '\n';
+    failed(ErrorBoxText(refusal));
     return kExitRefused;
   } catch (const Exception& failure) {
-    std::cout.flush();
-    std::cerr << ForStandardError(ErrorBoxText(failure)) << '\n';
+    failed(ErrorBoxText(failure));
   } catch (const std::exception& failure) {
-    std::cout.flush();
-    std::cerr << ForStandardError(failure.what()) << '\n';
+    failed(failure.what());
   }
   return kExitFailure;
 }

@@ -1,22 +1,67 @@
-// help_text.cpp - the texts of --help and --version; the version comes from the build.
+// help_text.cpp - the texts of --help and --version; the version comes from the build. The help
+// speaks of the system it runs on: its program files, its separator, the log's place, and on
+// Linux the display that the window needs and the arguments' encoding.
 #include "help_text.h"
+
+#include <string_view>
+
+namespace {
+
+struct SystemWords {
+  std::string_view window;     // how the window is started
+  std::string_view table;      // the table in its directory
+  std::string_view logPlace;   // the default log, in the option's column, to the end of its text
+  std::string_view arguments;  // what the arguments must be, after the output's paragraph
+  std::string_view failure;    // what exit code 1 covers
+};
+
+#ifdef _WIN32
+constexpr SystemWords kSystem = {
+    R"(  vellamor.exe
+      öffnet das Fenster; die Befehlszeile ist vellamor.com, das cmd und PowerShell für
+      "vellamor" nehmen.)",
+    R"(VERZ\vellamor.dbf)",
+    R"(vellamor-JJJJ-MM-TT_hh-mm-ss.csv in
+                        %LOCALAPPDATA%\vellamor\. Es nennt jede geplante Änderung und steht auf
+                        der Platte, bevor der erste Satz geschrieben wird.)",
+    "",
+    "Fehler, auch eine unbekannte Option",
+};
+#else
+constexpr SystemWords kSystem = {
+    R"(  vellamor
+      öffnet das Fenster (braucht eine grafische Anzeige: DISPLAY oder WAYLAND_DISPLAY).)",
+    "VERZ/vellamor.dbf",
+    R"(vellamor-JJJJ-MM-TT_hh-mm-ss.csv in
+                        $XDG_STATE_HOME/vellamor/ (sonst
+                        ~/.local/state/vellamor/). Es nennt jede geplante Änderung und steht auf
+                        der Platte, bevor der erste Satz geschrieben wird.)",
+    " Alle Argumente müssen UTF-8 sein.",
+    "Fehler, auch eine unbekannte Option oder das Fenster ohne grafische Anzeige",
+};
+#endif
+
+}  // namespace
 
 std::string VersionText() { return std::string("vellamor ") + VELLAMOR_VERSION; }
 
 std::string HelpText() {
+  const std::string table(kSystem.table);
   return VersionText() + R"( - verschiebt die Dateipfade im Feld datei der Tabelle vellamor.dbf
 
 Aufruf:
-  vellamor
-      öffnet das Fenster (braucht eine grafische Anzeige: DISPLAY oder WAYLAND_DISPLAY).
+)" + std::string(kSystem.window) +
+         R"(
   vellamor --verzeichnis VERZ --alt TEXT --neu TEXT [--ab SATZ] [--probelauf]
            [--protokoll DATEI]
-      der Lauf von "Starten" ohne Fenster: ersetzt in VERZ/vellamor.dbf vom Satz SATZ bis zum
+      der Lauf von "Starten" ohne Fenster: ersetzt in )" +
+         table + R"( vom Satz SATZ bis zum
       letzten im Feld datei das erste Vorkommen von TEXT (--alt) durch TEXT (--neu).
   vellamor --rueckgaengig DATEI
       nimmt die Änderungen zurück, die das Protokoll DATEI eines Laufs nennt.
   vellamor --index-neu VERZ
-      baut die Clipper-Indexe neben VERZ/vellamor.dbf neu auf, die das Werkzeug pflegt.
+      baut die Clipper-Indexe neben )" +
+         table + R"( neu auf, die das Werkzeug pflegt.
   vellamor --help
   vellamor --version
 
@@ -32,17 +77,16 @@ Optionen:
                         Protokoll dieser Version, das Ihnen gehört und nur für Sie
                         beschreibbar ist; es wird ergänzt (jede andere Datei, auch eine leere,
                         eine Verknüpfung oder eine Pipe, wird abgelehnt); ohne diese Option
-                        eine neue Datei vellamor-JJJJ-MM-TT_hh-mm-ss.csv in
-                        $XDG_STATE_HOME/vellamor/ (sonst
-                        ~/.local/state/vellamor/). Es nennt jede geplante Änderung und steht auf
-                        der Platte, bevor der erste Satz geschrieben wird.
+                        eine neue Datei )" +
+         std::string(kSystem.logPlace) + R"(
   --rueckgaengig DATEI  prüft erst das ganze Protokoll, dann, den letzten Eintrag zuerst: ein
                         Satz, dessen datei den neuen Pfad enthält, bekommt den alten zurück,
                         Byte für Byte; einer mit dem alten Pfad braucht nichts (so lässt es
                         sich wiederholen); ein seither anders geänderter Satz bleibt, wie er
                         ist, und wird gemeldet; unlesbare Zeilen und solche, deren Satz es
                         nicht mehr gibt, werden genannt und übergangen
-  --index-neu VERZ      baut jeden Index (*.ntx) neben VERZ/vellamor.dbf neu auf, dessen Art
+  --index-neu VERZ      baut jeden Index (*.ntx) neben )" +
+         table + R"( neu auf, dessen Art
                         das Werkzeug pflegt: nach einem abgebrochenen Lauf oder wenn ein Lauf
                         meldet, dass ein Index nicht zur Tabelle passt; am besten, während kein
                         anderes Programm mit der Tabelle arbeitet
@@ -53,11 +97,14 @@ Ausgabe: eine Zeile je geändertem Satz, z. B. "Satz 17: C:\Daten\a.pdf -> D:\Ab
 (beim Zurücknehmen umgekehrt), danach die Zählung und eine Zeile je Index neben der Tabelle:
 gepflegt oder warum nicht. Meldungen über Fehler stehen auf der Standardfehlerausgabe, jede
 beginnt mit "vellamor: "; nach einem Abbruch nennen sie, wie viele Sätze geändert wurden, das
-Protokoll und das --ab, mit dem derselbe Aufruf weitermacht. Alle Argumente müssen UTF-8 sein.
+Protokoll und das --ab, mit dem derselbe Aufruf weitermacht.)" +
+         std::string(kSystem.arguments) +
+         R"(
 
 Rückgabewerte:
   0  erfolgreich (beim Zurücknehmen: jeder Satz wieder wie vor dem Lauf)
-  1  Fehler, auch eine unbekannte Option oder das Fenster ohne grafische Anzeige
+  1  )" + std::string(kSystem.failure) +
+         R"(
   2  Lauf abgelehnt, weil ein Ergebnis nicht ins Feld datei passt; nichts geschrieben
   3  beim Zurücknehmen blieben seit dem Lauf geänderte Sätze, wie sie sind, oder Zeilen des
      Protokolls wurden übergangen

@@ -1,8 +1,5 @@
-// undo_command.cpp - the undo's printing and the opening of the logged tables.
+// undo_command.cpp - the undo's printing and its closing words.
 #include "undo_command.h"
-
-#include <filesystem>
-#include <memory>
 
 #include "command_line.h"
 #include "run_log_format.h"
@@ -51,31 +48,22 @@ class PrintingListener : public UndoListener {
   std::string table_;
 };
 
-// The table of the window's components, opened from the logged file's directory under the
-// logged file's name (the engine finds VELLAMOR.DBF for vellamor.dbf too, and the log holds
-// the name it found).
-std::shared_ptr<TAdsTable> OpenLoggedTable(const std::string& tableFile) {
-  // UTF-8 both ways, also on Windows, where a path's narrow string is in the ANSI code page.
-  const std::filesystem::path file(std::u8string(tableFile.begin(), tableFile.end()));
-  const auto utf8 = [](const std::u8string& text) { return std::string(text.begin(), text.end()); };
-  auto components = std::make_shared<TableOpener>();
-  components->table->TableName = utf8(file.filename().u8string());
-  components->OpenTable(utf8(file.parent_path().u8string()));
-  return std::shared_ptr<TAdsTable>(components, components->table.get());
-}
-
 }  // namespace
 
 int UndoFromLog(const std::string& logFile, std::ostream& out) {
   PrintingListener listener(out);
-  const UndoCount count = UndoRunLog(logFile, OpenLoggedTable, listener);
-  out << DescribeUndo(count);
+  const UndoCount count = UndoRunLog(logFile, OpenTableFile, listener);
+  out << DescribeUndoOutcome(count) << '\n';
+  return count.leftAlone == 0 && count.skipped == 0 ? kExitSuccess : kExitLeftAlone;
+}
+
+std::string DescribeUndoOutcome(const UndoCount& count) {
+  std::string text = DescribeUndo(count);
   for (const IndexReport& indexes : count.indexes) {
     if (count.indexes.size() > 1 && !indexes.indexes.empty()) {
-      out << "\nIndexe neben " << indexes.tableFile << ':';
+      text += "\nIndexe neben " + indexes.tableFile + ':';
     }
-    out << DescribeIndexes(indexes, count.putBack > 0, IndexTense::kDone);
+    text += DescribeIndexes(indexes, count.putBack > 0, IndexTense::kDone);
   }
-  out << '\n';
-  return count.leftAlone == 0 && count.skipped == 0 ? kExitSuccess : kExitLeftAlone;
+  return text;
 }

@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "undo.h"
+
 // Prints to `out`: each line of the log left out (torn, unreadable, its record gone) and why;
 // one line per record put back ("Satz 17: <new> -> <old>", a NUL or control character shown as
 // its picture, as the log writes it) or left alone (why), each run of lines of one table under
@@ -16,5 +18,10 @@
 // read or is malformed, a table that does not open, and every other failure raise; what was put
 // back before stays put back, and the failure's text then says how much that was.
 int UndoFromLog(const std::string& logFile, std::ostream& out);
+
+// How the end of an undo reads, on the command line and in the window's box: the count
+// (DescribeUndo) and a line per index beside each table, under "Indexe neben <table>:" when the
+// log names several tables; no line break at the end.
+std::string DescribeUndoOutcome(const UndoCount& count);
 
 #endif

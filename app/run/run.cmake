@@ -17,7 +17,6 @@
 add_library(path_run STATIC
   ${CMAKE_CURRENT_LIST_DIR}/kept_indexes.cpp
   $<IF:$<BOOL:${WIN32}>,${CMAKE_CURRENT_LIST_DIR}/run_files_windows.cpp,${CMAKE_CURRENT_LIST_DIR}/run_files_posix.cpp>
-  $<$<BOOL:${WIN32}>:${CMAKE_CURRENT_LIST_DIR}/windows_text.cpp>
   ${CMAKE_CURRENT_LIST_DIR}/path_rule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plan.cpp
@@ -31,11 +30,10 @@ add_library(path_run STATIC
 target_include_directories(path_run PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 # The next stretch's log lines are written on a thread of their own.
 find_package(Threads REQUIRED)
-target_link_libraries(path_run PUBLIC dataset PRIVATE Threads::Threads)
-# The rights of the log's files and folders on Windows.
-if(WIN32)
-  target_link_libraries(path_run PRIVATE advapi32)
-endif()
+# Paths in messages spelled as the engine spells them (path_names.h); on Windows the log's names
+# go to the system as UTF-16 (utf16.h), and the rights of its files and folders (advapi32).
+target_link_libraries(path_run PUBLIC dataset
+  PRIVATE Threads::Threads path_names $<$<BOOL:${WIN32}>:code_pages advapi32>)
 
 if(BUILD_TESTING)
   set(run_test_dir ${CMAKE_CURRENT_LIST_DIR}/tests)
@@ -78,13 +76,11 @@ if(BUILD_TESTING)
     target_include_directories(run_index_test PRIVATE ${run_test_dir})
   endif()
 
-  # The window's tests run on Linux; on Windows the window is tested as a whole program.
-  if(NOT WIN32)
-    vellamor_test(run_window_test GUI
-      SOURCES ${run_test_dir}/run_window_test.cpp ${run_test_dir}/run_fixture.cpp
-      LIBRARIES
-        main_window dbf_test_support application_test_main modal_answerer Qt6::Test GTest::gmock
-        GTest::gtest)
-    target_include_directories(run_window_test PRIVATE ${run_test_dir})
-  endif()
+  # The run through the real window, on Windows too (under wine, offscreen).
+  vellamor_test(run_window_test GUI
+    SOURCES ${run_test_dir}/run_window_test.cpp ${run_test_dir}/run_fixture.cpp
+    LIBRARIES
+      main_window dbf_test_support application_test_main modal_answerer Qt6::Test GTest::gmock
+      GTest::gtest)
+  target_include_directories(run_window_test PRIVATE ${run_test_dir})
 endif()

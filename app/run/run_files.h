@@ -96,6 +96,12 @@ inline constexpr char kPathSeparator = '\\';
 inline constexpr char kPathSeparator = '/';
 #endif
 
+// Why the system takes no file of this name, for a character in it, as the end of a German
+// message: on Windows one of < > " | ? * or a control character, or ":" other than after the
+// drive letter ("der Name enthält das Zeichen \"|\", das Windows in Dateinamen nicht zulässt");
+// "" when there is none, and always on Linux (which allows every character in a name).
+std::string RefusedNameCharacter(std::string_view path);
+
 // "/..." on Linux; "C:\...", "C:/...", "\\server\..." or "\..." (the current drive's root) on
 // Windows.
 bool IsAbsolutePath(std::string_view path);

@@ -217,4 +217,6 @@ std::string DefaultLogDirectory() {
   return std::string(home) + "/.local/state/vellamor";
 }
 
+std::string RefusedNameCharacter(std::string_view /*path*/) { return ""; }
+
 bool IsAbsolutePath(std::string_view path) { return path.starts_with('/'); }

@@ -17,7 +17,7 @@
 
 #include "exceptions.h"
 #include "run_files.h"
-#include "windows_text.h"
+#include "utf16.h"
 
 namespace {
 
@@ -261,9 +261,9 @@ class WindowsLogFiles : public LogFiles {
   std::unique_ptr<LogFile> Create(const std::string& path, int* error) override {
     OwnerOnlyRights rights;
     // CREATE_NEW refuses a name that exists, a link among them, wherever it points.
-    const HANDLE file =
-        ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ,
-                      rights.Attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = ::CreateFileW(
+        utf16::WideFromUtf8(path).c_str(), GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ,
+        rights.Attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       *error = LastErrno();
       return nullptr;
@@ -272,7 +272,7 @@ class WindowsLogFiles : public LogFiles {
   }
 
   LogPlace OpenExisting(const std::string& path) override {
-    const std::wstring name = WideFromUtf8(path);
+    const std::wstring name = utf16::WideFromUtf8(path);
     // Looked at first, so that a link or a folder is not even opened for writing.
     LogPlace place = LookAt(name, false);
     if (place.error != 0 || place.refusal != LogPlaceRefusal::kNone) return place;
@@ -304,11 +304,11 @@ class WindowsLogFiles : public LogFiles {
 
   // The folder inherits the user's profile's rights (%LOCALAPPDATA% is the user's alone).
   int MakeDirectory(const std::string& path) override {
-    return ::_wmkdir(WideFromUtf8(path).c_str()) == 0 ? 0 : errno;
+    return ::_wmkdir(utf16::WideFromUtf8(path).c_str()) == 0 ? 0 : errno;
   }
 
   LogPlace LookAtDirectory(const std::string& path) override {
-    const std::wstring name = WideFromUtf8(path);
+    const std::wstring name = utf16::WideFromUtf8(path);
     LogPlace place = LookAt(name, true);
     if (place.error != 0 || place.refusal != LogPlaceRefusal::kNone) return place;
     const HANDLE folder =
@@ -341,7 +341,7 @@ class WindowsReadableFile : public ReadableFile {
 };
 
 HANDLE OpenHandle(const std::string& path, DWORD access, int* error) {
-  const HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), access, kShareAll, nullptr,
+  const HANDLE file = ::CreateFileW(utf16::WideFromUtf8(path).c_str(), access, kShareAll, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) *error = LastErrno();
   return file;
@@ -379,7 +379,23 @@ std::string DefaultLogDirectory() {
   if (local == nullptr || *local == L'\0') {
     throw Exception("Das Protokoll kann nicht angelegt werden: LOCALAPPDATA ist nicht gesetzt");
   }
-  return Utf8FromWide(local) + "\\vellamor";
+  return utf16::Utf8FromWide(local) + "\\vellamor";
+}
+
+std::string RefusedNameCharacter(std::string_view path) {
+  // The long form's own "?" and the drive's ":" belong to the path, not to a name.
+  const std::size_t start = path.starts_with(R"(\\?\)") ? 4 : 0;
+  for (std::size_t at = start; at < path.size(); ++at) {
+    const char c = path[at];
+    const bool control = static_cast<unsigned char>(c) < 0x20;
+    if (!control && std::string_view(R"(<>"|?*:)").find(c) == std::string_view::npos) continue;
+    if (c == ':' && at == start + 1) continue;
+    constexpr char kHex[] = "0123456789ABCDEF";
+    const std::string shown = control ? std::string("U+00") + kHex[c >> 4] + kHex[c & 15]
+                                      : "\"" + std::string(1, c) + "\"";
+    return "der Name enthält das Zeichen " + shown + ", das Windows in Dateinamen nicht zulässt";
+  }
+  return "";
 }
 
 // A path from the root of the current drive ("\\Daten\\..."), like one naming its drive or

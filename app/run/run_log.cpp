@@ -136,6 +136,9 @@ RunLog::~RunLog() {
 
 // An existing file is opened and checked now, and its lines are appended through that open.
 void RunLog::CheckRequested() {
+  if (const std::string refused = RefusedNameCharacter(requested_); !refused.empty()) {
+    throw Exception("Das Protokoll " + requested_ + " kann nicht angelegt werden: " + refused);
+  }
   LogPlace place = files_.OpenExisting(requested_);
   if (place.error == ENOENT) return;  // created with the first lines
   if (place.error != 0) RaiseCreateFailure(requested_, place.error);

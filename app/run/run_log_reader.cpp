@@ -265,6 +265,9 @@ class LineReader {
 
 RunLogReader::RunLogReader(std::string path, std::size_t blockBytes)
     : path_(std::move(path)), blockBytes_(std::max<std::size_t>(blockBytes, 1)) {
+  if (const std::string refused = RefusedNameCharacter(path_); !refused.empty()) {
+    throw ERunLogError("Das Protokoll " + path_ + " kann nicht gelesen werden: " + refused);
+  }
   int error = 0;
   owned_ = OpenForReading(path_, &error);
   if (owned_ == nullptr) RaiseReadFailure(error);

@@ -1,9 +1,9 @@
 // run_messages.cpp - the reports' sentences.
 #include "run_messages.h"
 
-#include <filesystem>
 #include <vector>
 
+#include "path_names.h"
 #include "path_run.h"
 
 namespace {
@@ -48,7 +48,7 @@ std::string IndexLine(const TIndexInfo& index, const IndexReport& report, bool c
   std::string line = index.reason;
   if (index.state == TIndexState::Behind) {
     line += "; neu aufbauen lässt er sich auch mit vellamor --index-neu \"" +
-            std::filesystem::path(report.tableFile).parent_path().string() + "\"";
+            ace::DirectoryOf(report.tableFile) + "\"";
   } else if (changes && KeyNamesPathField(index.keyExpression)) {
     line += "; da sein Schlüssel das Feld " + Quoted(report.pathField) + " nennt, " +
             (tense == IndexTense::kDone

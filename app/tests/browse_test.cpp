@@ -1,9 +1,20 @@
-// The three "Durchsuchen" buttons: each fills its own edit box from the shared directory dialog.
+// The three "Durchsuchen" buttons: each fills its own edit box from the shared directory dialog;
+// a folder picked there for the old path is the one the run then replaces in.
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <string>
+#include <vector>
 
+#include "dbf_test_support.h"
 #include "edit.h"
 #include "modal_answerer.h"
+#include "select_directory_dialog.h"
+#include "select_directory_dialog_listing.h"
 #include "window_fixture.h"
 
 namespace {
@@ -55,7 +66,8 @@ class BrowseTest : public WindowTest, public testing::WithParamInterface<BrowseR
 
 TEST_P(BrowseTest, ConfirmingAtOnceWritesTheCurrentDirectory) {
   Browse("OK");
-  EXPECT_EQ(TextOf(GetParam().edit), QDir::currentPath());
+  // The system's spelling: "C:\..." on Windows.
+  EXPECT_EQ(TextOf(GetParam().edit), QDir::toNativeSeparators(QDir::currentPath()));
   EXPECT_EQ(QDir(TextOf(GetParam().edit)).canonicalPath(), QDir(start.path()).canonicalPath());
   ExpectOtherRowsUntouched();
 }
@@ -68,5 +80,99 @@ TEST_P(BrowseTest, CancellingLeavesTheText) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, BrowseTest, testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.button); });
+
+}  // namespace
+
+namespace {
+
+// The directory dialog as a user on either system picks a folder with it for "2. Alter Pfad":
+// the table opened from a relative directory, the folder reached by double-clicks in the tree
+// (which moves the current directory there), its path in the system's spelling in the box,
+// matching what the records hold; the run then changes those records, and its log names the
+// table absolute, whatever the current directory became.
+class BrowseThenRunTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(base.isValid());
+    previous = QDir::currentPath();
+    // As the system reports it (links resolved), the spelling the dialog returns.
+    root = QDir(base.path()).canonicalPath();
+    ASSERT_TRUE(QDir(root).mkpath(kFolder + "/Unterordner"));
+    ASSERT_TRUE(QDir(root).mkdir("tabelle"));
+    ASSERT_TRUE(QDir::setCurrent(root));
+    WindowTest::SetUp();
+  }
+  void TearDown() override { QDir::setCurrent(previous); }
+
+  // Double-clicks `name` in the dialog's directory list, then clicks OK; first checks that the
+  // tree starts at the root of the open directory's drive ("C:\" on Windows, "/" on Linux),
+  // which the drive list shows.
+  static void PickFolder(const QString& name) {
+    auto* dialog = qobject_cast<SelectDirectoryDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    const QString open = QDir::currentPath();
+    ASSERT_EQ(dialog->DirectoryList()->topLevelItemCount(), 1);
+    EXPECT_EQ(dialog->DirectoryList()->topLevelItem(0)->text(0),
+              QDir::toNativeSeparators(RootOf(open)));
+    EXPECT_TRUE(
+        dialog->DriveList()->currentText().startsWith(DriveOf(open, {RootOf(open)}).left(2)))
+        << dialog->DriveList()->currentText().toStdString();
+    const QList<QTreeWidgetItem*> found =
+        dialog->DirectoryList()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    QTreeWidget* tree = dialog->DirectoryList();
+    const QPoint at = tree->visualItemRect(found[0]).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+  }
+
+  const QString kFolder = QStringLiteral("Größe Ärger");
+  QTemporaryDir base;
+  QString root;
+  QString previous;
+};
+
+TEST_F(BrowseThenRunTest, AFolderPickedForTheOldPathIsTheOneTheRecordsHold) {
+  const std::string folder = QDir::toNativeSeparators(root + "/" + kFolder).toStdString();
+  const std::string other = QDir::toNativeSeparators(root + "/Anders").toStdString();
+  const std::string sep(1, QDir::separator().toLatin1());
+  const std::vector<std::string> paths = {folder + sep + "a.pdf", other + sep + "b.pdf",
+                                          folder + sep + "Unterordner" + sep + "c.pdf"};
+  const std::string table = (root + "/tabelle/vellamor.dbf").toStdString();
+  dbf_test::WriteFileBytes(table, dbf_test::BuildDbf(dbf_test::PathTable(paths, 200)));
+  form.tableDirectoryEdit->setText("tabelle");  // relative to the current directory
+  {
+    ModalAnswerer noBox;
+    Click(form.checkButton);
+    ASSERT_TRUE(noBox.Seen().empty());
+  }
+
+  QTimer::singleShot(0, [this] { PickFolder(kFolder); });
+  Click(form.browseOldPathButton);
+  EXPECT_EQ(form.oldPathEdit->text().toStdString(), folder);
+  EXPECT_EQ(QDir::currentPath(), root + "/" + kFolder) << "the dialog moved the current directory";
+
+  form.newPathEdit->setText(R"(D:\Neu)");
+  const LogPlace logPlace;
+  ModalAnswerer answerer;
+  Click(form.startButton);
+  ASSERT_EQ(answerer.Seen().size(), 1u);
+  EXPECT_TRUE(answerer.Seen()[0].text.startsWith("fertig\n\n2 von 3 Datensätzen geändert."))
+      << answerer.Seen()[0].text.toStdString();
+  const dbf_test::ReadTable read = dbf_test::ReadWithIndependentReader(table);
+  ASSERT_EQ(read.records.size(), 3u);  // NAME, datei, NR
+  const std::vector<std::string> expected = {R"(D:\Neu)" + sep + "a.pdf", paths[1],
+                                             R"(D:\Neu)" + sep + "Unterordner" + sep + "c.pdf"};
+  for (std::size_t r = 0; r < expected.size(); ++r) {
+    EXPECT_EQ(dbf_test::Trimmed(read.records[r].fields[1]), dbf_test::EncodeOem850(expected[r]))
+        << "record " << r + 1;
+  }
+  ASSERT_EQ(logPlace.Logs().size(), 1);
+  const std::string log = dbf_test::ReadFileBytes(logPlace.Logs()[0].toStdString());
+  // The table as the log's lines name it, whatever else they hold.
+  const std::string logged = QDir::toNativeSeparators(QString::fromStdString(table)).toStdString();
+  EXPECT_NE(log.find(";" + logged + ";1;"), std::string::npos) << log;
+}
 
 }  // namespace

@@ -1,9 +1,9 @@
 // Paths in any characters, through the program: the window (offscreen, under the program's
 // application object) and the command line (the program as a child process) open, run and undo
-// vellamor.dbf in a directory whose name holds characters that no code page of the table has.
-// The independent reader checks the file after the run and after the undo.
+// vellamor.dbf in a directory whose name holds characters that no code page of the table has,
+// and name it whole in every message: the log, and the index beside the table. The independent
+// reader checks the file after the run and after the undo.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -38,16 +38,27 @@ struct DirectoryCase {
 void PrintTo(const DirectoryCase& c, std::ostream* os) { *os << c.name; }
 
 // vellamor.dbf (dbf_test::PathTable of kPaths) in a directory of the given name below a
-// temporary one, as the independent reader saw it when written.
+// temporary one, as the independent reader saw it when written, with a file beside it that
+// looks like a Clipper index and is none.
 class TableInNamedDirectory {
  public:
   explicit TableInNamedDirectory(const std::string& name) : directory_(base_.File(name)) {
-    EXPECT_EQ(mkdir(directory_.c_str(), 0755), 0) << directory_;
+    EXPECT_TRUE(std::filesystem::create_directory(dbf_test::FsPath(directory_))) << directory_;
     dbf_test::WriteFileBytes(File(), dbf_test::BuildDbf(dbf_test::PathTable(kPaths)));
+    dbf_test::WriteNtxHeader(InDirectory("NAME.NTX"), "NAME");
     before_ = dbf_test::ReadWithIndependentReader(File());
   }
   const std::string& Directory() const { return directory_; }
-  std::string File() const { return directory_ + "/vellamor.dbf"; }
+  std::string InDirectory(const std::string& name) const {
+    return directory_ + dbf_test::TempDir::kSeparator + name;
+  }
+  std::string File() const { return InDirectory("vellamor.dbf"); }
+  // The line that a run's report has for the index file, naming its whole path.
+  std::string IndexLine() const {
+    return "Die Datei " + InDirectory("NAME.NTX") +
+           " ist kein gültiger Clipper-Index: sie ist 1024 Bytes groß, kleiner als Kopf und eine "
+           "Seite (2048 Bytes).";
+  }
 
   // Every byte of every record as written, except `datei`, which holds `paths` (in OEM 850).
   void ExpectPaths(const std::vector<std::string>& paths) const {
@@ -75,12 +86,15 @@ class PathCharactersTest : public testing::TestWithParam<DirectoryCase> {};
 
 TEST_P(PathCharactersTest, TheCommandLineRunsAndUndoesTheTable) {
   const TableInNamedDirectory table(GetParam().directory);
-  const std::string log = table.Directory() + "/Protokoll " + GetParam().directory + ".csv";
+  const std::string log = table.InDirectory("Protokoll " + GetParam().directory + ".csv");
   const ProgramResult run = RunProgram(
       {"--verzeichnis", table.Directory(), "--alt", kOld, "--neu", kNew, "--protokoll", log});
   ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(run.out.ends_with("2 von 3 Datensätzen geändert.\nProtokoll: " + log + "\n" +
+                                table.IndexLine() + "\n"))
+      << run.out;
   table.ExpectPaths(kRewritten);
-  ASSERT_TRUE(std::filesystem::is_regular_file(log)) << run.out;
+  ASSERT_TRUE(std::filesystem::is_regular_file(dbf_test::FsPath(log))) << run.out;
 
   const ProgramResult undo = RunProgram({"--rueckgaengig", log});
   ASSERT_EQ(undo.exitCode, 0) << undo.err;
@@ -115,8 +129,11 @@ TEST_P(PathCharactersTest, TheWindowRunsTheTableAndTheCommandLineUndoesIt) {
     ModalAnswerer answerer;
     QTest::mouseClick(form.startButton, Qt::LeftButton);
     ASSERT_EQ(answerer.Seen().size(), 1u);
-    EXPECT_TRUE(answerer.Seen()[0].text.startsWith("fertig\n\n2 von 3 Datensätzen geändert.\n"))
-        << answerer.Seen()[0].text.toStdString();
+    const std::vector<std::string> logs = home.Logs();
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(answerer.Seen()[0].text.toStdString(),
+              "fertig\n\n2 von 3 Datensätzen geändert.\nProtokoll: " + logs[0] + "\n" +
+                  table.IndexLine());
   }
   table.ExpectPaths(kRewritten);
   const std::vector<std::string> logs = home.Logs();
@@ -127,10 +144,11 @@ TEST_P(PathCharactersTest, TheWindowRunsTheTableAndTheCommandLineUndoesIt) {
   table.ExpectPaths(kPaths);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PathCharactersTest,
-                         testing::Values(DirectoryCase{"Polish", "Łódź"},
-                                         DirectoryCase{"Greek", "Αρχείο"},
-                                         DirectoryCase{"Japanese", "日本語"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PathCharactersTest,
+    testing::Values(DirectoryCase{"Polish", "Łódź"}, DirectoryCase{"Greek", "Αρχείο"},
+                    DirectoryCase{"Japanese", "日本語"},
+                    DirectoryCase{"GermanPolishJapanese", "Ärger Łódź 日本語"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

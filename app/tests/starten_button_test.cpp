@@ -36,17 +36,15 @@ TEST_F(StartenButtonTest, RewritesWithTheTextsOfTheirBoxesAndSaysFertig) {
   form.oldPathEdit->setText(R"(C:\Daten\Büro)");
   form.newPathEdit->setText(R"(D:\Ablage\Büro)");
 
-  QTemporaryDir stateHome;
-  qputenv("XDG_STATE_HOME", stateHome.path().toUtf8());
+  const LogPlace logPlace;
   ModalAnswerer answerer;
   Click(form.startButton);
-  qunsetenv("XDG_STATE_HOME");
   ASSERT_EQ(answerer.Seen().size(), 1u);
   EXPECT_EQ(answerer.Seen()[0].caption, Application->Title());
-  const QStringList logs = QDir(stateHome.path() + "/vellamor").entryList(QDir::Files);
+  const QStringList logs = logPlace.Logs();
   ASSERT_EQ(logs.size(), 1);
-  EXPECT_EQ(answerer.Seen()[0].text, "fertig\n\n2 von 3 Datensätzen geändert.\nProtokoll: " +
-                                         stateHome.path() + "/vellamor/" + logs[0]);
+  EXPECT_EQ(answerer.Seen()[0].text,
+            "fertig\n\n2 von 3 Datensätzen geändert.\nProtokoll: " + logs[0]);
 
   const dbf_test::ReadTable read =
       dbf_test::ReadWithIndependentReader(directory.filePath("vellamor.dbf").toStdString());
@@ -87,8 +85,14 @@ class PaintWatcher : public QObject {
 };
 
 TEST_F(StartenButtonTest, StaysPaintedAndTakesNoInputWhileItWorks) {
-  // Enough records that the run outlasts the interval between two paints many times over.
+  // Enough records that the run outlasts the interval between two paints many times over: under
+  // wine, where each record's lock and unlock go to the wine server, a tenth of them lasts as
+  // long.
+#ifdef _WIN32
+  constexpr std::uint32_t kRecords = 15000;
+#else
   constexpr std::uint32_t kRecords = 150000;
+#endif
   QTemporaryDir directory;
   ASSERT_TRUE(directory.isValid());
   WriteDemoTable(directory.path().toStdString(), kRecords);
@@ -112,11 +116,9 @@ TEST_F(StartenButtonTest, StaysPaintedAndTakesNoInputWhileItWorks) {
     closed = form.close();
   });
   PaintWatcher grid(*form.recordGrid, *form.table);
-  QTemporaryDir stateHome;
-  qputenv("XDG_STATE_HOME", stateHome.path().toUtf8());
+  const LogPlace logPlace;
   ModalAnswerer answerer;
   Click(form.startButton);
-  qunsetenv("XDG_STATE_HOME");
 
   ASSERT_EQ(answerer.Seen().size(), 1u) << "a second run or another box";
   EXPECT_TRUE(answerer.Seen()[0].text.startsWith("fertig\n\n"))

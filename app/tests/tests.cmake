@@ -8,7 +8,8 @@ vellamor_test(app_tests GUI TEST_PREFIX "app."
     ${app_test_dir}/check_test.cpp
     ${app_test_dir}/browse_test.cpp
     ${app_test_dir}/starten_button_test.cpp
-    ${app_test_dir}/start_test.cpp
+    # The loader's own report of the engine it binds: Linux's.
+    $<$<NOT:$<BOOL:${WIN32}>>:${app_test_dir}/start_test.cpp>
     ${app_test_dir}/resources_test.cpp
   LIBRARIES
     main_window main_icon demo_table dbf_test_support application_test_main modal_answerer Qt6::Test
@@ -22,7 +23,7 @@ add_dependencies(app_tests vellamor)
 vellamor_test(path_characters_test GUI
   SOURCES
     ${app_test_dir}/path_characters_test.cpp
-    ${app_test_dir}/../cli/tests/program_process.cpp
+    $<IF:$<BOOL:${WIN32}>,${app_test_dir}/../cli/tests/program_process_windows.cpp,${app_test_dir}/../cli/tests/program_process.cpp>
     ${app_test_dir}/../run/tests/run_fixture.cpp
   LIBRARIES
     main_window dbf_test_support application_test_main modal_answerer Qt6::Test GTest::gtest)

@@ -1,6 +1,7 @@
 // The main window as the user meets it: its controls and their places, the caption, the start
 // state, the keyboard (tab stops, Enter, Escape), the fixed size, the icon and "Beenden".
 #include <QApplication>
+#include <QFontInfo>
 #include <QScreen>
 #include <QSignalSpy>
 #include <memory>
@@ -43,6 +44,12 @@ const Placement kPlacements[] = {
     {"AdvGlowButton4", "TAdvGlowButton", "Durchsuchen", {511, 56, 100, 21}},
 };
 
+#ifdef _WIN32
+constexpr int kLabelWidthSlack = 12;
+#else
+constexpr int kLabelWidthSlack = 5;
+#endif
+
 QString TextOf(const QWidget* control) {
   if (const auto* label = qobject_cast<const QLabel*>(control)) return label->text();
   if (const auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
@@ -62,9 +69,10 @@ TEST_P(PlacementTest, ControlHasItsKindTextAndPlace) {
   if (qobject_cast<const QLabel*>(control) != nullptr) {
     // Labels size themselves to their text; the widths given are those of the texts in
     // Windows' Tahoma, which the metric-compatible face matches within a few pixels (the
-    // longest, tableDirectoryLabel's, comes out 4 wider).
+    // longest, tableDirectoryLabel's, comes out 4 wider). Drawn by wine's GDI, which rounds
+    // every glyph's hinted advance up at 11 pixels, it comes out 11 wider.
     EXPECT_EQ(control->pos(), expected.geometry.topLeft());
-    EXPECT_NEAR(control->width(), expected.geometry.width(), 5);
+    EXPECT_NEAR(control->width(), expected.geometry.width(), kLabelWidthSlack);
     EXPECT_EQ(control->height(), expected.geometry.height());
   } else {
     EXPECT_EQ(control->geometry(), expected.geometry);
@@ -92,6 +100,8 @@ TEST_F(WindowTest, WindowHasCaptionSizeColourAndFont) {
   EXPECT_EQ(form.size(), QSize(625, 427));
   EXPECT_EQ(form.Color(), QColor(Qt::white));
   EXPECT_EQ(form.font().family(), "Tahoma");
+  EXPECT_EQ(QFontInfo(form.font()).family(), "Tahoma")
+      << "the face drawn, not only the one asked for";
   EXPECT_EQ(form.font().pixelSize(), 11);
   EXPECT_EQ(form.tableDirectoryEdit->font(), form.font());
   EXPECT_EQ(form.recordGrid->font(), form.font());

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
@@ -136,8 +137,10 @@ std::string DemoTablePathOf(std::uint32_t recno) {
   return kNumberedPathPrefix + std::to_string(recno) + kNumberedPathSuffix;
 }
 
-void WriteDemoTable(const std::filesystem::path& directory, std::uint32_t records) {
-  const std::filesystem::path file = directory / "vellamor.dbf";
+void WriteDemoTable(const std::string& directory, std::uint32_t records) {
+  // UTF-8 on every system (a narrow path is taken in the ANSI code page on Windows).
+  const std::filesystem::path file =
+      std::filesystem::path(std::u8string(directory.begin(), directory.end())) / "vellamor.dbf";
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << Header(records);
   std::string chunk;
@@ -152,5 +155,5 @@ void WriteDemoTable(const std::filesystem::path& directory, std::uint32_t record
   chunk.push_back(0x1A);  // end-of-file mark
   out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
   out.close();
-  if (!out) throw std::runtime_error("demo table: cannot write " + file.string());
+  if (!out) throw std::runtime_error("demo table: cannot write vellamor.dbf in " + directory);
 }

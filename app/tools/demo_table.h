@@ -11,7 +11,6 @@
 #define VELLAMOR_APP_TOOLS_DEMO_TABLE_H
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,9 @@ const std::vector<std::string>& DemoTablePaths();
 // The DATEI text of record `recno` (from 1), as UTF-8.
 std::string DemoTablePathOf(std::uint32_t recno);
 
-// Writes `directory`/vellamor.dbf with `records` records, replacing a file of that name; the
-// directory must exist. Throws std::runtime_error naming the file when it cannot be written.
-void WriteDemoTable(const std::filesystem::path& directory, std::uint32_t records);
+// Writes vellamor.dbf with `records` records into `directory` (UTF-8), replacing a file of that
+// name; the directory must exist. Throws std::runtime_error naming the directory when the file
+// cannot be written.
+void WriteDemoTable(const std::string& directory, std::uint32_t records);
 
 #endif

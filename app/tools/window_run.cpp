@@ -1,91 +1,156 @@
-// window_run - the window driven through a run as a user drives it, for the test of the Windows
-// build under wine (scripts/windows-window-test.sh) on a real display platform:
+// window_run - the window driven as a user drives it, for the test of the Windows build under
+// wine (scripts/windows-window-test.sh) on a real display platform:
 //
-//   window_run <table directory> <old text> <new text> <checked.png> <finished.png>
+//   window_run <table directory> <old text> <new text> <screenshot folder>
 //
-// It types the directory into tableDirectoryEdit, clicks "Prüfung" and saves the window with the
-// table open (checked.png), pastes the old and the new text, clicks "Starten" and, while the box
-// that ends the run shows, saves the whole screen (finished.png), prints the box's text and answers
-// OK. Exit code 0 when the run's box says "fertig", 1 otherwise (a box after "Prüfung" among them:
-// its text is printed, and the run is not started).
+// It prints the face the window draws ("Schrift: Tahoma"); pastes the directory into
+// tableDirectoryEdit, clicks "Prüfung" and saves the window with the table open (checked.png);
+// opens the directory dialog with "Durchsuchen" beside "2. Alter Pfad", saves the screen
+// (dialog.png), prints its drive list ("Laufwerke: C: | Z:") and the root of its tree ("Baum:
+// C:\") and cancels it; pastes the old and the new text, clicks "Starten", saves the screen while
+// the run's box shows (finished.png), prints its text and buttons, and chooses "Rückgängig
+// machen"; saves the screen with the undo's box (undone.png), prints its text and answers OK.
+// Exit code 0 when the run's box says "fertig" and the undo's that it put changes back, 1
+// otherwise (a box after "Prüfung" among them: its text is printed, and the run is not started).
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 #include "adv_glow_button.h"
 #include "application.h"
 #include "edit.h"
 #include "main_window.h"
+#include "select_directory_dialog.h"
+
+namespace {
+
+void Print(const QString& text) { std::printf("%s\n", text.toUtf8().constData()); }
+
+// Puts `text` into the box as a user pastes it (QTest types ASCII keys only).
+void Paste(TEdit* box, const QString& text) {
+  box->clear();
+  QGuiApplication::clipboard()->setText(text);
+  QTest::keySequence(box, QKeySequence::Paste);
+}
+
+bool SaveScreen(const QString& file) {
+  QTest::qWait(300);  // let the newest window paint
+  return QGuiApplication::primaryScreen()->grabWindow(0).save(file, "PNG");
+}
+
+// Runs `look` on each modal window that comes up while the returned timer runs, once.
+QTimer* WatchModals(QObject* parent, std::function<void(QWidget&)> look) {
+  auto* watch = new QTimer(parent);
+  QObject::connect(watch, &QTimer::timeout,
+                   [look = std::move(look), seen = QPointer<QWidget>()]() mutable {
+                     QWidget* modal = QApplication::activeModalWidget();
+                     if (modal == nullptr || !modal->isVisible() || modal == seen) return;
+                     seen = modal;
+                     look(*modal);
+                   });
+  watch->start(50);
+  return watch;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    std::fprintf(stderr, "usage: %s <table directory> <old> <new> <checked.png> <finished.png>\n",
-                 argv[0]);
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s <table directory> <old> <new> <screenshot folder>\n", argv[0]);
     return 2;
   }
-  QString boxText;
-  bool shotsSaved = false;
+  QString runBox;
+  QString undoBox;
+  bool shotsSaved = true;
   TApplication::Main(argc, argv, [&] {
     // Qt's arguments, which it reads as the system holds them (UTF-16 on Windows).
     const QStringList arguments = QCoreApplication::arguments();
     const QString directory = arguments[1];
     const QString oldText = arguments[2];
     const QString newText = arguments[3];
-    const QString checkedShot = arguments[4];
-    const QString finishedShot = arguments[5];
+    const QString shots = arguments[4] + "/";
     Application->Initialize();
     Application->CreateForm(mainWindow);
-    QTimer::singleShot(0, [&, directory, oldText, newText, checkedShot, finishedShot] {
-      // Every box is modal and is looked at from its own event loop: the one that ends the run
-      // is shot and answered; one before "Starten" (the check failing) is answered at once and
-      // ends the drive, so that the program fails instead of waiting for a hand.
-      bool started = false;
-      QTimer boxWatch;
-      QObject::connect(&boxWatch, &QTimer::timeout, [&] {
-        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (modal == nullptr || !modal->isVisible()) return;
-        const auto* box = qobject_cast<QMessageBox*>(modal);
-        const QString text = box != nullptr ? box->text() : modal->windowTitle();
-        if (started) {
-          boxWatch.stop();
-          QTest::qWait(300);  // let the box paint
-          const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
-          shotsSaved = shotsSaved && screen.save(finishedShot, "PNG");
-        }
-        boxText = started ? text : QStringLiteral("vor \"Starten\": ") + text;
-        modal->accept();
+    QTimer::singleShot(0, [&, directory, oldText, newText, shots] {
+      shotsSaved = QTest::qWaitForWindowExposed(mainWindow);
+      Print("Schrift: " + QFontInfo(mainWindow->font()).family());
+      Paste(mainWindow->tableDirectoryEdit, directory);
+      // A box here is the check failing: answered at once, it ends the drive, so that the
+      // program fails instead of waiting for a hand.
+      QString checkBox;
+      QTimer* checkWatch = WatchModals(mainWindow, [&checkBox](QWidget& modal) {
+        auto* dialog = qobject_cast<QDialog*>(&modal);
+        if (dialog == nullptr) return;
+        const auto* box = qobject_cast<QMessageBox*>(dialog);
+        checkBox = box != nullptr ? box->text() : dialog->windowTitle();
+        dialog->accept();
       });
-      boxWatch.start(50);
-      const bool exposed = QTest::qWaitForWindowExposed(mainWindow);
-      QTest::keyClicks(mainWindow->tableDirectoryEdit, directory);
       QTest::mouseClick(mainWindow->checkButton, Qt::LeftButton);
-      if (!boxText.isEmpty()) {
+      delete checkWatch;
+      if (!checkBox.isEmpty()) {
+        Print("vor \"Starten\": " + checkBox);
         mainWindow->Close();
         return;
       }
       QTest::qWait(300);  // let the grid and the buttons paint
-      shotsSaved = exposed && mainWindow->grab().save(checkedShot, "PNG");
-      // Pasted as a user pastes them (QTest types ASCII keys only; the texts hold umlauts).
-      for (const auto& [box, text] : {std::pair{mainWindow->oldPathEdit, oldText},
-                                      std::pair{mainWindow->newPathEdit, newText}}) {
-        box->clear();
-        QGuiApplication::clipboard()->setText(text);
-        QTest::keySequence(box, QKeySequence::Paste);
-      }
-      started = true;
+      shotsSaved = shotsSaved && mainWindow->grab().save(shots + "checked.png", "PNG");
+
+      QTimer* dialogWatch = WatchModals(mainWindow, [&, shots](QWidget& modal) {
+        auto* dialog = qobject_cast<SelectDirectoryDialog*>(&modal);
+        if (dialog == nullptr) return;
+        shotsSaved = shotsSaved && SaveScreen(shots + "dialog.png");
+        QStringList drives;
+        for (int i = 0; i < dialog->DriveList()->count(); ++i) {
+          drives << dialog->DriveList()->itemText(i);
+        }
+        Print("Laufwerke: " + drives.join(" | "));
+        Print("Baum: " + dialog->DirectoryList()->topLevelItem(0)->text(0));
+        dialog->reject();
+      });
+      QTest::mouseClick(mainWindow->browseOldPathButton, Qt::LeftButton);
+      delete dialogWatch;
+
+      Paste(mainWindow->oldPathEdit, oldText);
+      Paste(mainWindow->newPathEdit, newText);
+      // The boxes are modal: they are looked at from their own event loops.
+      QTimer* boxWatch = WatchModals(mainWindow, [&, shots](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        if (box == nullptr) return;
+        const bool first = runBox.isEmpty();
+        shotsSaved = shotsSaved && SaveScreen(shots + (first ? "finished.png" : "undone.png"));
+        (first ? runBox : undoBox) = box->text();
+        Print(box->text());
+        QStringList buttons;
+        for (const QAbstractButton* button : box->buttons()) buttons << button->text();
+        Print("Knöpfe: " + buttons.join(" | "));
+        const QString answer = first ? QStringLiteral("Rückgängig machen") : QStringLiteral("OK");
+        for (QAbstractButton* button : box->buttons()) {
+          if (button->text() == answer) button->click();
+        }
+        if (box->isVisible()) box->reject();
+      });
       QTest::mouseClick(mainWindow->startButton, Qt::LeftButton);
+      delete boxWatch;
       mainWindow->Close();
     });
     Application->Run();
   });
-  std::printf("%s\n", boxText.toUtf8().constData());
   if (!shotsSaved) std::fprintf(stderr, "window_run: the screenshots were not saved\n");
-  return shotsSaved && boxText.contains(QStringLiteral("fertig")) ? 0 : 1;
+  return shotsSaved && runBox.startsWith(QStringLiteral("fertig")) &&
+                 undoBox.contains(QStringLiteral("zurückgenommen"))
+             ? 0
+             : 1;
 }

@@ -16,7 +16,7 @@ std::vector<std::filesystem::path> FixtureTables() {
   std::error_code absent;
   for (const auto& entry :
        std::filesystem::recursive_directory_iterator(DATASET_FIXTURES_DIR, absent)) {
-    std::string extension = entry.path().extension().string();
+    std::string extension = dbf_test::Utf8Path(entry.path().extension());
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (entry.is_regular_file() && extension == ".dbf") tables.push_back(entry.path());
   }
@@ -30,9 +30,9 @@ TEST_P(FixtureTable, OpensAndWalksOrFailsWithAMessage) {
   TAdsConnection connection;
   TAdsTable table("vellamor");
   UseWindowSettings(table, connection);
-  table.TableName = GetParam().filename().string();
+  table.TableName = dbf_test::Utf8Path(GetParam().filename());
   table.ReadOnly = true;
-  connection.SetConnectPath(GetParam().parent_path().string());
+  connection.SetConnectPath(dbf_test::Utf8Path(GetParam().parent_path()));
   connection.Connect();
   const std::string failure = FailureOf([&] { table.Open(); });
   if (!failure.empty()) {
@@ -56,8 +56,9 @@ TEST_P(FixtureTable, OpensAndWalksOrFailsWithAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Shared, FixtureTable, testing::ValuesIn(FixtureTables()),
                          [](const auto& info) {
-                           std::string name = info.param.parent_path().filename().string() + "_" +
-                                              info.param.stem().string();
+                           std::string name =
+                               dbf_test::Utf8Path(info.param.parent_path().filename()) + "_" +
+                               dbf_test::Utf8Path(info.param.stem());
                            for (char& c : name) {
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            }

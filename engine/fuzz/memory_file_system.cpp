@@ -180,6 +180,11 @@ PathKind MemoryFileSystem::Kind(const std::string& path) {
   return PathKind::kMissing;
 }
 
+Status MemoryFileSystem::AbsolutePath(const std::string& path, std::string* absolute) {
+  *absolute = path;
+  return Status::Ok();
+}
+
 Status MemoryFileSystem::ListDirectory(const std::string& directory,
                                        std::vector<std::string>* names) {
   if (directories_.count(directory) == 0) return ReadFailure(directory, ENOENT);

@@ -35,6 +35,8 @@ class MemoryFileSystem final : public FileSystem {
               std::unique_ptr<File>* file) override;
   PathKind Kind(const std::string& path) override;
   Status ListDirectory(const std::string& directory, std::vector<std::string>* names) override;
+  // Its paths are absolute already: one given is taken as it stands.
+  Status AbsolutePath(const std::string& path, std::string* absolute) override;
 
   bool Names(const std::string& path, const Node* node) const;  // the path's file is node
 

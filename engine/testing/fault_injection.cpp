@@ -96,6 +96,9 @@ class FaultInjectingFileSystemImpl final : public FileSystem {
   Status ListDirectory(const std::string& directory, std::vector<std::string>* names) override {
     return base_.ListDirectory(directory, names);
   }
+  Status AbsolutePath(const std::string& path, std::string* absolute) override {
+    return base_.AbsolutePath(path, absolute);
+  }
 
  private:
   FileSystem& base_;

@@ -76,10 +76,13 @@ const std::map<std::string, Expected>& Expectations() {
 std::vector<std::string> FixtureTables() {
   std::vector<std::string> found;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(kFixtures)) {
-    std::string ext = entry.path().extension().string();
+    std::string ext = dbf_test::Utf8Path(entry.path().extension());
     std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
     if (entry.is_regular_file() && ext == ".dbf") {
-      found.push_back(std::filesystem::relative(entry.path(), kFixtures).generic_string());
+      // Named as the expectations name them, with "/" on every system.
+      std::string name = dbf_test::Utf8Path(std::filesystem::relative(entry.path(), kFixtures));
+      std::replace(name.begin(), name.end(), '\\', '/');
+      found.push_back(name);
     }
   }
   std::sort(found.begin(), found.end());
@@ -105,7 +108,7 @@ TEST_P(FixtureTest, OpensAndReadsAsExpectedOrIsRefusedClearlyAndStaysUnchanged) 
   const std::string name = GetParam();
   const Expected expected = Expectations().at(name);
   dbf_test::TempDir dir;
-  const std::string copy = dir.File(std::filesystem::path(name).filename().string());
+  const std::string copy = dir.File(dbf_test::Utf8Path(dbf_test::FsPath(name).filename()));
   const std::string original = dbf_test::ReadFileBytes(kFixtures + name);
   dbf_test::WriteFileBytes(copy, original);
   {

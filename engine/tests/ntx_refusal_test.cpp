@@ -52,6 +52,9 @@ struct RefusalCase {
   void (*damage)(std::string* ntx);  // applied to a sound index of UPPER(DATEI)
   const char* reasonHolds;           // a part of the reason
   bool refusedAtOpen;                // not kept already before the check
+  // Else: a rebuild builds it (the order of its keys is to be seen in it, or its table's keys
+  // stand alike in both orders; these hold umlauts), which its state promises.
+  bool rebuilt = false;
 };
 
 const RefusalCase kRefusals[] = {
@@ -84,26 +87,26 @@ const RefusalCase kRefusals[] = {
      true},
     {"SizeNotWholePages", [](std::string* b) { b->push_back('\0'); }, "Vielfaches", true},
     {"TooManyKeysInAPage", [](std::string* b) { Put16(b, Get32(*b, 4), 300); }, "300 Schlüssel",
-     false},
+     false, false},
     {"ChildLoopsToTheRoot",
      [](std::string* b) {
        const std::uint32_t root = Get32(*b, 4);
        Put32(b, ItemAt(*b, root, 0), root);
      },
-     "zweimal erreicht", false},
+     "zweimal erreicht", false, false},
     {"ItemOffsetOutsideThePage", [](std::string* b) { Put16(b, 1024 + 2, 1020); }, "außerhalb",
-     false},
+     false, false},
     {"RecordNumberBeyondTheTable", [](std::string* b) { Put32(b, ItemAt(*b, 1024, 0) + 4, 99999); },
-     "nennt Satz 99999", false},
+     "nennt Satz 99999", false, true},
     {"KeyOutOfOrder", [](std::string* b) { (*b)[ItemAt(*b, 1024, 0) + 8] = '\xFF'; },
-     "weder in Bytefolge", false},
+     "weder in Bytefolge", false, false},
     {"KeyOtherThanTheData", [](std::string* b) { (*b)[ItemAt(*b, 1024, 1) + 8 + 39] = '~'; },
-     "ist nicht der, den seine Daten ergeben", false},
+     "ist nicht der, den seine Daten ergeben", false, true},
     {"FreePageLoop",
      [](std::string* b) {
        Put32(b, 8, Get32(*b, 4));  // the root page on the free chain
      },
-     "zweimal erreicht", false},
+     "zweimal erreicht", false, false},
 };
 
 class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
@@ -129,8 +132,9 @@ TEST_P(RefusalTest, NamedWithItsReasonAndLeftByteForByte) {
   EXPECT_EQ(c.refusedAtOpen ? ADS_INDEX_NOT_KEPT : ADS_INDEX_UNCHECKED, open.State(1).state);
   ASSERT_ACE(AdsCheckIndexes(open.indexes()));
   const IndexState state = open.State(1);
-  // A header the engine refuses is no index it keeps; one that fails the check it can rebuild.
-  EXPECT_EQ(c.refusedAtOpen ? ADS_INDEX_NOT_KEPT : ADS_INDEX_BEHIND, state.state);
+  // A header the engine refuses is no index it keeps; one that fails the check is behind its
+  // table where a rebuild builds it.
+  EXPECT_EQ(c.rebuilt ? ADS_INDEX_BEHIND : ADS_INDEX_NOT_KEPT, state.state);
   EXPECT_NE(std::string::npos, state.reason.find(c.reasonHolds)) << state.reason;
   EXPECT_NE(std::string::npos, state.reason.find("a_pfad.ntx")) << state.reason;
   if (!c.refusedAtOpen) {
@@ -142,6 +146,12 @@ TEST_P(RefusalTest, NamedWithItsReasonAndLeftByteForByte) {
   EXPECT_ACE(failed);
   EXPECT_EQ(bytes, dbf_test::ReadFileBytes(refused)) << "an index not kept was written";
   EXPECT_EQ(0u, dbf_test::CheckNtxIndependently(sound, table, NtxOrder::kBytes).rfind("ok ", 0));
+  // The state promised what the rebuild does.
+  OpenIndexes again(table);
+  ASSERT_ACE(again.code());
+  (void)AdsRebuildIndexes(again.indexes());
+  EXPECT_EQ(c.rebuilt ? ADS_INDEX_KEPT : ADS_INDEX_NOT_KEPT, again.State(1).state)
+      << again.State(1).reason;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusalTest, ::testing::ValuesIn(kRefusals),
@@ -185,6 +195,21 @@ TEST_F(StaleTest, AnIndexBehindItsTableIsNamedAndKeptAgainAfterTheRebuild) {
   EXPECT_EQ(0u, dbf_test::CheckNtxIndependently(index_, table_, NtxOrder::kGerman).rfind("ok ", 0))
       << dbf_test::CheckNtxIndependently(index_, table_, NtxOrder::kGerman);
   EXPECT_EQ(ADS_INDEX_KEPT, CheckedState().state);
+}
+
+// Keys of plain letters show no order; once the table holds an umlaut, a rebuild cannot tell
+// where it belongs: the index behind its table is not promised one.
+TEST_F(StaleTest, AnIndexWhoseOrderCannotBeToldIsNotPromisedARebuild) {
+  std::vector<std::string> paths;
+  for (int n = 1; n <= kRecords; ++n) paths.push_back("C:\\Daten\\Akte " + std::to_string(n));
+  table_ = dbf_test::WriteDbf(dir_, "vellamor.dbf", IndexedPathTable(paths));
+  dbf_test::WriteNtxIndependently(index_, table_, "UPPER(DATEI)", NtxOrder::kGerman);
+  WritePathBehindIndexes(table_, 5, "E:\\Neu\\Satz fünf.pdf");
+  const IndexState stale = CheckedState();
+  EXPECT_EQ(ADS_INDEX_NOT_KEPT, stale.state);
+  EXPECT_NE(std::string::npos, stale.reason.find("Satz 5")) << stale.reason;
+  OpenIndexes open(table_);
+  EXPECT_EQ(AE_INDEX_NOT_KEPT, AdsRebuildIndexes(open.indexes()));
 }
 
 TEST_F(StaleTest, AnotherTablesIndexIsNamed) {

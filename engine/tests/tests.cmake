@@ -19,10 +19,11 @@ vellamor_test(engine_tests
     ${engine_test_dir}/ntx_test_util.cpp
     ${engine_test_dir}/open_test.cpp
     ${engine_test_dir}/pass_read_test.cpp
+    ${engine_test_dir}/path_names_test.cpp
     ${engine_test_dir}/record_buffer_test.cpp
     ${engine_test_dir}/run_lock_test.cpp
     ${engine_test_dir}/system_reason_test.cpp
-  LIBRARIES ace32 code_pages dbf_test_support GTest::gtest)
+  LIBRARIES ace32 code_pages path_names dbf_test_support GTest::gtest)
 target_compile_definitions(engine_tests PRIVATE ENGINE_FIXTURES_DIR="${VELLAMOR_FIXTURES_DIR}/")
 
 # The C API from a plain C program (no C++ in the test itself), against the installed build

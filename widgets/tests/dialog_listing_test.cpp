@@ -23,6 +23,20 @@ TEST_P(DirectoryChainTest, RunsFromTheRootDownToTheDirectory) {
   EXPECT_EQ(DirectoryChain(GetParam().directory), GetParam().chain);
 }
 
+#ifdef _WIN32
+// From the drive or the share down, as Windows users know the tree.
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DirectoryChainTest,
+    ::testing::Values(ChainCase{"DriveRoot", "C:/", {"C:/"}},
+                      ChainCase{"OneLevel", "C:/Daten", {"C:/", "C:/Daten"}},
+                      ChainCase{"ThreeLevelsWithUmlauts",
+                                "D:/Daten/Größe/Ärger Łódź",
+                                {"D:/", "D:/Daten", "D:/Daten/Größe", "D:/Daten/Größe/Ärger Łódź"}},
+                      ChainCase{"Share",
+                                "//server/freigabe/daten",
+                                {"//server/freigabe", "//server/freigabe/daten"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+#else
 INSTANTIATE_TEST_SUITE_P(Paths, DirectoryChainTest,
                          ::testing::Values(ChainCase{"Root", "/", {"/"}},
                                            ChainCase{"OneLevel", "/tmp", {"/", "/tmp"}},
@@ -30,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, DirectoryChainTest,
                                                      "/a/b c/d",
                                                      {"/", "/a", "/a/b c", "/a/b c/d"}}),
                          [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 struct DriveCase {
   const char* name;
@@ -64,6 +79,33 @@ struct HolderCase {
 
 class DriveOfTest : public ::testing::TestWithParam<HolderCase> {};
 
+#ifdef _WIN32
+TEST_P(DriveOfTest, IsTheDriveThatHoldsTheDirectory) {
+  const QStringList drives{"C:/", "D:/", "Z:/"};
+  EXPECT_EQ(DriveOf(GetParam().directory, drives), GetParam().drive);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directories, DriveOfTest,
+    ::testing::Values(HolderCase{"Root", "C:/", "C:/"}, HolderCase{"Below", "D:/Daten/a", "D:/"},
+                      HolderCase{"OtherLetterCase", "z:/tmp", "Z:/"},
+                      HolderCase{"AShareHasNone", "//server/freigabe/daten", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every drive the system has, by its root, shown with its letter; the current directory's
+// drive among them.
+TEST(DrivesTest, AreTheSystemsDrivesShownByTheirLetters) {
+  const QList<Drive> drives = Drives();
+  ASSERT_EQ(drives.size(), QDir::drives().size());
+  QStringList paths;
+  for (const Drive& drive : drives) {
+    EXPECT_TRUE(drive.path.endsWith(":/")) << drive.path.toStdString();
+    EXPECT_TRUE(drive.text.startsWith(drive.path.left(2))) << drive.text.toStdString();
+    paths << drive.path;
+  }
+  EXPECT_FALSE(DriveOf(QDir::currentPath(), paths).isEmpty());
+}
+#else
 TEST_P(DriveOfTest, IsTheLongestDriveThatHoldsTheDirectory) {
   const QStringList drives{"/", "/media/usb", "/media/usb/inner"};
   EXPECT_EQ(DriveOf(GetParam().directory, drives), GetParam().drive);
@@ -77,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HolderCase{"LookalikeName", "/media/usbstick", "/"},
                       HolderCase{"InnerDrive", "/media/usb/inner/z", "/media/usb/inner"}),
     [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 class DirectoryContentsTest : public ::testing::Test {
  protected:
@@ -90,6 +133,7 @@ class DirectoryContentsTest : public ::testing::Test {
   QTemporaryDir temp_;
 };
 
+#ifndef _WIN32  // symbolic links as Linux makes them (QFile::link makes shortcuts on Windows)
 TEST_F(DirectoryContentsTest, ListsVisibleEntriesInNameOrderLinksAsTheirTargets) {
   for (const char* name : {"beta", "Alpha", "alpha", "Gamma", ".hidden"}) {
     ASSERT_TRUE(QDir(temp_.path()).mkdir(name));
@@ -103,6 +147,7 @@ TEST_F(DirectoryContentsTest, ListsVisibleEntriesInNameOrderLinksAsTheirTargets)
             (QStringList{"Alpha", "alpha", "beta", "Gamma", "link-to-dir"}));
   EXPECT_EQ(contents.files, (QStringList{"a.dbf", "B.DBF", "dangling", "z.txt"}));
 }
+#endif
 
 struct UnopenableCase {
   const char* name;
@@ -121,7 +166,8 @@ TEST_P(UnopenableDirectoryTest, FailsNamingTheDirectoryAndTheReason) {
     GetParam().operation(directory);
     FAIL() << "no failure for " << directory.toStdString();
   } catch (const Exception& error) {
-    const std::string prefix = "Verzeichnis kann nicht geöffnet werden: " + directory.toStdString();
+    const std::string prefix = "Verzeichnis kann nicht geöffnet werden: " +
+                               QDir::toNativeSeparators(directory).toStdString();
     EXPECT_EQ(error.Message().rfind(prefix + " (", 0), 0u) << error.Message();
     EXPECT_GT(error.Message().size(), prefix.size() + 3) << "no reason given";
   }

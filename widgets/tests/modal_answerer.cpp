@@ -37,7 +37,11 @@ void Dismiss(QWidget& modal) {
 
 }  // namespace
 
-ModalAnswerer::ModalAnswerer(QString answer) : answer_(std::move(answer)) {
+ModalAnswerer::ModalAnswerer(QString answer) : ModalAnswerer(QStringList{std::move(answer)}) {}
+
+ModalAnswerer::ModalAnswerer(QStringList answers,
+                             std::function<void(const SeenModal&)> beforeAnswer)
+    : answers_(std::move(answers)), beforeAnswer_(std::move(beforeAnswer)) {
   QObject::connect(&poll_, &QTimer::timeout, [this] { AnswerActiveModal(); });
   poll_.start(0);
 }
@@ -47,32 +51,35 @@ void ModalAnswerer::AnswerActiveModal() {
   if (modal == nullptr || !modal->isVisible()) return;
   if (modal == answered_) {
     ADD_FAILURE() << "the modal window \"" << modal->windowTitle().toStdString()
-                  << "\" stayed open after its answer " << answer_.toStdString();
+                  << "\" stayed open after its answer";
     Dismiss(*modal);
     return;
   }
   answered_ = modal;
+  const QString answer =
+      answers_[std::min<qsizetype>(qsizetype(seen_.size()), answers_.size() - 1)];
   seen_.push_back(Record(*modal));
+  if (beforeAnswer_) beforeAnswer_(seen_.back());
 
-  if (answer_ == QLatin1String(kEscape)) {
+  if (answer == QLatin1String(kEscape)) {
     QTest::keyClick(modal, Qt::Key_Escape);
     return;
   }
-  if (answer_ == QLatin1String(kClose)) {
+  if (answer == QLatin1String(kClose)) {
     modal->close();
     return;
   }
-  if (answer_ == QLatin1String(kDismiss)) {
+  if (answer == QLatin1String(kDismiss)) {
     Dismiss(*modal);
     return;
   }
   for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
-    if (button->text().remove(u'&') == answer_) {
+    if (button->text().remove(u'&') == answer) {
       button->click();
       return;
     }
   }
-  ADD_FAILURE() << "no button \"" << answer_.toStdString() << "\" in the modal window \""
+  ADD_FAILURE() << "no button \"" << answer.toStdString() << "\" in the modal window \""
                 << modal->windowTitle().toStdString() << "\"";
   Dismiss(*modal);
 }

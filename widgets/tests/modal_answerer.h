@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 struct SeenModal {
@@ -34,12 +35,18 @@ class ModalAnswerer {
   static constexpr const char* kDismiss = "<Dismiss>";
 
   explicit ModalAnswerer(QString answer = QStringLiteral("OK"));
+  // The windows one after the other: the first with answers[0], the second with answers[1], ...,
+  // the last answer for any further one; `beforeAnswer` runs with what each window shows before
+  // it is answered (a test lets go there of what it held while the window came up).
+  explicit ModalAnswerer(QStringList answers,
+                         std::function<void(const SeenModal&)> beforeAnswer = {});
   const std::vector<SeenModal>& Seen() const { return seen_; }
 
  private:
   void AnswerActiveModal();
 
-  QString answer_;
+  QStringList answers_;
+  std::function<void(const SeenModal&)> beforeAnswer_;
   std::vector<SeenModal> seen_;
   QPointer<QWidget> answered_;
   QTimer poll_;

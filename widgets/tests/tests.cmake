@@ -16,6 +16,16 @@ add_library(modal_answerer STATIC ${widgets_test_dir}/modal_answerer.cpp)
 target_include_directories(modal_answerer PUBLIC ${widgets_test_dir})
 target_link_libraries(modal_answerer PUBLIC Qt6::Widgets Qt6::Test GTest::gtest)
 
+# On Windows the directory dialog's listing (the drives, the tree from the drive down); the
+# rest of the toolkit is the same code on both systems, tested on Linux, and the window tests
+# (app/tests) drive it on Windows too.
+if(WIN32)
+  vellamor_test(widgets_dialog_tests GUI
+    SOURCES ${widgets_test_dir}/dialog_listing_test.cpp
+    LIBRARIES widgets_dialog qt_test_main Qt6::Test GTest::gtest)
+  return()
+endif()
+
 file(GLOB core_test_sources CONFIGURE_DEPENDS ${widgets_test_dir}/core_*.cpp)
 vellamor_test(widgets_core_tests GUI
   SOURCES ${core_test_sources}

@@ -557,6 +557,31 @@ TEST(CliLogPlaceTest, AFifoWithAReaderGetsNothing) {
 }
 #endif
 
+#ifdef _WIN32
+// A log named with a character that Windows allows in no file name: the run and the undo say
+// which one, and nothing is written.
+class CliRefusedLogNameTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(CliRefusedLogNameTest, SaysWhichCharacterWindowsRefuses) {
+  const RunTableFile file(dbf_test::PathTable(kSevenPaths));
+  const dbf_test::TempDir dir;
+  const std::string log = dir.File(std::string("lauf") + GetParam() + "1.csv");
+  const std::string why = std::string("der Name enthält das Zeichen \"") + GetParam() +
+                          "\", das Windows in Dateinamen nicht zulässt.\n";
+  const ProgramResult run = RunProgram(RunArguments(file, kOld, kNew, {"--protokoll", log}));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "vellamor: Das Protokoll " + log + " kann nicht angelegt werden: " + why);
+  EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
+  const ProgramResult undo = RunProgram({"--rueckgaengig", log});
+  EXPECT_EQ(undo.exitCode, 1);
+  EXPECT_EQ(undo.err, "vellamor: Das Protokoll " + log + " kann nicht gelesen werden: " + why);
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, CliRefusedLogNameTest,
+                         testing::Values("|", "\"", "*", "?", "<", ">", ":"),
+                         [](const auto& info) { return std::to_string(info.index); });
+#endif
+
 #ifndef _WIN32  // the folders' modes and the umask are Linux's
 // The log holds the paths of a user's documents: its folder and the log are the user's alone,
 // whatever the umask; a relative XDG_STATE_HOME is ignored, as the XDG rule says, rather than

@@ -30,6 +30,24 @@ TEST(CliStartTest, HelpListsEveryOptionAndTheExitCodesInGerman) {
   }
 }
 
+// The help speaks of the system it runs on: on Windows of its two program files and the log's
+// place there, and nothing of displays or Linux's folders.
+TEST(CliStartTest, HelpNamesThePlacesOfItsSystem) {
+  const ProgramResult result = RunProgram({"--help"});
+#ifdef _WIN32
+  const std::vector<std::string> shown = {"vellamor.exe", "vellamor.com",
+                                          "%LOCALAPPDATA%\\vellamor\\", "VERZ\\vellamor.dbf"};
+  const std::vector<std::string> absent = {"DISPLAY", "XDG_STATE_HOME", "~/", "VERZ/"};
+#else
+  const std::vector<std::string> shown = {"$XDG_STATE_HOME/vellamor/", "~/.local/state/vellamor/",
+                                          "DISPLAY", "VERZ/vellamor.dbf"};
+  const std::vector<std::string> absent = {"LOCALAPPDATA", "vellamor.exe", "VERZ\\"};
+#endif
+  for (const std::string& text : shown) EXPECT_NE(result.out.find(text), std::string::npos) << text;
+  for (const std::string& text : absent)
+    EXPECT_EQ(result.out.find(text), std::string::npos) << text;
+}
+
 #ifndef _WIN32  // a Windows session always has its desktop
 struct NoDisplayCase {
   const char* name;

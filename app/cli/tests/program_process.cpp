@@ -19,7 +19,7 @@ extern char** environ;
 namespace {
 
 std::string ProgramFile() {
-  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "vellamor").string();
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "vellamor").native();
 }
 
 std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }

@@ -62,7 +62,8 @@ void RunCutShortThenUndo(PowerCutLogFiles& files, int tableWrites) {
   {
     TableOpener components;
     components.OpenTable(file.Directory());
-    DurabilityWatch watch(files, std::filesystem::absolute(file.Path()).string());
+    DurabilityWatch watch(
+        files, dbf_test::Utf8Path(std::filesystem::absolute(dbf_test::FsPath(file.Path()))));
     if (tableWrites >= 0) {
       AceTestingFailAfter(ACE_TESTING_WRITE, static_cast<std::uint32_t>(tableWrites), EIO);
     }

@@ -119,7 +119,7 @@ std::vector<std::string> StateHome::Logs() const {
   std::vector<std::string> logs;
   if (!std::filesystem::is_directory(LogDirectory())) return logs;
   for (const auto& entry : std::filesystem::directory_iterator(LogDirectory())) {
-    logs.push_back(entry.path().string());
+    logs.push_back(dbf_test::Utf8Path(entry.path()));
   }
   std::sort(logs.begin(), logs.end());
   return logs;

@@ -355,7 +355,7 @@ class OtherProgram {
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) {
       throw std::runtime_error("pipe failed");
     }
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").native();
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {

@@ -184,8 +184,17 @@ TEST_P(DescribeSummaryTest, SaysWhatTheRunDid) {
   EXPECT_EQ(DescribeSummary(GetParam().summary), GetParam().text);
 }
 
+// The table's directory as the system spells it.
+#ifdef _WIN32
+const std::string kDataDirectory = R"(C:\daten)";
+const std::string kSeparator = "\\";
+#else
+const std::string kDataDirectory = "/daten";
+const std::string kSeparator = "/";
+#endif
+
 IndexReport Indexes(std::vector<TIndexInfo> indexes) {
-  return IndexReport{"/daten/vellamor.dbf", "DATEI", std::move(indexes)};
+  return IndexReport{kDataDirectory + kSeparator + "vellamor.dbf", "DATEI", std::move(indexes)};
 }
 
 RunSummary Summary(std::uint32_t visited, std::uint32_t changed, std::string logFile,
@@ -296,7 +305,8 @@ const IndexLineCase kIndexLineCases[] = {
      "Der Index n.ntx wird nicht gepflegt: x."},
     {"BehindWithTheRepair", kBehind, true, IndexTense::kDone,
      "Der Index b.ntx passt nicht zur Tabelle: y; das Programm, dem er gehört, muss ihn neu "
-     "aufbauen; neu aufbauen lässt er sich auch mit vellamor --index-neu \"/daten\"."},
+     "aufbauen; neu aufbauen lässt er sich auch mit vellamor --index-neu \"" +
+         kDataDirectory + "\"."},
     {"BrokenEndsOnce", kBroken, true, IndexTense::kForecast,
      "Die Datei /daten/k.ntx ist kein gültiger Clipper-Index: z."},
 };

@@ -474,7 +474,8 @@ TEST_F(RunFaultTest, FailedSaveOfAPendingUserEditKeepsThatEdit) {
 std::string LogLine(const RunTableFile& file, std::uint32_t recno, const std::string& oldPath,
                     const std::string& newPath, const std::string& mark = "L1",
                     const std::string& kind = "geplant") {
-  return mark + ";" + kind + ";" + std::filesystem::absolute(file.Path()).string() + ";" +
+  return mark + ";" + kind + ";" +
+         dbf_test::Utf8Path(std::filesystem::absolute(dbf_test::FsPath(file.Path()))) + ";" +
          std::to_string(recno) + ";" + oldPath + ";" + newPath + "\r\n";
 }
 
@@ -519,7 +520,8 @@ TEST_P(RunLateChangeTest, AreCaughtBeforeFertig) {
   const std::string log = LogOf(outcome.summary.logFile);
   std::string late = c.lateLines;
   for (std::size_t at; (at = late.find("%T%")) != std::string::npos;) {
-    late.replace(at, 3, std::filesystem::absolute(file.Path()).string());
+    late.replace(at, 3,
+                 dbf_test::Utf8Path(std::filesystem::absolute(dbf_test::FsPath(file.Path()))));
   }
   EXPECT_TRUE(log.ends_with(late)) << log;
 }
@@ -675,7 +677,7 @@ TEST(RunLogTest, OneLinePerChangedRecordInANewFileOfTheDefaultPlace) {
   const Outcome outcome = table.Run(R"(C:\Daten)", R"(D:)");
   ASSERT_TRUE(outcome.finished) << outcome.error;
   ASSERT_THAT(table.Home().Logs(), testing::ElementsAre(outcome.summary.logFile));
-  const std::string name = std::filesystem::path(outcome.summary.logFile).filename().string();
+  const std::string name = dbf_test::Utf8Path(dbf_test::FsPath(outcome.summary.logFile).filename());
   EXPECT_TRUE(IsTimeStampedLogName(name)) << name;
   EXPECT_EQ(LogOf(outcome.summary.logFile),
             kLogHeader + LogLine(file, 1, R"(C:\Daten\A)", R"(D:\A)") +

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -412,6 +413,81 @@ TEST(RunWindowResumeTest, FailedSaveOfAGridEdit) {
   ExpectOnlyPathsChanged(window.File(), Rewritten(2, 7), {{2, "NAME", "neu"}});
 }
 
+// --- Undo from the run's box ---------------------------------------------------------------------
+
+const QStringList kOkAndUndo = {"OK", "Rückgängig machen"};
+
+// The box of a run that changed records offers the undo beside OK; a box without a change does
+// not.
+TEST(RunWindowUndoTest, OnlyABoxAfterChangesOffersTheUndo) {
+  RunWindow window(kSevenPaths);
+  window.Check();
+  window.TypePaths(R"(C:\Anders)", kNew);
+  {
+    ModalAnswerer answerer;
+    QTest::mouseClick(window.Form().startButton, Qt::LeftButton);
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_EQ(answerer.Seen()[0].buttons, QStringList{"OK"});
+  }
+  window.Table().First();
+  window.TypePaths(R"(C:\Daten)", kNew);
+  ModalAnswerer answerer;
+  QTest::mouseClick(window.Form().startButton, Qt::LeftButton);
+  ASSERT_EQ(answerer.Seen().size(), 1u);
+  EXPECT_EQ(answerer.Seen()[0].buttons, kOkAndUndo);
+  EXPECT_EQ(answerer.Seen()[0].defaultButton, "OK");
+  ExpectOnlyPathsChanged(window.File(), Rewritten(1, 7));
+}
+
+struct UndoCase {
+  const char* name;
+  // Holds what stops the run, if anything, and lets it go once a box shows.
+  std::function<std::function<void()>(RunWindow&)> hold;
+  testing::Matcher<std::string> runBox;
+  testing::Matcher<std::string> undoBox;
+};
+void PrintTo(const UndoCase& c, std::ostream* os) { *os << c.name; }
+
+class RunWindowUndoCaseTest : public testing::TestWithParam<UndoCase> {};
+
+// "Rückgängig machen" puts back what the run changed, through the undo of the command line, and
+// says so; the grid shows the records as the file holds them again.
+TEST_P(RunWindowUndoCaseTest, PutsTheRunBackAndTheGridFollows) {
+  RunWindow window(kSevenPaths);
+  window.Check();
+  window.TypePaths(R"(C:\Daten)", kNew);
+  const std::function<void()> letGo = GetParam().hold(window);
+  ModalAnswerer answerer({"Rückgängig machen", "OK"}, [&letGo](const SeenModal&) { letGo(); });
+  QTest::mouseClick(window.Form().startButton, Qt::LeftButton);
+  ASSERT_EQ(answerer.Seen().size(), 2u);
+  EXPECT_THAT(answerer.Seen()[0].text.toStdString(), GetParam().runBox);
+  EXPECT_EQ(answerer.Seen()[0].buttons, kOkAndUndo);
+  EXPECT_EQ(answerer.Seen()[1].caption, Application->Title());
+  EXPECT_THAT(answerer.Seen()[1].text.toStdString(), GetParam().undoBox);
+  EXPECT_EQ(answerer.Seen()[1].buttons, QStringList{"OK"});
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "busy cursor left on";
+  ExpectOnlyPathsChanged(window.File(), {});
+  for (std::uint32_t record = 1; record <= kSevenPaths.size(); ++record) {
+    EXPECT_EQ(window.CellText(record, "datei"), kSevenPaths[record - 1]) << "record " << record;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, RunWindowUndoCaseTest,
+    testing::Values(UndoCase{"Fertig", [](RunWindow&) { return std::function<void()>([] {}); },
+                             Finished(7, 7), StartsWith("7 von 7 Änderungen zurückgenommen")},
+                    // Another program held record 3 until the run's box showed.
+                    UndoCase{
+                        "StoppedAfterTwoChanges",
+                        [](RunWindow& w) {
+                          auto other = std::make_shared<RecordLockHolder>(w.File().Path(), 3);
+                          return std::function<void()>([other] { other->Release(); });
+                        },
+                        testing::AllOf(StartsWith("vellamor: Fehler 5035: "),
+                                       testing::HasSubstr("nachdem er 2 Datensätze geändert hat")),
+                        StartsWith("2 von ")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- What the window shows around the run ------------------------------------------------------
 
 // The run works under the busy cursor, the box names the log, and the log holds the lines.
@@ -443,8 +519,8 @@ TEST(RunWindowReportTest, BoxesReportEachIndex) {
   dbf_test::WriteNtxIndependently(dir + "/DATEI.NTX", window.File().Path(), "UPPER(DATEI)",
                                   dbf_test::NtxOrder::kBytes);
   dbf_test::WriteNtxHeader(dir + "/NAME.NTX", "NAME");
-  const std::string notKept = "\nDie Datei " + dir +
-                              "/NAME.NTX ist kein gültiger Clipper-Index: sie ist 1024 Bytes groß, "
+  const std::string notKept = "\nDie Datei " + dir + dbf_test::TempDir::kSeparator +
+                              "NAME.NTX ist kein gültiger Clipper-Index: sie ist 1024 Bytes groß, "
                               "kleiner als Kopf und eine Seite (2048 Bytes).";
   window.Check();
   window.TypePaths(R"(C:\Daten)", R"(D:\Ablage\Archiv)");
@@ -463,18 +539,24 @@ TEST(RunWindowReportTest, BoxesReportEachIndex) {
 }
 
 // A log that cannot be created: the box says why, nothing is written.
+#ifdef _WIN32
+const std::string kNotADirectory = "Datei oder Verzeichnis nicht vorhanden (errno 2)";
+#else
+const std::string kNotADirectory = "Kein Verzeichnis (errno 20)";
+#endif
+
 TEST(RunWindowReportTest, UnwritableLogPlaceStopsTheRun) {
   RunWindow window(kSevenPaths);
   dbf_test::TempDir state;
   const std::string notADirectory = state.File("kein-verzeichnis");
   std::ofstream(notADirectory) << "x";
-  setenv("XDG_STATE_HOME", notADirectory.c_str(), 1);
+  SetLogHome(notADirectory);  // the window's StateHome puts the place back
   window.Check();
   window.TypePaths(R"(C:\Daten)", kNew);
   EXPECT_THAT(window.Start(),
               testing::ElementsAre(Eq("Das Protokoll im Verzeichnis " + notADirectory +
-                                      "/vellamor kann nicht angelegt werden: Kein Verzeichnis "
-                                      "(errno 20)")));
+                                      dbf_test::TempDir::kSeparator +
+                                      "vellamor kann nicht angelegt werden: " + kNotADirectory)));
   EXPECT_EQ(window.Table().State(), TDataSetState::dsBrowse);
   EXPECT_EQ(dbf_test::ReadFileBytes(window.File().Path()), window.File().BytesBefore());
 }

@@ -125,6 +125,9 @@ std::string WriteDbf(const TempDir& dir, const std::string& fileName, const Tabl
 std::string ReadFileBytes(const std::string& path);
 // The file system's path for a UTF-8 path (on Windows a narrow path would be taken as ANSI).
 std::filesystem::path FsPath(const std::string& utf8);
+// And back: a path as UTF-8, converted from the system's own form (UTF-16 on Windows) through
+// the program's one conversion (utf16.h).
+std::string Utf8Path(const std::filesystem::path& path);
 
 // Writes a Clipper index header (1024 bytes): the signature (6, or another first byte to make a
 // file that is no NTX index), the key expression NUL-terminated at byte 22 (cut to 256 bytes

@@ -52,6 +52,8 @@ std::string TempBaseOtherUserReaches() {
 
 std::string ShellPathOf(const std::string& path) { return path; }
 
+std::string Utf8Path(const std::filesystem::path& path) { return path.native(); }
+
 std::string RunShellCommand(const std::string& command) {
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) throw std::runtime_error("cannot start " + command);

@@ -16,9 +16,10 @@
 
 namespace dbf_test {
 
-std::wstring WideText(const std::string& utf8) {
-  const std::u16string wide = utf16::FromUtf8(utf8, utf8::Malformed::kReplace);
-  return std::wstring(wide.begin(), wide.end());
+std::wstring WideText(const std::string& utf8) { return utf16::WideFromUtf8(utf8); }
+
+std::string Utf8Path(const std::filesystem::path& path) {
+  return utf16::Utf8FromWide(path.native());
 }
 
 std::wstring QuotedArgument(const std::wstring& word) {
@@ -36,14 +37,6 @@ std::wstring QuotedArgument(const std::wstring& word) {
   out.append(2 * backslashes, L'\\');
   return out + L"\"";
 }
-
-namespace {
-
-std::string Utf8(const std::wstring& wide) {
-  return utf16::ToUtf8(std::u16string(wide.begin(), wide.end()));
-}
-
-}  // namespace
 
 // wine's own call (kernel32): the Linux path of a Windows path.
 std::string ShellPathOf(const std::string& windowsPath) {
@@ -102,11 +95,11 @@ TempDir::TempDir() {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::wstring candidate = folder + L"\\dbf_test_" + std::to_wstring(seed());
     if (::CreateDirectoryW(candidate.c_str(), nullptr)) {
-      path_ = Utf8(candidate);
+      path_ = utf16::Utf8FromWide(candidate);
       return;
     }
   }
-  throw std::runtime_error("cannot make a temporary directory in " + Utf8(folder));
+  throw std::runtime_error("cannot make a temporary directory in " + utf16::Utf8FromWide(folder));
 }
 
 // wine starts a Linux program but gives no handle to wait for it: the shell writes the command's

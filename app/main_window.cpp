@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "adv_glow_button.h"
 #include "application.h"
@@ -10,6 +11,7 @@
 #include "busy_window.h"
 #include "db_grid.h"
 #include "edit.h"
+#include "index_questions.h"
 #include "jv_select_directory.h"
 #include "label.h"
 #include "message_box.h"
@@ -36,6 +38,8 @@ class WindowRunListener : public RunListener {
     if (++recordsSinceClockRead_ < kRecordsPerClockRead) return;
     recordsSinceClockRead_ = 0;
     if (!busy_.Due()) return;
+    // Other programs wait for the indexes' lock: not for a paint.
+    table_.Indexes().Write();
     table_.EnableControls();
     busy_.ProcessPendingEvents();
     table_.DisableControls();
@@ -97,6 +101,10 @@ MainWindow::MainWindow(QWidget* parent)
   newPathLabel = ui.Label5;
 
   recordGrid->SetDataSource(dataSource);
+  // A save of the grid that would leave an index of the table behind asks first.
+  table->OnIndexesNotKept = [this](const std::vector<TIndexInfo>& indexes) {
+    return AskAboutIndexes(this, indexes, IndexQuestionKind::kSave);
+  };
 
   using Handler = void (MainWindow::*)(QObject*);
   const std::pair<TAdvGlowButton*, Handler> bindings[] = {
@@ -145,16 +153,25 @@ void MainWindow::BrowseNewPathClick(QObject* /*Sender*/) {
 void MainWindow::StartClick(QObject* /*Sender*/) {
   // The window does not react while the run works, so the texts are the same for every record.
   const RunTexts texts{oldPathEdit->text().toStdString(), newPathEdit->text().toStdString()};
+  RunOptions options;
   std::optional<RunSummary> summary;
   std::optional<ERunStopped> stopped;
-  {
+  while (!summary && !stopped) {
     // The window stays painted during the run and its grid follows it, but takes no input
     // until the run has ended.
     TBusyWindow busy;
     BusyCursor cursor;
     WindowRunListener listener(busy, *table);
     try {
-      summary = RunPathRewrite(*table, texts, RunOptions{}, listener);
+      summary = RunPathRewrite(*table, texts, options, listener);
+    } catch (const EIndexesNotKept& refused) {
+      // Refused before anything was written: the user decides, and the run starts anew.
+      cursor.Restore();
+      busy.End();
+      const std::optional<TIndexChoices> decided =
+          AskAboutIndexes(this, refused.Indexes(), IndexQuestionKind::kStart);
+      if (!decided) return;
+      options.indexChoices.Add(*decided);
     } catch (const ERunStopped& failure) {
       // A stop before the first change has nothing to undo: the error box as for any failure.
       if (failure.SoFar().changed == 0) throw;
@@ -175,14 +192,23 @@ bool MainWindow::ReportRun(const std::string& text, TMsgDlgType type, bool undoa
 }
 
 void MainWindow::UndoRun(const std::string& logFile) {
+  TIndexChoices choices;
   std::optional<UndoCount> count;
   std::exception_ptr failure;
-  {
+  while (!count && failure == nullptr) {
     TBusyWindow busy;
     BusyCursor cursor;
     WindowUndoListener listener(busy);
     try {
-      count = UndoRunLog(logFile, OpenTableFile, listener);
+      count = UndoRunLog(logFile, OpenTableFile, listener, choices);
+    } catch (const EIndexesNotKept& refused) {
+      // Refused before anything was put back: the user decides, and the undo starts anew.
+      cursor.Restore();
+      busy.End();
+      const std::optional<TIndexChoices> decided =
+          AskAboutIndexes(this, refused.Indexes(), IndexQuestionKind::kUndo);
+      if (!decided) return;
+      choices.Add(*decided);
     } catch (...) {
       failure = std::current_exception();
     }

@@ -5,10 +5,10 @@
 // AdsRebuildIndexes. Timed, each the best of three:
 //   check:   AdsCheckIndexes (the index read whole, every record's key compared). Target: 0.5 s
 //            at 1,000,000 records.
-//   replace: the keys of the half of the records whose path moves from "C:\Daten\" to
-//            "D:\Akten\" replaced (old record -> new record, as the run's apply gives them), in
-//            batches of 10,000 between AdsLockIndexes and AdsWriteIndexes, then AdsFlushIndexes;
-//            and back again, so that every pass changes the same keys.
+//   replace: the half of the records whose path moves from "C:\Daten\" to "D:\Akten\"
+//            written as the run writes them (lock, set the field, write, unlock), the engine
+//            replacing each one's key, in a batch of the index (AdsBeginIndexBatch), then
+//            AdsFlushIndexes; and back again, so that every pass changes the same keys.
 // Also the rebuild's time and the process's peak memory.
 #include <sys/resource.h>
 
@@ -28,7 +28,6 @@ namespace {
 
 constexpr unsigned kWidth = 120;
 constexpr unsigned kRecordLength = 1 + kWidth;
-constexpr unsigned kBatch = 10000;
 
 void Die(const char* what) {
   UNSIGNED32 code = 0;
@@ -99,7 +98,7 @@ int main(int argc, char** argv) {
   }
   std::printf("check of %u records: %.3f s (target 0.5 s at 1,000,000)\n", records, check);
 
-  // The old and new records of the half that moves, as the apply pass has them.
+  // The paths of the half that moves, before and after, as the apply pass has them.
   std::vector<UNSIGNED8> all(std::size_t{records} * kRecordLength);
   UNSIGNED32 length = static_cast<UNSIGNED32>(all.size());
   Must(AdsGetRecords(handle, 1, records, all.data(), &length), "read the records");
@@ -108,23 +107,26 @@ int main(int argc, char** argv) {
   std::vector<UNSIGNED8> moved = all;
   for (UNSIGNED32 n : moving)
     std::memcpy(&moved[std::size_t{n - 1} * kRecordLength + 1], "D:\\Akten", 8);
-  auto replaceAll = [&](const std::vector<UNSIGNED8>& from, const std::vector<UNSIGNED8>& to) {
-    std::size_t done = 0;
+  auto replaceAll = [&](const std::vector<UNSIGNED8>& to) {
+    Must(AdsBeginIndexBatch(indexes), "begin the batch");
     for (UNSIGNED32 n : moving) {
-      if (done % kBatch == 0) Must(AdsLockIndexes(indexes), "lock");
       const std::size_t at = std::size_t{n - 1} * kRecordLength;
-      Must(AdsReplaceIndexKeys(indexes, n, &from[at], &to[at], kRecordLength), "replace");
-      if (++done % kBatch == 0) Must(AdsWriteIndexes(indexes), "write");
+      Must(AdsGotoRecord(handle, n), "go to");
+      Must(AdsLockRecord(handle, n), "lock");
+      Must(AdsSetField(handle, 1, &to[at + 1], kWidth), "set");
+      Must(AdsWriteRecord(handle), "write");
+      Must(AdsUnlockRecord(handle, n), "unlock");
     }
     Must(AdsFlushIndexes(indexes), "flush");
   };
   double replace = 1e9;
   for (int pass = 0; pass < 3; ++pass) {
-    replace = std::min(replace, Seconds([&] { replaceAll(all, moved); }));
-    replaceAll(moved, all);
+    replace = std::min(replace, Seconds([&] { replaceAll(moved); }));
+    replaceAll(all);
   }
-  std::printf("replace %zu keys in an index of %u records: %.3f s (%.2f us a key)\n", moving.size(),
-              records, replace, replace * 1e6 / moving.size());
+  std::printf(
+      "write %zu records and their keys in an index of %u records: %.3f s (%.2f us a key)\n",
+      moving.size(), records, replace, replace * 1e6 / moving.size());
   Must(AdsCheckIndexes(indexes), "check after");
   reasonLength = sizeof reason;
   Must(AdsGetIndexState(indexes, 1, &state, &collation, reason, &reasonLength), "state after");

@@ -101,10 +101,10 @@ class Bench {
     const auto start = std::chrono::steady_clock::now();
     if (dropped) {
       std::ostream nowhere(nullptr);
-      RunFromCommandLine(arguments, nowhere);
+      RunFromCommandLine(arguments, {}, nowhere);
     } else {
       ProgramOutput output(StandardOutputSink());
-      RunFromCommandLine(arguments, output.Stream());
+      RunFromCommandLine(arguments, {}, output.Stream());
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }

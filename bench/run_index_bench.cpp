@@ -19,12 +19,21 @@
 //            index lock, flushed at the end;
 //   check:   AdsCheckIndexes through the engine on the table and index as they are before a run.
 // After the last pass with the index, the engine's check must find it kept.
+// During every pass with the index a reader, as the owner's programs read it, tries the index's
+// shared lock every millisecond (its own open of the file, letting go at once): how often it
+// found the index locked, and the longest it waited, from its first refused try to the granted
+// one (the longest hold, as a reader sees it, give or take the millisecond between tries).
 // Targets: with / without <= 2.0 (the table in record order); the check <= 0.5 s at 1,000,000
-// records.
+// records; a reader waits at most some 50 ms.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,12 +82,71 @@ std::vector<std::string> RunArguments(const Setup& setup) {
           "--protokoll",   setup.log};
 }
 
-ProcessFigures Pass(const Setup& setup, bool withIndex) {
+// What the reader saw of the index's lock during a pass.
+struct ReaderFigures {
+  long tries = 0;
+  long refused = 0;
+  double longestWaitMs = 0;
+};
+
+// A reader of the owner's kind beside the run: tries the index's shared lock (byte
+// 1,000,000,000 of the .ntx) every millisecond until told to stop.
+class Reader {
+ public:
+  explicit Reader(const std::string& index) : fd_(open(index.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ < 0) Fail("cannot open " + index + " for the reader");
+    thread_ = std::thread([this] { Read(); });
+  }
+  ReaderFigures Stop() {
+    stop_ = true;
+    thread_.join();
+    close(fd_);
+    return figures_;
+  }
+
+ private:
+  void Read() {
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> waitingSince;
+    while (!stop_) {
+      struct flock range = dbf_test::LockRequest(F_RDLCK, {dbf_test::kClipperLockBase, 1});
+      const bool granted = fcntl(fd_, F_OFD_SETLK, &range) == 0;
+      const Clock::time_point now = Clock::now();
+      ++figures_.tries;
+      if (granted) {
+        range.l_type = F_UNLCK;
+        fcntl(fd_, F_OFD_SETLK, &range);
+        if (waitingSince) {
+          const double waited =
+              std::chrono::duration<double, std::milli>(now - *waitingSince).count();
+          figures_.longestWaitMs = std::max(figures_.longestWaitMs, waited);
+          waitingSince.reset();
+        }
+      } else {
+        ++figures_.refused;
+        if (!waitingSince) waitingSince = now;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  int fd_;
+  std::atomic<bool> stop_{false};
+  ReaderFigures figures_;
+  std::thread thread_;
+};
+
+ProcessFigures Pass(const Setup& setup, bool withIndex, ReaderFigures* reader = nullptr) {
   SyncedCopy(setup.masterTable, setup.table);
   std::filesystem::remove(setup.index);
   if (withIndex) SyncedCopy(setup.masterIndex, setup.index);
   std::filesystem::remove(setup.log);
-  return RunProgram(RunArguments(setup));
+  if (reader == nullptr) return RunProgram(RunArguments(setup));
+  Reader beside(setup.index);
+  const ProcessFigures run = RunProgram(RunArguments(setup));
+  const ReaderFigures seen = beside.Stop();
+  if (seen.longestWaitMs >= reader->longestWaitMs) *reader = seen;
+  return run;
 }
 
 // Opens the table and its indexes through the engine, checks them; the check's time, and
@@ -125,6 +193,7 @@ void Measure(std::uint32_t records, bool scattered) {
 
   ProcessFigures without;
   ProcessFigures with;
+  ReaderFigures reader;  // of the pass where it waited longest
   double check = 1e9;
   bool kept = false;
   for (int pass = 0; pass < kPasses; ++pass) {
@@ -133,7 +202,7 @@ void Measure(std::uint32_t records, bool scattered) {
     SyncedCopy(setup.masterIndex, setup.index);
     check = std::min(check, Check(setup.table, &kept));
     if (!kept) Fail("the index is not kept before the run");
-    Keep(with, Pass(setup, true));
+    Keep(with, Pass(setup, true, &reader));
   }
   Check(setup.table, &kept);
   if (!kept) Fail("the run did not keep the index");
@@ -152,6 +221,11 @@ void Measure(std::uint32_t records, bool scattered) {
     PrintRatio("with / without", with.seconds / without.seconds, 2.0);
   }
   PrintRatio("the check, s per 1,000,000 records / 0.5", check * 1e6 / records / 0.5, 1.0);
+  std::printf(
+      "  a reader beside the run (the pass it waited longest in): %ld of %ld tries found "
+      "the index locked; it waited %.1f ms at most\n",
+      reader.refused, reader.tries, reader.longestWaitMs);
+  PrintRatio("the longest wait of a reader / 50 ms", reader.longestWaitMs / 50.0, 1.0);
   std::fflush(stdout);
 }
 

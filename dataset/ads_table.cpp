@@ -11,12 +11,13 @@
 //   Moving                       First, Last, MoveBy, SetRecNo; without an index the records
 //                                come in file order, so a record's number is its row
 //   Editing                      edit, insert, post, cancel, delete and refresh, with the engine
-//                                calls in the order that other programs sharing the file rely on
+//                                calls in the order that other programs sharing the file rely on;
+//                                the indexes a write would leave behind, asked before it
 //   The run lock                 one run at a time per table
 //   Random access                any record through a bounded window of record buffers; the
 //                                current record stays where it is
-//   Reading without moving       a pass over the records in blocks, the table file's path and
-//                                the index files beside it
+//   Reading without moving       a pass over the records in blocks, the table file's path; the
+//                                indexes beside it
 #include "ads_table.h"
 
 #include <algorithm>
@@ -360,6 +361,9 @@ void TAdsTable::EndEditing(std::uint32_t recno, Ends ends) {
 }
 
 std::optional<EAdsDatabaseError> TAdsTable::BecomeInactive() {
+  // The indexes go first: what the writes changed in them is written, their report dropped (a
+  // run has flushed and reported them).
+  indexes_.reset();
   const ADSHANDLE handle = impl_->handle;
   fields_.clear();
   *impl_ = Impl{};
@@ -531,7 +535,39 @@ void TAdsTable::WritePending() {
   }
 }
 
+void TAdsTable::CheckIndexesBeforeWrite(bool inserting) {
+  TAdsIndexes& indexes = Indexes();
+  if (indexes.Indexes().empty()) return;
+  if (!indexes.Checked()) indexes.Check();
+  const std::string_view before = inserting ? std::string_view() : LockedRecordBytes();
+  if (indexes.NewKeysNeedCheck()) indexes.CheckNewRecord(recNo_, before, impl_->editBuffer);
+  // A run's record, every index kept or left: nothing to ask.
+  if (!indexes.MayLeaveBehind()) return;
+  const std::vector<int> fields = ChangedFieldNos();
+  std::vector<TIndexInfo> behind = indexes.NotKeptFor(fields, inserting);
+  if (behind.empty()) return;
+  if (!OnIndexesNotKept) throw EIndexesNotKept(name_, std::move(behind));
+  const std::optional<TIndexChoices> decided = OnIndexesNotKept(behind);
+  if (!decided) throw EAbort("");
+  TIndexChoices choices = indexes.Choices();
+  choices.Add(*decided);
+  indexes.Choose(choices);
+  indexes.Check();
+  if (indexes.NewKeysNeedCheck()) indexes.CheckNewRecord(recNo_, before, impl_->editBuffer);
+  behind = indexes.NotKeptFor(fields, inserting);
+  if (!behind.empty()) throw EIndexesNotKept(name_, std::move(behind));
+}
+
+std::vector<int> TAdsTable::ChangedFieldNos() const {
+  std::vector<int> fields;
+  for (std::size_t i = 0; i < impl_->changed.size(); ++i) {
+    if (impl_->changed[i]) fields.push_back(static_cast<int>(i + 1));
+  }
+  return fields;
+}
+
 void TAdsTable::PostEdit() {
+  CheckIndexesBeforeWrite(false);
   if (!impl_->engineOnEditedRecord) CheckEngine(AdsGotoRecord(impl_->handle, recNo_));
   WriteChangedFields();
   CheckEngine(AdsUnlockRecord(impl_->handle, recNo_));
@@ -545,6 +581,7 @@ void TAdsTable::PostEdit() {
 }
 
 void TAdsTable::PostInsert() {
+  CheckIndexesBeforeWrite(impl_->appendedRecNo == 0);
   if (impl_->appendedRecNo == 0) {
     CheckEngine(AdsAppendRecord(impl_->handle));
     UNSIGNED32 appended = 0;
@@ -710,31 +747,8 @@ std::string TAdsTable::TableFileName() const {
 
 std::uintptr_t TAdsTable::EngineHandle() const { return impl_->handle; }
 
-std::vector<TAdsTable::IndexFile> TAdsTable::IndexFilesBeside() const {
+TAdsIndexes& TAdsTable::Indexes() {
   CheckActive();
-  UNSIGNED32 length = 0;
-  UNSIGNED32 count = 0;
-  std::string list(1, '\0');
-  UNSIGNED32 listed = AdsGetIndexFilesBeside(impl_->handle, list.data(), &length, &count);
-  if (listed == AE_BUFFER_TOO_SMALL) {
-    list.assign(length, '\0');
-    listed = AdsGetIndexFilesBeside(impl_->handle, list.data(), &length, &count);
-  }
-  CheckEngine(listed);
-  std::vector<IndexFile> found;
-  std::string_view rest(list.data(), length);
-  const auto take = [&rest] {
-    const std::size_t end = rest.find('\0');
-    const std::string_view text = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    return text;
-  };
-  for (UNSIGNED32 i = 0; i < count && !rest.empty(); ++i) {
-    IndexFile index;
-    index.fileName = take();  // UTF-8 as on disk
-    // The header's bytes, read as ANSI: a key names fields, whose names are ASCII in practice.
-    index.keyExpression = ansi_text::ToUtf8(take(), false);
-    found.push_back(std::move(index));
-  }
-  return found;
+  if (!indexes_) indexes_ = std::make_unique<TAdsIndexes>(*this);
+  return *indexes_;
 }

@@ -34,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ads_indexes.h"
 #include "data_source.h"
 #include "exceptions.h"
 #include "field.h"
@@ -87,6 +88,8 @@ class TAdsTable {
   bool Bof() const { return bof_; }
   // True while a field was set in the pending edit or insert.
   bool Modified() const { return modified_; }
+  // The FieldNos of the fields set in the pending edit or insert, in header order.
+  std::vector<int> ChangedFieldNos() const;
   // dsEdit or dsInsert: a record is pending.
   bool Editing() const {
     return state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert;
@@ -134,8 +137,17 @@ class TAdsTable {
   // insert AdsAppendRecord instead of AdsGotoRecord. Back to browsing on the same record, Eof
   // cleared. Nothing when browsing. On failure the table stays in edit or insert mode with its
   // lock; an insert whose record was already appended writes that record at the next Post
-  // rather than appending another.
+  // rather than appending another. Before anything is written, the indexes beside the table
+  // (Indexes, checked at the first write) are asked whether the write leaves one of the table's
+  // behind (TAdsIndexes::NotKeptFor: an index not kept whose key names a field set, or any such
+  // index for a new record): then OnIndexesNotKept decides, and without a handler the write
+  // raises EIndexesNotKept; nothing is written then, and the edit stays as it is.
   void Post();
+  // What the user decides when a write would leave indexes of the table behind: the choices to
+  // add to those made so far (an index to leave, an order to keep it in), or nothing, and then
+  // the write is aborted silently (EAbort) with the edit as it is. The window asks the user; a
+  // run, which decides before its first write, has none while it walks.
+  std::function<std::optional<TIndexChoices>(const std::vector<TIndexInfo>&)> OnIndexesNotKept;
   // Tells the data sources deUpdateRecord: text still in a control's editor reaches its field
   // (a refusal raises from here). Post does it first; the table stays in its mode.
   void UpdateRecord();
@@ -183,13 +195,10 @@ class TAdsTable {
   // The path (UTF-8) of the open table file, as the engine opened it: absolute and normalized
   // when the table was opened, whatever the current directory is now.
   std::string TableFileName() const;
-  // The Clipper index files (*.ntx, any letter case) beside the open table file, by name, with
-  // the key expression each header holds; files that are no readable NTX index are left out.
-  struct IndexFile {
-    std::string fileName;  // without the directory
-    std::string keyExpression;
-  };
-  std::vector<IndexFile> IndexFilesBeside() const;
+  // The Clipper indexes beside the open table, opened at the first call: from then on every
+  // record the table writes or appends has its keys kept in them by the engine. Closed with the
+  // table.
+  TAdsIndexes& Indexes();
 
   // Used by TField and TDataSource.
   std::string_view CurrentRecordBytes() const;  // the edit buffer while editing or inserting
@@ -251,6 +260,8 @@ class TAdsTable {
   void PostEdit();
   void PostInsert();
   void WriteChangedFields();  // into the engine's current record, then to the file
+  // Before a pending record is written: the indexes it would leave behind, decided or refused.
+  void CheckIndexesBeforeWrite(bool inserting);
   // Tells the data sources. While the controls are disabled, a run's steps tell them nothing the
   // last enable does not make up for, so the test that says so is all such a step costs.
   void NotifySources(TDataEvent event, const TField* field = nullptr) {
@@ -271,6 +282,7 @@ class TAdsTable {
   int disabledControls_ = 0;
   bool openedOrClosedWhileDisabled_ = false;
   std::unique_ptr<Impl> impl_;
+  std::unique_ptr<TAdsIndexes> indexes_;  // opened by Indexes()
 
   friend class TAdsIndexes;             // opens the indexes beside the table through its handle
   std::uintptr_t EngineHandle() const;  // 0 while closed

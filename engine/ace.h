@@ -149,81 +149,117 @@ ACE_API UNSIGNED32 AdsGetRecords(ADSHANDLE table, UNSIGNED32 firstRecno, UNSIGNE
  * and ".." resolved as the system resolves them). */
 ACE_API UNSIGNED32 AdsGetTableFilename(ADSHANDLE table, char *name, UNSIGNED16 *length);
 
-/* The Clipper index files beside the open table (names ending in ".ntx" in any letter case, in
- * the table file's directory), in the order of their names: for each, its file name (UTF-8, as
- * on disk) and then the key expression as its header holds it (the bytes of the NUL-terminated
- * text at byte 22, at most 256), each NUL-terminated, one after the other; *count the files. A
- * file that cannot be read or whose first two bytes are not an NTX signature (6 or 7, then 0) is
- * left out. *length in = room, out = the bytes used. Nothing is written, no index is opened for
- * use. */
-ACE_API UNSIGNED32 AdsGetIndexFilesBeside(ADSHANDLE table, char *list, UNSIGNED32 *length,
-                                          UNSIGNED32 *count);
-
 /* Clipper indexes (NTX) beside a table, kept valid while its records change (engine/README.md,
- * "NTX index files"). A set of indexes belongs to the table it was opened on: AdsCloseTable
- * closes it as AdsCloseIndexes does. Index numbers count from 1 in the order of the file names.
- * Records pass as AdsGetRecord gives them (length = the record length).
+ * "NTX index files"). A set of indexes belongs to the table handle it was opened on, one set a
+ * handle: from then on every record that handle writes (AdsWriteRecord) or appends
+ * (AdsAppendRecord) has its keys replaced in every kept index, under the index's exclusive lock,
+ * taken after the record's lock and before the record goes out (a lock another program keeps
+ * past the wait refuses the write, and nothing is written). AdsCloseTable closes the set as
+ * AdsCloseIndexes does. Index numbers count from 1 in the order of the file names. Records pass
+ * as AdsGetRecord gives them (length = the record length).
  *
- * The order of the calls: AdsOpenIndexesBeside, AdsCheckIndexes (reads table and indexes, takes
- * no record lock) and, in the plan, AdsCheckNewIndexKeys for each record to be written; then in
- * batches AdsLockIndexes, AdsReplaceIndexKeys for each written record, AdsWriteIndexes (other
- * programs read the index again, and may change it, only after it); AdsFlushIndexes at the end.
- * An index that is not kept is never written. */
+ * The order of the calls: AdsOpenIndexesBeside, AdsChooseIndex where the user decided,
+ * AdsCheckIndexes (reads table and indexes, takes no record lock) and, in a run's plan,
+ * AdsCheckNewIndexKeys for each record to be written; then the writes, in a batch between
+ * AdsBeginIndexBatch and AdsEndIndexBatch for many records (AdsWriteIndexes between, where the
+ * caller pauses); AdsFlushIndexes at the end. An index that is not kept is never written. */
 #define ADS_INDEX_NOT_KEPT 0  /* AdsGetIndexState: not kept; the reason says why */
 #define ADS_INDEX_KEPT 1      /* checked against the table (or rebuilt), and kept */
 #define ADS_INDEX_UNCHECKED 2 /* keepable, AdsCheckIndexes not called yet */
-/* Not kept: of a kind the engine keeps, but it no longer fits its table (a check failed, or a key
- * was missing); AdsRebuildIndexes builds it anew (one it could not build is ADS_INDEX_NOT_KEPT). */
+/* Not kept: of a kind the engine keeps, but it no longer fits its table (a check failed, a key was
+ * missing, a write of it failed); AdsRebuildIndexes builds it anew when it is the table's (one it
+ * could not build is ADS_INDEX_NOT_KEPT). */
 #define ADS_INDEX_BEHIND 3
+/* Another name of the file of an index listed before it: one index (AdsGetIndexOwner tells
+ * which). */
+#define ADS_INDEX_SAME_FILE 4
+/* Not kept: it fits the table, but its keys fit both orders and a new key needs one; kept once an
+ * order is chosen for it. */
+#define ADS_INDEX_ORDER_WANTED 5
 #define ADS_COLLATION_UNKNOWN 0 /* its keys fit both orders, or it is not checked */
 #define ADS_COLLATION_BYTES 1   /* plain byte order */
 #define ADS_COLLATION_GERMAN 2  /* the German order (umlauts after their letters) */
+/* Whose an index is, as far as AdsCheckIndexes can tell (nothing in an .ntx names its table). */
+#define ADS_INDEX_OF_TABLE 0 /* it fits this table and no other of the folder */
+/* It fits another table of the folder and not this one, or its key names a field this table
+ * lacks. */
+#define ADS_INDEX_OF_OTHER_TABLE 1
+/* It may be this table's: it fits none, this one and another, or it could not be checked. */
+#define ADS_INDEX_OWNER_UNKNOWN 2
+/* What the caller decided for an index (AdsChooseIndex). */
+#define ADS_INDEX_JUDGE 0   /* kept when the check finds it this table's (the default) */
+#define ADS_INDEX_OF_THIS 1 /* named this table's: kept when it fits, whatever else it fits */
+#define ADS_INDEX_LEAVE 2   /* left as it is: never written, made stale by writes */
 
-/* Opens every index that AdsGetIndexFilesBeside lists; each is unchecked, or not kept with its
- * reason (not writable, a damaged header, a key expression the engine does not evaluate, a
- * unique or descending index, a FOR condition). Nothing is written. */
+/* Opens every .ntx file beside the table, whatever it holds, and attaches the set to the table
+ * handle (AE_INVALID_ARGUMENT when it has one); each is unchecked, one file's further names are
+ * ADS_INDEX_SAME_FILE, and the others not kept with their reason (not writable, a damaged
+ * header or another signature, a key expression the engine does not evaluate, a unique or
+ * descending index, a FOR condition). Nothing is written. */
 ACE_API UNSIGNED32 AdsOpenIndexesBeside(ADSHANDLE table, ADSHANDLE *indexes);
-/* Writes what AdsReplaceIndexKeys changed (as AdsFlushIndexes), releases the locks, closes. */
+/* Writes what the writes changed (as AdsFlushIndexes), releases the locks, detaches, closes. */
 ACE_API UNSIGNED32 AdsCloseIndexes(ADSHANDLE indexes);
 ACE_API UNSIGNED32 AdsGetIndexCount(ADSHANDLE indexes, UNSIGNED32 *count);
 /* The file name, NUL-terminated. */
 ACE_API UNSIGNED32 AdsGetIndexName(ADSHANDLE indexes, UNSIGNED32 index, char *name,
                                    UNSIGNED16 *length);
-/* *state (ADS_INDEX_*), *collation (ADS_COLLATION_*), and for an index not kept the reason, a
- * German sentence naming the file ("" otherwise), NUL-terminated. */
+/* The key expression as the file's header holds it (bytes 22 on, up to the NUL; "" for a file
+ * too short), whatever the file is, NUL-terminated. */
+ACE_API UNSIGNED32 AdsGetIndexKey(ADSHANDLE indexes, UNSIGNED32 index, char *key,
+                                  UNSIGNED16 *length);
+/* *state (ADS_INDEX_*), *collation (ADS_COLLATION_*: the order a kept index is kept in, where
+ * its keys show it or it was chosen), and for an index not kept the reason, a German sentence
+ * naming the file ("" otherwise), NUL-terminated. */
 ACE_API UNSIGNED32 AdsGetIndexState(ADSHANDLE indexes, UNSIGNED32 index, UNSIGNED16 *state,
                                     UNSIGNED16 *collation, char *reason, UNSIGNED16 *length);
-/* Compares every index not refused with the table, under the index's shared lock (waited for up
- * to about 2 seconds, then AE_LOCK_FAILED): its structure, one key per record, the keys in byte
- * or German order, and every record's key equal to the one its data give. One that fails is not
- * kept, the reason naming the check and that its program must rebuild it; the others are kept. */
+/* *owner (ADS_INDEX_OF_TABLE, _OF_OTHER_TABLE, _OWNER_UNKNOWN); for ADS_INDEX_SAME_FILE, *sameAs
+ * the number of the index under the file's first name (0 otherwise). */
+ACE_API UNSIGNED32 AdsGetIndexOwner(ADSHANDLE indexes, UNSIGNED32 index, UNSIGNED16 *owner,
+                                    UNSIGNED32 *sameAs);
+/* choice ADS_INDEX_JUDGE, ADS_INDEX_OF_THIS or ADS_INDEX_LEAVE; collation the order to keep the
+ * index in (ADS_COLLATION_BYTES or _GERMAN; its keys must fit it) or ADS_COLLATION_UNKNOWN for
+ * the one its keys show. Takes effect at the next AdsCheckIndexes. */
+ACE_API UNSIGNED32 AdsChooseIndex(ADSHANDLE indexes, UNSIGNED32 index, UNSIGNED16 choice,
+                                  UNSIGNED16 collation);
+/* The order to keep (and rebuild) every index in whose keys show none (ADS_COLLATION_BYTES or
+ * _GERMAN), or ADS_COLLATION_UNKNOWN for none: such an index then takes only new keys that every
+ * order places alike. Takes effect at once. */
+ACE_API UNSIGNED32 AdsSetIndexFallbackOrder(ADSHANDLE indexes, UNSIGNED16 collation);
+/* Compares every index of a kind the engine keeps with the table, under the index's shared lock
+ * (waited for up to about 2 seconds, then AE_LOCK_FAILED): its structure, one key per record,
+ * the keys in byte or German order, and every record's key equal to the one its data give. A
+ * record whose key disagrees while another program holds its lock is in flight: the check lets
+ * go of the index, waits for that lock (some seconds in all) and looks again. Then the same
+ * with every other table of the folder whose fields the key names. An index is kept when it
+ * fits this table and no other (or was named this table's); the others are not kept, with the
+ * reason and their owner. */
 ACE_API UNSIGNED32 AdsCheckIndexes(ADSHANDLE indexes);
 /* For the plan: a kept index whose order is unknown (its keys fit both) cannot take a new key
- * holding a character the orders place differently (an umlaut or ß) and becomes not kept.
- * Nothing is written; AdsGetIndexState tells the outcome. */
+ * that orders may place differently (a byte from 0x80 up, in it or in the index's keys) and
+ * becomes ADS_INDEX_ORDER_WANTED; one whose new key cannot be built becomes not kept. oldRecord
+ * NULL: the record is new. Nothing is written; AdsGetIndexState tells the outcome. */
 ACE_API UNSIGNED32 AdsCheckNewIndexKeys(ADSHANDLE indexes, UNSIGNED32 recno,
-                                        const UNSIGNED8 *newRecord, UNSIGNED32 length);
-/* Takes the exclusive lock of every kept index (the lock Clipper-compatible programs take to
- * change an index), each waited for up to about 2 seconds; AE_LOCK_FAILED, nothing held and
- * nothing written, when another program keeps one. Then reads each header afresh. */
-ACE_API UNSIGNED32 AdsLockIndexes(ADSHANDLE indexes);
-/* Takes record recno's old key out of every kept index and puts its new key in (nothing where
- * the key is the same), in memory; needs AdsLockIndexes (AE_NOT_LOCKED otherwise). oldRecord
- * NULL: the record was appended, only its new key goes in. An index that does not hold the old
- * key is behind from then on (ADS_INDEX_BEHIND; its changes so far are written): the call goes
- * on with the others and returns AE_INDEX_NOT_KEPT. */
-ACE_API UNSIGNED32 AdsReplaceIndexKeys(ADSHANDLE indexes, UNSIGNED32 recno,
-                                       const UNSIGNED8 *oldRecord, const UNSIGNED8 *newRecord,
-                                       UNSIGNED32 length);
+                                        const UNSIGNED8 *oldRecord, const UNSIGNED8 *newRecord,
+                                        UNSIGNED32 length);
+/* In a batch, the table's writes hold the indexes' lock from write to write, up to about 20 ms
+ * at a time; AdsEndIndexBatch writes the changed pages and releases it, and ends the batch.
+ * Outside one, every write releases it at once. */
+ACE_API UNSIGNED32 AdsBeginIndexBatch(ADSHANDLE indexes);
+ACE_API UNSIGNED32 AdsEndIndexBatch(ADSHANDLE indexes);
 /* Writes the changed pages, then each changed index's header with its update counter raised,
- * and releases the locks. */
+ * and releases the locks (a batch goes on). Returns the first failure of a key or an index write
+ * since the last call: the index concerned is ADS_INDEX_BEHIND from then on. */
 ACE_API UNSIGNED32 AdsWriteIndexes(ADSHANDLE indexes);
-/* AdsWriteIndexes, then puts every index written since the last flush on stable storage. */
+/* AdsWriteIndexes, then puts every index written since the last flush on stable storage; ends a
+ * batch. */
 ACE_API UNSIGNED32 AdsFlushIndexes(ADSHANDLE indexes);
-/* Builds every index anew that AdsOpenIndexesBeside did not refuse, in place, from the table's
- * records, under its exclusive lock, in the order its keys stood in (an index whose keys show
- * no order is built only when no key holds an umlaut or ß); the counter is raised. Each index
- * rebuilt is kept; one that cannot be is not kept, and the first failure is returned. */
+/* Under Clipper's lock of the whole table (waited for about 2 seconds while other programs hold
+ * records, then AE_LOCK_FAILED, nothing written): checks the indexes (AdsCheckIndexes), then
+ * builds anew every one that is the table's, in place, from the table's records, under its
+ * exclusive lock, in the order chosen for it, else the one its keys stood in (an index whose
+ * keys show none is built only when every key is ASCII); the counter is raised, and each is
+ * checked again. Each rebuilt is kept; one that cannot be is not kept, and the first failure is
+ * returned. */
 ACE_API UNSIGNED32 AdsRebuildIndexes(ADSHANDLE indexes);
 
 /* Locks. AdsLockRecord locks record recno for this handle (non-blocking: AE_LOCK_FAILED when

@@ -8,12 +8,12 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "ace.h"
 #include "connection.h"
-#include "index_files.h"
 #include "ntx_index_set.h"
 #include "table.h"
 
@@ -216,7 +216,6 @@ Status IndexAt(const ace::ntx::IndexSet& set, UNSIGNED32 index, const ace::ntx::
   return Status::Ok();
 }
 
-// A record as AdsGetRecord gives it, in the bytes the file stores.
 // A record passed to the index calls: there, and of the table's record length.
 Status CheckRecord(const ace::ntx::IndexSet& set, const UNSIGNED8* record, UNSIGNED32 length,
                    const char* argument) {
@@ -226,6 +225,13 @@ Status CheckRecord(const ace::ntx::IndexSet& set, const UNSIGNED8* record, UNSIG
     return BadValue("length", length, ("die Satzlänge " + std::to_string(expected)).c_str());
   }
   return Status::Ok();
+}
+
+// An ADS_COLLATION_* value checked by the caller as the engine's order, none for UNKNOWN.
+std::optional<ace::ntx::Collation> OrderOf(UNSIGNED16 collation) {
+  if (collation == ADS_COLLATION_BYTES) return ace::ntx::Collation::kBytes;
+  if (collation == ADS_COLLATION_GERMAN) return ace::ntx::Collation::kGerman;
+  return std::nullopt;
 }
 
 // One property of one field into *out.
@@ -508,29 +514,6 @@ UNSIGNED32 AdsGetTableFilename(ADSHANDLE table, char* name, UNSIGNED16* length) 
   return WithTable(table, [&](Table& t) -> Status { return CopyName(t.FilePath(), name, length); });
 }
 
-UNSIGNED32 AdsGetIndexFilesBeside(ADSHANDLE table, char* list, UNSIGNED32* length,
-                                  UNSIGNED32* count) {
-  return WithTable(table, [&](Table& t) -> Status {
-    ACE_RETURN_IF_ERROR(NeedPointer(list, "list"));
-    ACE_RETURN_IF_ERROR(NeedPointer(length, "length"));
-    ACE_RETURN_IF_ERROR(NeedPointer(count, "count"));
-    std::vector<ace::IndexFile> found;
-    ACE_RETURN_IF_ERROR(ace::FindIndexFiles(ace::EngineFileSystem(), t.FilePath(), &found));
-    std::string packed;
-    for (const ace::IndexFile& index : found) {
-      packed += index.name;
-      packed += '\0';
-      packed += index.keyExpression;
-      packed += '\0';
-    }
-    ACE_RETURN_IF_ERROR(NeedRoom(length, static_cast<UNSIGNED32>(packed.size())));
-    std::memcpy(list, packed.data(), packed.size());
-    *length = static_cast<UNSIGNED32>(packed.size());
-    *count = static_cast<UNSIGNED32>(found.size());
-    return Status::Ok();
-  });
-}
-
 UNSIGNED32 AdsLockRecord(ADSHANDLE table, UNSIGNED32 recno) {
   return WithTable(table, [&](Table& t) { return t.LockRecord(recno); });
 }
@@ -640,6 +623,14 @@ UNSIGNED32 AdsGetIndexName(ADSHANDLE indexes, UNSIGNED32 index, char* name, UNSI
   });
 }
 
+UNSIGNED32 AdsGetIndexKey(ADSHANDLE indexes, UNSIGNED32 index, char* key, UNSIGNED16* length) {
+  return WithIndexes(indexes, [&](ace::ntx::IndexSet& set) -> Status {
+    const ace::ntx::Index* found = nullptr;
+    ACE_RETURN_IF_ERROR(IndexAt(set, index, &found));
+    return CopyName(found->keyExpression, key, length);
+  });
+}
+
 UNSIGNED32 AdsGetIndexState(ADSHANDLE indexes, UNSIGNED32 index, UNSIGNED16* state,
                             UNSIGNED16* collation, char* reason, UNSIGNED16* length) {
   return WithIndexes(indexes, [&](ace::ntx::IndexSet& set) -> Status {
@@ -650,7 +641,9 @@ UNSIGNED32 AdsGetIndexState(ADSHANDLE indexes, UNSIGNED32 index, UNSIGNED16* sta
     ACE_RETURN_IF_ERROR(CopyName(found->reason, reason, length));
     switch (found->state) {
       case ace::ntx::IndexState::kNotKept:
-        *state = found->rebuildable ? ADS_INDEX_BEHIND : ADS_INDEX_NOT_KEPT;
+        *state = found->orderWanted   ? ADS_INDEX_ORDER_WANTED
+                 : found->rebuildable ? ADS_INDEX_BEHIND
+                                      : ADS_INDEX_NOT_KEPT;
         break;
       case ace::ntx::IndexState::kKept:
         *state = ADS_INDEX_KEPT;
@@ -658,11 +651,67 @@ UNSIGNED32 AdsGetIndexState(ADSHANDLE indexes, UNSIGNED32 index, UNSIGNED16* sta
       case ace::ntx::IndexState::kUnchecked:
         *state = ADS_INDEX_UNCHECKED;
         break;
+      case ace::ntx::IndexState::kSameFile:
+        *state = ADS_INDEX_SAME_FILE;
+        break;
     }
     *collation = found->state != ace::ntx::IndexState::kKept || !found->OrderKnown()
                      ? ADS_COLLATION_UNKNOWN
-                 : found->fits[0] ? ADS_COLLATION_BYTES
-                                  : ADS_COLLATION_GERMAN;
+                 : found->Order() == ace::ntx::Collation::kBytes ? ADS_COLLATION_BYTES
+                                                                 : ADS_COLLATION_GERMAN;
+    return Status::Ok();
+  });
+}
+
+UNSIGNED32 AdsGetIndexOwner(ADSHANDLE indexes, UNSIGNED32 index, UNSIGNED16* owner,
+                            UNSIGNED32* sameAs) {
+  return WithIndexes(indexes, [&](ace::ntx::IndexSet& set) -> Status {
+    ACE_RETURN_IF_ERROR(NeedPointer(owner, "owner"));
+    ACE_RETURN_IF_ERROR(NeedPointer(sameAs, "sameAs"));
+    const ace::ntx::Index* found = nullptr;
+    ACE_RETURN_IF_ERROR(IndexAt(set, index, &found));
+    switch (found->owner) {
+      case ace::ntx::IndexOwner::kTable:
+        *owner = ADS_INDEX_OF_TABLE;
+        break;
+      case ace::ntx::IndexOwner::kOtherTable:
+        *owner = ADS_INDEX_OF_OTHER_TABLE;
+        break;
+      case ace::ntx::IndexOwner::kUnknown:
+        *owner = ADS_INDEX_OWNER_UNKNOWN;
+        break;
+    }
+    *sameAs = static_cast<UNSIGNED32>(found->sameAs);
+    return Status::Ok();
+  });
+}
+
+UNSIGNED32 AdsChooseIndex(ADSHANDLE indexes, UNSIGNED32 index, UNSIGNED16 choice,
+                          UNSIGNED16 collation) {
+  return WithIndexes(indexes, [&](ace::ntx::IndexSet& set) -> Status {
+    const ace::ntx::Index* found = nullptr;
+    ACE_RETURN_IF_ERROR(IndexAt(set, index, &found));
+    if (choice > ADS_INDEX_LEAVE) {
+      return BadValue("choice", choice, "0 (prüfen), 1 (Index dieser Tabelle), 2 (belassen)");
+    }
+    if (collation > ADS_COLLATION_GERMAN) {
+      return BadValue("collation", collation,
+                      "0 (wie seine Schlüssel), 1 (Bytefolge), 2 (deutsch)");
+    }
+    const ace::ntx::IndexChoice choices[] = {ace::ntx::IndexChoice::kJudge,
+                                             ace::ntx::IndexChoice::kTables,
+                                             ace::ntx::IndexChoice::kLeave};
+    set.Choose(index - 1, choices[choice], OrderOf(collation));
+    return Status::Ok();
+  });
+}
+
+UNSIGNED32 AdsSetIndexFallbackOrder(ADSHANDLE indexes, UNSIGNED16 collation) {
+  return WithIndexes(indexes, [&](ace::ntx::IndexSet& set) -> Status {
+    if (collation > ADS_COLLATION_GERMAN) {
+      return BadValue("collation", collation, "0 (keine), 1 (Bytefolge), 2 (deutsch)");
+    }
+    set.SetFallbackOrder(OrderOf(collation));
     return Status::Ok();
   });
 }
@@ -671,26 +720,28 @@ UNSIGNED32 AdsCheckIndexes(ADSHANDLE indexes) {
   return WithIndexes(indexes, [&](ace::ntx::IndexSet& set) { return set.Check(); });
 }
 
-UNSIGNED32 AdsCheckNewIndexKeys(ADSHANDLE indexes, UNSIGNED32 recno, const UNSIGNED8* newRecord,
-                                UNSIGNED32 length) {
+UNSIGNED32 AdsCheckNewIndexKeys(ADSHANDLE indexes, UNSIGNED32 recno, const UNSIGNED8* oldRecord,
+                                const UNSIGNED8* newRecord, UNSIGNED32 length) {
   return WithIndexes(indexes, [&](ace::ntx::IndexSet& set) -> Status {
+    if (oldRecord != nullptr) ACE_RETURN_IF_ERROR(CheckRecord(set, oldRecord, length, "oldRecord"));
     ACE_RETURN_IF_ERROR(CheckRecord(set, newRecord, length, "newRecord"));
-    set.CheckNewKey(recno, newRecord);
+    std::vector<std::uint8_t> oldRoom;
+    std::vector<std::uint8_t> newRoom;
+    set.CheckNewKey(recno, oldRecord != nullptr ? set.Stored(oldRecord, oldRoom) : nullptr,
+                    set.Stored(newRecord, newRoom));
     return Status::Ok();
   });
 }
 
-UNSIGNED32 AdsLockIndexes(ADSHANDLE indexes) {
-  return WithIndexes(indexes, [&](ace::ntx::IndexSet& set) { return set.Lock(); });
+UNSIGNED32 AdsBeginIndexBatch(ADSHANDLE indexes) {
+  return WithIndexes(indexes, [&](ace::ntx::IndexSet& set) {
+    set.BeginBatch();
+    return Status::Ok();
+  });
 }
 
-UNSIGNED32 AdsReplaceIndexKeys(ADSHANDLE indexes, UNSIGNED32 recno, const UNSIGNED8* oldRecord,
-                               const UNSIGNED8* newRecord, UNSIGNED32 length) {
-  return WithIndexes(indexes, [&](ace::ntx::IndexSet& set) -> Status {
-    if (oldRecord != nullptr) ACE_RETURN_IF_ERROR(CheckRecord(set, oldRecord, length, "oldRecord"));
-    ACE_RETURN_IF_ERROR(CheckRecord(set, newRecord, length, "newRecord"));
-    return set.Replace(recno, oldRecord, newRecord);
-  });
+UNSIGNED32 AdsEndIndexBatch(ADSHANDLE indexes) {
+  return WithIndexes(indexes, [&](ace::ntx::IndexSet& set) { return set.EndBatch(); });
 }
 
 UNSIGNED32 AdsWriteIndexes(ADSHANDLE indexes) {

@@ -25,6 +25,15 @@
 
 namespace ace {
 
+// Which file an open file is, whatever name it was opened by: on Linux the device and inode, on
+// Windows the volume serial number and file index. Two names of one file (a hard or symbolic
+// link) give the same.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 class File {
  public:
   virtual ~File() = default;
@@ -55,6 +64,7 @@ class File {
   // rename or deleted lives on unlinked (or under another name) while it is open, and what is
   // written to it is lost for everyone who opens the path.
   virtual Status CheckIdentity() = 0;
+  virtual Status Identity(FileIdentity* identity) = 0;
 };
 
 enum class Access { kReadOnly, kReadWrite };

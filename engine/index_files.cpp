@@ -1,7 +1,6 @@
 #include "index_files.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 
 #include "table_path.h"
@@ -13,38 +12,30 @@ namespace {
 constexpr std::size_t kKeyOffset = 22;
 constexpr std::size_t kKeyRoom = 256;
 
-bool HasNtxExtension(const std::string& name) {
-  return name.size() > 4 && utf8::FoldCase(std::string_view(name).substr(name.size() - 4),
-                                           utf8::Malformed::kKeepByte) == ".ntx";
-}
-
-// The key expression of an NTX file, or false when the file is no readable NTX index.
-bool ReadKeyExpression(FileSystem& fs, const std::string& path, std::string* key) {
-  std::unique_ptr<File> file;
-  if (!fs.Open(path, Access::kReadOnly, Share::kShared, &file).ok()) return false;
-  std::uint8_t header[kKeyOffset + kKeyRoom] = {};
-  std::size_t got = 0;
-  if (!file->ReadAt(0, header, sizeof header, &got).ok() || got < kKeyOffset) return false;
-  if ((header[0] != 6 && header[0] != 7) || header[1] != 0) return false;
-  const char* text = reinterpret_cast<const char*>(header + kKeyOffset);
-  key->assign(text, strnlen(text, got - kKeyOffset));
-  return true;
+bool HasExtension(const std::string& name, const char* extension) {
+  const std::size_t length = std::strlen(extension);
+  return name.size() > length && utf8::FoldCase(std::string_view(name).substr(name.size() - length),
+                                                utf8::Malformed::kKeepByte) == extension;
 }
 
 }  // namespace
 
-Status FindIndexFiles(FileSystem& fs, const std::string& tableFile, std::vector<IndexFile>* found) {
+std::string KeyExpressionIn(const std::uint8_t* header, std::size_t got) {
+  if (got <= kKeyOffset) return {};
+  const char* text = reinterpret_cast<const char*>(header + kKeyOffset);
+  return std::string(text, strnlen(text, std::min(got - kKeyOffset, kKeyRoom)));
+}
+
+Status ListFilesBeside(FileSystem& fs, const std::string& tableFile, const char* extension,
+                       std::vector<std::string>* names) {
   const std::string directory = DirectoryOf(tableFile);
-  std::vector<std::string> names;
-  ACE_RETURN_IF_ERROR(fs.ListDirectory(directory, &names));
-  std::sort(names.begin(), names.end());
-  found->clear();
-  for (const std::string& name : names) {
-    if (!HasNtxExtension(name)) continue;
-    const std::string path = JoinPath(directory, name);
-    if (fs.Kind(path) != PathKind::kRegularFile) continue;
-    IndexFile index{name, {}};
-    if (ReadKeyExpression(fs, path, &index.keyExpression)) found->push_back(std::move(index));
+  std::vector<std::string> all;
+  ACE_RETURN_IF_ERROR(fs.ListDirectory(directory, &all));
+  std::sort(all.begin(), all.end());
+  names->clear();
+  for (const std::string& name : all) {
+    if (!HasExtension(name, extension)) continue;
+    if (fs.Kind(JoinPath(directory, name)) == PathKind::kRegularFile) names->push_back(name);
   }
   return Status::Ok();
 }

@@ -1,13 +1,14 @@
-// index_files.h - the Clipper index files (NTX) that lie beside a table, with the key expression
-// each one's header holds. The engine only reads them: it opens tables without index, so an
-// index that names a changed field goes stale and must be rebuilt by the application that owns
-// it.
+// index_files.h - the files beside a table: its Clipper indexes (NTX), the key expression each
+// one's header holds, and the other tables of the folder. A folder of a Clipper application
+// holds many tables and their indexes side by side, and nothing in an .ntx names its table.
 //
-// NTX header (little endian): bytes 0-1 the signature, 6 or 7; byte 22 on, the key expression
-// as NUL-terminated text of at most 256 bytes.
+// NTX header (little endian): bytes 0-1 the signature; byte 22 on, the key expression as
+// NUL-terminated text of at most 256 bytes.
 #ifndef VELLAMOR_ENGINE_INDEX_FILES_H
 #define VELLAMOR_ENGINE_INDEX_FILES_H
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,14 +17,12 @@
 
 namespace ace {
 
-struct IndexFile {
-  std::string name;           // the file name as on disk (UTF-8), without the directory
-  std::string keyExpression;  // the header's bytes as stored
-};
-
-// The NTX files (".ntx" in any letter case) in the directory of tableFile, sorted by name. A
-// file that cannot be opened or read, or whose signature is not an NTX one, is left out.
-Status FindIndexFiles(FileSystem& fs, const std::string& tableFile, std::vector<IndexFile>* found);
+// The names of the regular files in the directory of tableFile whose names end in
+// `extension` (".ntx", ".dbf") in any letter case, sorted, whatever they hold.
+Status ListFilesBeside(FileSystem& fs, const std::string& tableFile, const char* extension,
+                       std::vector<std::string>* names);
+// The key expression at byte 22 of the first `got` bytes of an NTX file ("" when it is shorter).
+std::string KeyExpressionIn(const std::uint8_t* header, std::size_t got);
 
 }  // namespace ace
 

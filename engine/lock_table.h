@@ -9,8 +9,9 @@
 
 namespace ace {
 
-// kIndex is taken in an .ntx file: exclusively to change the index, shared to read it.
-enum class LockKind { kHeader, kRecord, kRun, kIndex };
+// kIndex is taken in an .ntx file: exclusively to change the index, shared to read it. kFile
+// is Clipper's lock of the whole table (FLOCK): every record's byte at once.
+enum class LockKind { kHeader, kRecord, kFile, kRun, kIndex };
 
 struct LockRange {
   std::uint64_t offset;
@@ -29,6 +30,8 @@ constexpr LockRange LockRangeOf(LockKind kind, std::uint32_t recno = 0) {
       return {kLockBase, 1};
     case LockKind::kRecord:
       return {kLockBase + recno, 1};
+    case LockKind::kFile:
+      return {kLockBase + 1, kLockBase};
     case LockKind::kRun:
       return {kRunLockOffset, 1};
     case LockKind::kIndex:

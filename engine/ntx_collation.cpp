@@ -51,6 +51,13 @@ bool HoldsMovedByte(const std::uint8_t* key, std::size_t length) {
   return false;
 }
 
+bool HoldsHighByte(const std::uint8_t* key, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (key[i] >= 0x80) return true;
+  }
+  return false;
+}
+
 const char* CollationName(Collation collation) {
   return collation == Collation::kGerman ? "deutsche Folge" : "Bytefolge";
 }

@@ -65,6 +65,9 @@ inline int CompareKeys(Collation collation, const std::uint8_t* a, const std::ui
 // under each collation.
 bool IsMovedByte(std::uint8_t byte);
 bool HoldsMovedByte(const std::uint8_t* key, std::size_t length);
+// Whether the key holds a byte from 0x80 up: orders other than these two (a French sort module,
+// say) place such bytes elsewhere, while every order keeps the ASCII bytes in their byte order.
+bool HoldsHighByte(const std::uint8_t* key, std::size_t length);
 
 // "Bytefolge" / "deutsche Folge", for messages.
 const char* CollationName(Collation collation);

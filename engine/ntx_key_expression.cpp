@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 
 namespace ace::ntx {
@@ -33,6 +34,58 @@ void Upper(const std::uint8_t* table, const std::uint8_t* source, std::size_t le
     std::memcpy(out + i, &word, 8);
   }
   for (; i < length; ++i) out[i] = table[source[i]];
+}
+
+// A numeric field's text as the owner's program reads it: blanks around a sign, digits, a point
+// and digits; all blanks are 0. False for anything else.
+bool ParseNumber(const std::uint8_t* stored, std::size_t width, double* value) {
+  std::size_t at = 0;
+  while (at < width && stored[at] == ' ') ++at;
+  std::size_t end = width;
+  while (end > at && stored[end - 1] == ' ') --end;
+  if (at == end) {
+    *value = 0;
+    return true;
+  }
+  std::string text;
+  if (stored[at] == '-' || stored[at] == '+') {
+    if (stored[at] == '-') text += '-';
+    ++at;
+  }
+  bool digits = false;
+  bool point = false;
+  for (; at < end; ++at) {
+    const std::uint8_t c = stored[at];
+    if (std::isdigit(c)) {
+      digits = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+    text += static_cast<char>(c);
+  }
+  if (!digits) return false;
+  const auto parsed = std::from_chars(text.data(), text.data() + text.size(), *value);
+  return parsed.ec == std::errc() && parsed.ptr == text.data() + text.size();
+}
+
+// Whether 8 stored bytes are a date of the calendar (YYYYMMDD, year 1 to 9999).
+bool IsValidDate(const std::uint8_t* stored) {
+  int parts[3] = {0, 0, 0};
+  const int widths[3] = {4, 2, 2};
+  const std::uint8_t* at = stored;
+  for (int p = 0; p < 3; ++p) {
+    for (int i = 0; i < widths[p]; ++i, ++at) {
+      if (!std::isdigit(*at)) return false;
+      parts[p] = parts[p] * 10 + (*at - '0');
+    }
+  }
+  const auto [year, month, day] = parts;
+  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
 enum class ValueType { kCharacter, kNumeric, kDate };
@@ -248,6 +301,7 @@ class Parser {
         value->segments = {s};
         return true;
       case 'D':
+        s.source = Segment::Source::kDate;
         value->type = ValueType::kDate;
         value->segments = {s};
         return true;
@@ -294,17 +348,21 @@ bool KeyExpression::Compile(const std::string& text, const TableLayout& layout,
 
 bool KeyExpression::Evaluate(const std::uint8_t* record, Collation collation, std::uint8_t* key,
                              std::string* reason) const {
+  static const std::uint8_t kEmptyDate[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
   const std::uint8_t* upper = TablesOf(collation).upper;
   std::uint8_t* out = key;
   std::string text;
   for (const Segment& s : segments_) {
     const std::uint8_t* source = record + s.fieldOffset + s.from;
     if (s.source == Segment::Source::kStr) {
-      if (!FormatStr(record + s.fieldOffset, s.fieldWidth, s.strWidth, s.strDecimals, &text)) {
-        *reason = "das Zahlenfeld " + s.fieldName + " hält keine Zahl";
+      if (!FormatStr(record + s.fieldOffset, s.fieldWidth, s.strWidth, s.strDecimals, &text,
+                     reason)) {
+        *reason = "das Zahlenfeld " + s.fieldName + " " + *reason;
         return false;
       }
       source = reinterpret_cast<const std::uint8_t*>(text.data()) + s.from;
+    } else if (s.source == Segment::Source::kDate && !IsValidDate(record + s.fieldOffset)) {
+      source = kEmptyDate + s.from;
     }
     if (s.upper) {
       Upper(upper, source, s.length, out);
@@ -317,42 +375,74 @@ bool KeyExpression::Evaluate(const std::uint8_t* record, Collation collation, st
 }
 
 bool FormatStr(const std::uint8_t* stored, std::size_t storedWidth, std::uint32_t width,
-               std::uint32_t decimals, std::string* text) {
-  std::size_t at = 0;
-  while (at < storedWidth && stored[at] == ' ') ++at;
-  bool negative = false;
-  if (at < storedWidth && (stored[at] == '-' || stored[at] == '+')) negative = stored[at++] == '-';
-  std::string whole;
-  std::string fraction;
-  while (at < storedWidth && std::isdigit(stored[at])) whole += static_cast<char>(stored[at++]);
-  if (at < storedWidth && stored[at] == '.') {
-    ++at;
-    while (at < storedWidth && std::isdigit(stored[at]))
-      fraction += static_cast<char>(stored[at++]);
+               std::uint32_t decimals, std::string* text, std::string* reason) {
+  double value = 0;
+  if (!ParseNumber(stored, storedWidth, &value)) {
+    *reason = "hält keine Zahl";
+    return false;
   }
-  while (at < storedWidth && stored[at] == ' ') ++at;
-  if (at != storedWidth) return false;
-  // The digits of value * 10^decimals, rounded half away from zero.
-  std::string digits = whole + fraction.substr(0, std::min<std::size_t>(fraction.size(), decimals));
-  digits.append(decimals - std::min<std::size_t>(fraction.size(), decimals), '0');
-  if (fraction.size() > decimals && fraction[decimals] >= '5') {
-    std::size_t i = digits.size();
-    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-    if (i == 0) {
-      digits.insert(digits.begin(), '1');
-    } else {
-      ++digits[i - 1];
+  // Fixed notation, rounded as the double lies.
+  char digits[512];
+  const auto fixed = [&](std::uint32_t places) {
+    const auto written = std::to_chars(digits, digits + sizeof digits, value,
+                                       std::chars_format::fixed, static_cast<int>(places));
+    return written.ec == std::errc() ? std::string(digits, written.ptr) : std::string();
+  };
+  std::string number = fixed(decimals);
+  // A double exactly halfway: to_chars rounds it to even, the owner's program may round it away
+  // from zero. Every double of a field's number differs from a halfway point within 40 places.
+  const std::string closer = fixed(decimals + 1);
+  if (number.empty() || closer.empty()) {
+    *reason = "hält eine Zahl, die STR() nicht schreiben kann";
+    return false;
+  }
+  if (closer.back() == '5') {
+    const std::string exact = fixed(decimals + 41);
+    const std::size_t at = exact.size() - 41;
+    if (exact[at] == '5' && exact.find_first_not_of('0', at + 1) == std::string::npos) {
+      *reason = "hält " + closer +
+                ", das für STR() genau zwischen zwei Werten liegt; wie das Programm, dem der "
+                "Index gehört, dann rundet, ist nicht sicher";
+      return false;
     }
   }
-  digits.insert(0, decimals + 1 > digits.size() ? decimals + 1 - digits.size() : 0, '0');
-  std::size_t lead = 0;
-  while (lead + decimals + 1 < digits.size() && digits[lead] == '0') ++lead;
-  digits.erase(0, lead);
-  const bool zero = digits.find_first_not_of('0') == std::string::npos;
-  std::string number = (negative && !zero ? "-" : "") + digits.substr(0, digits.size() - decimals);
-  if (decimals > 0) number += "." + digits.substr(digits.size() - decimals);
+  if (number[0] == '-' && number.find_first_not_of("0.", 1) == std::string::npos) {
+    number.erase(0, 1);  // no sign before a zero
+  }
   *text = number.size() > width ? std::string(width, '*')
                                 : std::string(width - number.size(), ' ') + number;
+  return true;
+}
+
+bool NamesOnlyFieldsOf(const std::string& expression, const TableLayout& layout) {
+  const auto isName = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+  };
+  std::size_t at = 0;
+  while (at < expression.size()) {
+    const char c = expression[at];
+    if (c == '"' || c == '\'') {
+      const std::size_t end = expression.find(c, at + 1);
+      at = end == std::string::npos ? expression.size() : end + 1;
+      continue;
+    }
+    if (!isName(c)) {
+      ++at;
+      continue;
+    }
+    const std::size_t start = at;
+    while (at < expression.size() && isName(expression[at])) ++at;
+    const std::string word = expression.substr(start, at - start);
+    std::size_t next = at;
+    while (next < expression.size() && expression[next] == ' ') ++next;
+    const bool call = next < expression.size() && expression[next] == '(';
+    const bool alias = expression.compare(next, 2, "->") == 0;
+    if (call || alias || std::isdigit(static_cast<unsigned char>(word[0]))) continue;
+    const std::string name = Upper(word);
+    const bool known = std::any_of(layout.fields.begin(), layout.fields.end(),
+                                   [&](const FieldInfo& f) { return Upper(f.name) == name; });
+    if (!known) return false;
+  }
   return true;
 }
 

@@ -5,6 +5,12 @@
 // Names of fields and functions in any letter case. Anything else (other functions, aliases,
 // a numeric key) is refused with the reason, in German, why the index is not kept.
 //
+// Keys as Clipper-compatible programs build them: a numeric field is the binary double its
+// text gives, and STR() rounds that double (8.165 is 8.16499999..., so STR(x, 8, 2) is "8.16");
+// a date that is no valid date (stored "00000000" or "20241301") is the empty date, 8 blanks.
+// Where the engine cannot be sure what the owner's program writes (a value exactly halfway
+// between two of STR()'s results, which programs may round either way), the key is refused.
+//
 // A compiled expression is a list of slices of the record (or of a STR() text), each upper-cased
 // or not, so that evaluating it is a few copies.
 #ifndef VELLAMOR_ENGINE_NTX_KEY_EXPRESSION_H
@@ -37,7 +43,7 @@ class KeyExpression {
                 std::string* reason) const;
 
   struct Segment {
-    enum class Source { kField, kStr } source = Source::kField;
+    enum class Source { kField, kDate, kStr } source = Source::kField;
     std::uint32_t fieldOffset = 0;  // within the record
     std::uint32_t fieldWidth = 0;
     std::string fieldName;
@@ -54,10 +60,16 @@ class KeyExpression {
   bool usesUpper_ = false;
 };
 
-// STR(value, width, decimals) of a numeric field's stored text: right-aligned, rounded half away
-// from zero, asterisks when it does not fit. False when the text is no number.
+// STR(value, width, decimals) of a numeric field's stored text: the double the text gives,
+// rounded to `decimals`, right-aligned, asterisks when it does not fit. False with *reason when
+// the text is no number or the value lies exactly halfway between two results.
 bool FormatStr(const std::uint8_t* stored, std::size_t storedWidth, std::uint32_t width,
-               std::uint32_t decimals, std::string* text);
+               std::uint32_t decimals, std::string* text, std::string* reason);
+
+// Whether every name an expression uses as a field (a word not followed by "(") is a field of
+// the layout, read without compiling it: an index whose key the engine does not evaluate may
+// still be told apart as another table's.
+bool NamesOnlyFieldsOf(const std::string& expression, const TableLayout& layout);
 
 }  // namespace ace::ntx
 

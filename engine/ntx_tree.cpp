@@ -264,30 +264,43 @@ Status Tree::Advance(Path* path) {
   return Settle(path);
 }
 
-Status Tree::Remove(const std::uint8_t* key, std::uint32_t recno) {
+Status Tree::Find(const std::uint8_t* key, std::uint32_t recno, Path* path) {
   // Down to the first key not below it, then along the equal ones to the record's.
-  Path& path = path_;
-  path.clear();
-  ACE_RETURN_IF_ERROR(Descend(key, false, &path));
-  ACE_RETURN_IF_ERROR(Settle(&path));
-  Page* page = nullptr;
-  while (true) {
-    if (path.empty()) {
-      return MakeError(AE_INDEX_NOT_KEPT,
-                       "Der Index " + file_.Path() + " hält den alten Schlüssel von Satz " +
-                           std::to_string(recno) + " nicht; er passt nicht mehr zur Tabelle",
-                       file_.Path());
-    }
-    ACE_RETURN_IF_ERROR(Load(path.back().first, &page));
-    const std::uint16_t slot = path.back().second;
+  path->clear();
+  ACE_RETURN_IF_ERROR(Descend(key, false, path));
+  ACE_RETURN_IF_ERROR(Settle(path));
+  while (!path->empty()) {
+    Page* page = nullptr;
+    ACE_RETURN_IF_ERROR(Load(path->back().first, &page));
+    const std::uint16_t slot = path->back().second;
     if (Compare(page->Key(slot), key) != 0) {
-      path.clear();
+      path->clear();
     } else if (page->Recno(slot) == recno) {
-      break;
+      return Status::Ok();
     } else {
-      ACE_RETURN_IF_ERROR(Advance(&path));
+      ACE_RETURN_IF_ERROR(Advance(path));
     }
   }
+  return Status::Ok();
+}
+
+Status Tree::Holds(const std::uint8_t* key, std::uint32_t recno, bool* held) {
+  ACE_RETURN_IF_ERROR(Find(key, recno, &path_));
+  *held = !path_.empty();
+  return Status::Ok();
+}
+
+Status Tree::Remove(const std::uint8_t* key, std::uint32_t recno) {
+  Path& path = path_;
+  ACE_RETURN_IF_ERROR(Find(key, recno, &path));
+  if (path.empty()) {
+    return MakeError(AE_INDEX_NOT_KEPT,
+                     "Der Index " + file_.Path() + " hält den alten Schlüssel von Satz " +
+                         std::to_string(recno) + " nicht; er passt nicht mehr zur Tabelle",
+                     file_.Path());
+  }
+  Page* page = nullptr;
+  ACE_RETURN_IF_ERROR(Load(path.back().first, &page));
   const auto [found, slot] = path.back();
   if (page->IsLeaf()) {
     MarkChanged(found)->RemoveEntry(slot);

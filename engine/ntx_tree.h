@@ -31,6 +31,9 @@ class Tree {
   Status Insert(const std::uint8_t* key, std::uint32_t recno);
   // AE_INDEX_NOT_KEPT when the index holds no entry (key, recno).
   Status Remove(const std::uint8_t* key, std::uint32_t recno);
+  // Whether the index holds the entry (key, recno); changes nothing (a reader's shared lock
+  // suffices for the tree as long as it lives).
+  Status Holds(const std::uint8_t* key, std::uint32_t recno, bool* held);
 
   bool Changed() const { return !dirty_.empty(); }
   // Whether the file's header (just read under the exclusive lock) is the one this tree wrote or
@@ -67,6 +70,9 @@ class Tree {
   // Moves path.back() to the next key in order; an empty path at the end.
   Status Settle(Path* path);
   Status Advance(Path* path);
+  // Down to the entry (key, recno) along the keys equal to key: the path ends at it, or is
+  // empty when the index does not hold it.
+  Status Find(const std::uint8_t* key, std::uint32_t recno, Path* path);
   // After a page of the path lost a key: borrows from a sibling or merges, upwards.
   Status Rebalance(Path* path);
 

@@ -52,6 +52,7 @@ class Walker {
           }
         }
       }
+      if (!result_->highBytes) result_->highBytes = HoldsHighByte(key, header_.keySize);
       std::copy(key, key + header_.keySize, previous.begin());
       havePrevious = true;
       ++result_->keys;

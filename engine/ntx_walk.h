@@ -23,6 +23,7 @@ struct WalkResult {
   // Whether the keys stand in each order, and the record of the first key out of it.
   bool fits[kCollationCount] = {true, true};
   std::uint32_t outOfOrderAt[kCollationCount] = {0, 0};
+  bool highBytes = false;  // a key holds a byte from 0x80 up
 };
 
 // Calls visit(key, recno) for every key in order (keys of header.keySize bytes). A read the

@@ -138,6 +138,13 @@ class PosixFile final : public File {
     return Status::Ok();
   }
 
+  Status Identity(FileIdentity* identity) override {
+    struct stat held {};
+    if (::fstat(fd_, &held) != 0) return ReadFailure(path_, errno);
+    *identity = {static_cast<std::uint64_t>(held.st_dev), static_cast<std::uint64_t>(held.st_ino)};
+    return Status::Ok();
+  }
+
  private:
   static struct flock Request(short type, std::uint64_t offset, std::uint64_t length) {
     struct flock request {};

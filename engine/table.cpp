@@ -130,6 +130,7 @@ Status Table::Close() {
   file_.reset();
   locks_.clear();
   runLocked_ = false;
+  fileLocked_ = false;
   return status;
 }
 
@@ -401,6 +402,39 @@ Status Table::UnlockRecord(std::uint32_t recno) {
   return Status::Ok();
 }
 
+Status Table::RecordLockedElsewhere(std::uint32_t recno, bool* locked) {
+  *locked = false;
+  // Under this handle's own lock of the record or of the whole file nobody else holds it (and
+  // trying the byte would turn a part of that lock into a shared one, then let it go).
+  if (fileLocked_ || HoldsRecordLock(recno)) return Status::Ok();
+  const LockRange range = LockRangeOf(LockKind::kRecord, recno);
+  Status tried = file_->LockShared(range.offset, range.length);
+  if (tried.code() == AE_LOCK_FAILED) {
+    *locked = true;
+    return Status::Ok();
+  }
+  ACE_RETURN_IF_ERROR(tried);
+  return file_->Unlock(range.offset, range.length);
+}
+
+Status Table::LockFile() {
+  ACE_RETURN_IF_ERROR(NeedWritable());
+  if (fileLocked_) return Status::Ok();
+  ACE_RETURN_IF_ERROR(LockWaiting(
+      *file_, LockRangeOf(LockKind::kFile), LockMode::kExclusive,
+      Describe(AE_LOCK_FAILED, "Andere Programme halten Sätze der Tabelle " + file_->Path() +
+                                   " gesperrt; sie lässt sich nicht als Ganzes sperren")));
+  fileLocked_ = true;
+  return Status::Ok();
+}
+
+void Table::UnlockFile() {
+  if (!fileLocked_) return;
+  const LockRange range = LockRangeOf(LockKind::kFile);
+  (void)file_->Unlock(range.offset, range.length);
+  fileLocked_ = false;
+}
+
 Error Table::NotWritable(const FieldInfo& info) const {
   return Describe(AE_FIELD_NOT_WRITABLE, "Das Feld " + NameInMessage(info) + " der Tabelle " +
                                              file_->Path() + " hat den Typ " +
@@ -450,7 +484,12 @@ Status Table::WriteRecord() {
   // Under the lock the file still holds what was read: equal bytes need no write, and a handle
   // that wrote nothing leaves the header's update date alone.
   if (storedIsRecord_ || record_ == stored_) return Status::Ok();
-  ACE_RETURN_IF_ERROR(file_->WriteAt(layout_.RecordOffset(recno_), record_.data(), record_.size()));
+  if (keeper_ != nullptr) {
+    ACE_RETURN_IF_ERROR(keeper_->BeforeWrite(recno_, stored_.data(), record_.data()));
+  }
+  Status written = file_->WriteAt(layout_.RecordOffset(recno_), record_.data(), record_.size());
+  if (keeper_ != nullptr) keeper_->AfterWrite(written.ok());
+  ACE_RETURN_IF_ERROR(written);
   storedIsRecord_ = true;
   wrote_ = true;
   NoteWritten(record_.size());
@@ -491,15 +530,22 @@ Status Table::LockHeaderWaiting() {
                                                   "kann kein Satz angefügt werden"));
 }
 
+// The indexes' locks come first: an append that cannot put its key in appends nothing.
 Status Table::AppendRecord() {
   ACE_RETURN_IF_ERROR(NeedWritable());
   ACE_RETURN_IF_ERROR(NeedSameFile(false));
-  ACE_RETURN_IF_ERROR(LockHeaderWaiting());
-  Status appended = AppendUnderHeaderLock();
-  const LockRange header = LockRangeOf(LockKind::kHeader);
-  Status unlocked = file_->Unlock(header.offset, header.length);
-  ACE_RETURN_IF_ERROR(appended);
-  return unlocked;
+  if (keeper_ != nullptr) ACE_RETURN_IF_ERROR(keeper_->BeforeAppend());
+  Status appended = LockHeaderWaiting();
+  bool added = false;
+  if (appended.ok()) {
+    appended = AppendUnderHeaderLock();
+    added = appended.ok();
+    const LockRange header = LockRangeOf(LockKind::kHeader);
+    Status unlocked = file_->Unlock(header.offset, header.length);
+    if (appended.ok()) appended = std::move(unlocked);
+  }
+  if (keeper_ != nullptr) keeper_->Appended(recno_, record_.data(), added);
+  return appended;
 }
 
 // The record and the end-of-file byte go first, the count after them: a process killed in

@@ -40,6 +40,28 @@
 
 namespace ace {
 
+// What keeps the keys of the indexes beside a table while one handle writes its records
+// (ntx_index_set.h attaches itself), in the order of Clipper programs: the record's lock (the
+// caller's), then the indexes' lock, the record and its keys, then the locks let go.
+//  - BeforeWrite: record recno is about to go to the file as `after` over `before` (the stored
+//    forms, as read under the record's lock): takes the indexes' locks and changes the keys in
+//    memory, or refuses, and then nothing is written and nothing changed. AfterWrite follows
+//    it: when the record was not written after all, the keys' changes are taken back.
+//  - BeforeAppend takes the locks before an append; Appended puts the new record's key in.
+// A failure of the keys past BeforeWrite (an index that turns out to be behind its table, a
+// failed page write) is the keeper's to report: the record's write stands.
+class KeyKeeper {
+ public:
+  virtual Status BeforeWrite(std::uint32_t recno, const std::uint8_t* before,
+                             const std::uint8_t* after) = 0;
+  virtual void AfterWrite(bool written) = 0;
+  virtual Status BeforeAppend() = 0;
+  virtual void Appended(std::uint32_t recno, const std::uint8_t* record, bool appended) = 0;
+
+ protected:
+  ~KeyKeeper() = default;
+};
+
 struct OpenOptions {
   bool oem = true;         // character fields stored in OEM 850
   bool exclusive = false;  // flock(LOCK_EX) instead of LOCK_SH
@@ -91,9 +113,23 @@ class Table {
   // Turns a whole record as ReadRecord gives it back into the bytes the file stores, in place.
   void ToStored(std::uint8_t* record) const;
   const std::string& FilePath() const { return file_->Path(); }
+  Status FileIdentityOf(FileIdentity* identity) const { return file_->Identity(identity); }
 
   Status LockRecord(std::uint32_t recno);
   Status UnlockRecord(std::uint32_t recno);
+  // Whether another program or handle holds record recno's lock (this handle's own lock is
+  // not another's): the lock tried shared, which another's lock refuses, and let go at once.
+  // Works on a handle opened read-only too.
+  Status RecordLockedElsewhere(std::uint32_t recno, bool* locked);
+  // Clipper's lock of the whole file, every record's byte at once (FLOCK): waited for while
+  // other programs hold record locks for a moment, then AE_LOCK_FAILED. While it is held, no
+  // program that honours Clipper's locks writes or appends a record.
+  Status LockFile();
+  void UnlockFile();  // nothing when not held
+
+  // The keeper of the indexes attached to this handle (null: none); it outlives its attachment.
+  void SetKeyKeeper(KeyKeeper* keeper) { keeper_ = keeper; }
+  KeyKeeper* Keeper() const { return keeper_; }
 
   Status SetField(std::uint16_t field, const std::uint8_t* bytes, std::uint32_t length);
   Status SetEmpty(std::uint16_t field);
@@ -177,6 +213,8 @@ class Table {
   bool loaded_ = false;  // record_ holds the current record's bytes
   bool wrote_ = false;
   bool runLocked_ = false;
+  bool fileLocked_ = false;
+  KeyKeeper* keeper_ = nullptr;
   std::size_t unsyncedBytes_ = 0;  // written since the last StartWriteBack
   Clock::time_point lastIdentityCheck_;
   std::optional<Error> replaced_;  // set once the path names another file or none

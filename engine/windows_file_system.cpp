@@ -209,6 +209,14 @@ class WindowsFile final : public File {
     return Status::Ok();
   }
 
+  Status Identity(FileIdentity* identity) override {
+    BY_HANDLE_FILE_INFORMATION held{};
+    if (!::GetFileInformationByHandle(handle_, &held)) return ReadFailure(path_, LastErrno());
+    *identity = {held.dwVolumeSerialNumber,
+                 (std::uint64_t{held.nFileIndexHigh} << 32) | held.nFileIndexLow};
+    return Status::Ok();
+  }
+
  private:
   struct Range {
     std::uint64_t offset;

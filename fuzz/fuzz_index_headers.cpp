@@ -1,7 +1,7 @@
 // fuzz_index_headers.cpp - libFuzzer target: the input is the set of files beside the table, and
-// the data set lists the Clipper indexes among them with the key expression of each
-// (TAdsTable::IndexFilesBeside over AdsGetIndexFilesBeside and the engine's reader of NTX headers,
-// index_files.h), as the run's check does before it starts.
+// the data set lists the Clipper indexes among them with the key expression of each (TAdsIndexes
+// over AdsOpenIndexesBeside, the engine's index set and its reader of NTX headers), as a run's
+// check does before it starts.
 //
 // The input is a sequence of files "<name>\n<bytes>" separated by kSeparator, at most kMaxFiles
 // of them; a later file of the same name replaces an earlier one. Names that no directory can
@@ -10,9 +10,9 @@
 //
 // Besides the sanitizers' findings the target stops when the list is not what the files hold:
 // exactly the files whose name ends with ".ntx" in any letter case after at least one more
-// character, that hold at least 22 bytes and whose first two bytes are 6 or 7 and 0; in name
-// order, each with its bytes from 22 up to the first NUL, the 256th byte or the file's end. It
-// also stops when listing fails or changes a byte of any file.
+// character, whatever they hold; in name order, each with its bytes from 22 up to the first NUL,
+// the 256th byte or the file's end (none for a file of 22 bytes or fewer). It also stops when
+// listing fails or changes a byte of any file.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ads_indexes.h"
 #include "ads_table.h"
 #include "ansi_text.h"
 #include "exceptions.h"
@@ -102,16 +103,14 @@ struct Index {
 std::vector<Index> ExpectedIndexes(const std::map<std::string, std::string>& files) {
   std::vector<Index> indexes;
   for (const auto& [name, bytes] : files) {
-    if (!EndsWithNtx(name) || bytes.size() < 22) continue;
-    if ((bytes[0] != 6 && bytes[0] != 7) || bytes[1] != 0) continue;
-    const std::string key = bytes.substr(22, 256);
+    if (!EndsWithNtx(name)) continue;
+    const std::string key = bytes.size() > 22 ? bytes.substr(22, 256) : "";
     indexes.push_back({name, key.substr(0, key.find('\0'))});
   }
   return indexes;
 }
 
-void CheckListed(const std::vector<TAdsTable::IndexFile>& listed,
-                 const std::vector<Index>& expected) {
+void CheckListed(const std::vector<TIndexInfo>& listed, const std::vector<Index>& expected) {
   if (listed.size() != expected.size()) {
     Broken("every NTX file beside the table is listed, and nothing else",
            std::to_string(listed.size()) + " listed, " + std::to_string(expected.size()) +
@@ -145,9 +144,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string table = setup.file.Read();
 
-  std::vector<TAdsTable::IndexFile> listed;
+  std::vector<TIndexInfo> listed;
   try {
-    listed = setup.components.table->IndexFilesBeside();
+    listed = TAdsIndexes(*setup.components.table).Indexes();
   } catch (const Exception& failure) {
     Broken("the indexes beside an open table are listed", failure.Message());
   }

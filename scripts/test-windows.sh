@@ -11,9 +11,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-environment.sh"
 wine_environment "$build" tests
 # The prefix made once, before the tests start wine side by side; one wine server for all of
-# them, kept until the last has ended (each would otherwise start and stop its own).
-"$build/wine-run.sh" wineboot -i >/dev/null 2>&1
+# them, kept until the last has ended (each would otherwise start and stop its own). The server
+# starts first: `wineserver -p` makes no running server persistent (it ends, refused), and one
+# started again by a test's wine holds that test's output open, so that ctest waits for it until
+# the test's time limit.
 wineserver -p
+"$build/wine-run.sh" wineboot -i >/dev/null 2>&1
 status=0
 # A test whose process wine fails to start (it ends at once, without a word; seen once in some
 # 1,800 test processes on 2 busy cores) runs once more.

@@ -123,3 +123,9 @@ int MessageDlgChoice(QWidget* owner, const QString& caption, const QString& text
                      const QStringList& choices) {
   return ShowBox(owner, caption, text, type, choices, 0, -1);
 }
+
+int ChoiceDlg(QWidget* owner, const QString& caption, const QString& text, TMsgDlgType type,
+              const QStringList& buttons, int defaultButton) {
+  const int chosen = ShowBox(owner, caption, text, type, buttons, defaultButton, defaultButton);
+  return chosen < 0 ? defaultButton : chosen;
+}

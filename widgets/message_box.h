@@ -26,5 +26,10 @@ TModalResult MessageDlg(QWidget* owner, const QString& caption, const QString& t
 // otherwise (Escape, the close box).
 int MessageDlgChoice(QWidget* owner, const QString& caption, const QString& text, TMsgDlgType type,
                      const QStringList& choices);
+// The same box with buttons of the caller's own texts (German, as the caller gives them), in the
+// order given; `defaultButton` (an index into them) is the one Enter presses, and also what
+// Escape and the close box choose. Returns the index of the button chosen.
+int ChoiceDlg(QWidget* owner, const QString& caption, const QString& text, TMsgDlgType type,
+              const QStringList& buttons, int defaultButton);
 
 #endif

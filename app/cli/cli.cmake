@@ -27,6 +27,7 @@ if(BUILD_TESTING)
       $<IF:$<BOOL:${WIN32}>,${CMAKE_CURRENT_LIST_DIR}/tests/program_process_windows.cpp,${CMAKE_CURRENT_LIST_DIR}/tests/program_process.cpp>
       # Kills with SIGKILL: Linux's.
       $<$<NOT:$<BOOL:${WIN32}>>:${CMAKE_CURRENT_LIST_DIR}/tests/cli_kill_test.cpp>
+      ${CMAKE_CURRENT_LIST_DIR}/tests/cli_index_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/cli_start_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/cli_undo_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/cli_run_test.cpp

@@ -14,6 +14,7 @@
 #include "path_run.h"
 #include "program_output.h"
 #include "run_command.h"
+#include "run_messages.h"
 #include "undo_command.h"
 
 namespace {
@@ -34,11 +35,11 @@ int RunCommand(const CommandLine& line, std::ostream& out) {
       out << VersionText() << '\n';
       return kExitSuccess;
     case CommandMode::kUndo:
-      return UndoFromLog(line.undoLog, out);
+      return UndoFromLog(line.undoLog, line.indexChoices, out);
     case CommandMode::kRun:
-      return RunFromCommandLine(line.run, out);
+      return RunFromCommandLine(line.run, line.indexChoices, out);
     case CommandMode::kRebuildIndexes:
-      return RebuildIndexesFromCommandLine(line.indexDirectory, out);
+      return RebuildIndexesFromCommandLine(line.indexDirectory, line.indexChoices, out);
     case CommandMode::kWindow:
       break;
   }
@@ -67,6 +68,10 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
   } catch (const ERunRefused& refusal) {
     failed(ErrorBoxText(refusal));
     return kExitRefused;
+  } catch (const EIndexesNotKept& refusal) {
+    std::cout.flush();
+    std::cerr << ForStandardError(DescribeIndexRefusal(refusal)) << '\n';
+    return kExitIndexRefused;
   } catch (const Exception& failure) {
     failed(ErrorBoxText(failure));
   } catch (const std::exception& failure) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "ansi_text.h"
 
@@ -19,12 +20,16 @@ enum class Option {
   kLog,
   kUndo,
   kRebuildIndexes,
+  kIndex,
+  kIndexLeave,
+  kIndexOrder,
 };
 
 struct OptionName {
   Option option;
   const char* name;
   bool takesValue;
+  bool repeatable = false;
 };
 
 constexpr OptionName kOptions[] = {
@@ -38,6 +43,9 @@ constexpr OptionName kOptions[] = {
     {Option::kLog, "--protokoll", true},
     {Option::kUndo, "--rueckgaengig", true},
     {Option::kRebuildIndexes, "--index-neu", true},
+    {Option::kIndex, "--index", true, true},
+    {Option::kIndexLeave, "--index-lassen", true, true},
+    {Option::kIndexOrder, "--index-ordnung", true, true},
 };
 
 constexpr const char* kHint = " (Übersicht: vellamor --help)";
@@ -53,19 +61,44 @@ std::uint32_t RecordNumber(const std::string& text) {
   return recno;
 }
 
+// "deutsch", "bytes", or "NAME=deutsch", "NAME=bytes": the order for the index NAME, or for
+// every index whose keys show none.
+std::pair<std::string, TIndexOrder> IndexOrder(const std::string& text) {
+  const std::size_t equals = text.rfind('=');
+  const std::string name = equals == std::string::npos ? "" : text.substr(0, equals);
+  const std::string order = equals == std::string::npos ? text : text.substr(equals + 1);
+  if (order == "deutsch") return {name, TIndexOrder::German};
+  if (order == "bytes") return {name, TIndexOrder::Bytes};
+  Refuse("--index-ordnung erwartet deutsch, bytes, NAME=deutsch oder NAME=bytes, nicht \"" + text +
+         "\"");
+}
+
 bool Given(const std::vector<Option>& given, Option option) {
   return std::find(given.begin(), given.end(), option) != given.end();
+}
+
+bool IsIndexOption(Option option) {
+  return option == Option::kIndex || option == Option::kIndexLeave || option == Option::kIndexOrder;
 }
 
 // The arguments of the command, once every option has been read.
 void CheckComplete(const CommandLine& line, const std::vector<Option>& given) {
   const auto has = [&given](Option option) { return Given(given, option); };
   if (line.mode == CommandMode::kUndo || line.mode == CommandMode::kRebuildIndexes) {
-    const char* alone = line.mode == CommandMode::kUndo ? "--rueckgaengig" : "--index-neu";
-    if (given.size() > 1) Refuse(std::string(alone) + " steht allein, ohne andere Optionen");
+    const bool undo = line.mode == CommandMode::kUndo;
+    const char* alone = undo ? "--rueckgaengig" : "--index-neu";
+    for (Option option : given) {
+      const bool command = option == (undo ? Option::kUndo : Option::kRebuildIndexes);
+      // A rebuild leaves no index behind.
+      if (command || (IsIndexOption(option) && (undo || option != Option::kIndexLeave))) continue;
+      Refuse(std::string(alone) +
+             (undo ? " nimmt nur --index, --index-lassen und --index-ordnung"
+                   : " nimmt nur --index und --index-ordnung") +
+             " an, keine anderen Optionen");
+    }
     return;
   }
-  for (const auto& [option, name, takesValue] : kOptions) {
+  for (const auto& [option, name, takesValue, repeatable] : kOptions) {
     const bool required =
         option == Option::kDirectory || option == Option::kOld || option == Option::kNew;
     if (required && !has(option)) Refuse(std::string("Für einen Lauf fehlt ") + name);
@@ -97,9 +130,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       Refuse(argument.starts_with("-") ? "Unbekannte Option \"" + argument + "\""
                                        : "Unerwartetes Argument \"" + argument + "\"");
     }
-    if (known->option == Option::kHelp) return CommandLine{CommandMode::kHelp, {}, {}, {}};
-    if (known->option == Option::kVersion) return CommandLine{CommandMode::kVersion, {}, {}, {}};
-    if (Given(given, known->option)) {
+    if (known->option == Option::kHelp) return CommandLine{CommandMode::kHelp, {}, {}, {}, {}};
+    if (known->option == Option::kVersion) {
+      return CommandLine{CommandMode::kVersion, {}, {}, {}, {}};
+    }
+    if (Given(given, known->option) && !known->repeatable) {
       Refuse(argument + " ist mehrfach angegeben");
     }
     given.push_back(known->option);
@@ -132,6 +167,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         break;
       case Option::kRebuildIndexes:
         line.indexDirectory = value;
+        break;
+      case Option::kIndex:
+        line.indexChoices.tables.push_back(value);
+        break;
+      case Option::kIndexLeave:
+        line.indexChoices.leave.push_back(value);
+        break;
+      case Option::kIndexOrder:
+        line.indexChoices.orders.push_back(IndexOrder(value));
         break;
       case Option::kHelp:
       case Option::kVersion:

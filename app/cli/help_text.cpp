@@ -53,15 +53,15 @@ Aufruf:
 )" + std::string(kSystem.window) +
          R"(
   vellamor --verzeichnis VERZ --alt TEXT --neu TEXT [--ab SATZ] [--probelauf]
-           [--protokoll DATEI]
+           [--protokoll DATEI] [INDEXOPTIONEN]
       der Lauf von "Starten" ohne Fenster: ersetzt in )" +
          table + R"( vom Satz SATZ bis zum
       letzten im Feld datei das erste Vorkommen von TEXT (--alt) durch TEXT (--neu).
-  vellamor --rueckgaengig DATEI
+  vellamor --rueckgaengig DATEI [INDEXOPTIONEN]
       nimmt die Änderungen zurück, die das Protokoll DATEI eines Laufs nennt.
-  vellamor --index-neu VERZ
-      baut die Clipper-Indexe neben )" +
-         table + R"( neu auf, die das Werkzeug pflegt.
+  vellamor --index-neu VERZ [--index DATEI]... [--index-ordnung ORDNUNG]...
+      baut die Clipper-Indexe der Tabelle )" +
+         table + R"( neu auf.
   vellamor --help
   vellamor --version
 
@@ -86,10 +86,29 @@ Optionen:
                         ist, und wird gemeldet; unlesbare Zeilen und solche, deren Satz es
                         nicht mehr gibt, werden genannt und übergangen
   --index-neu VERZ      baut jeden Index (*.ntx) neben )" +
-         table + R"( neu auf, dessen Art
-                        das Werkzeug pflegt: nach einem abgebrochenen Lauf oder wenn ein Lauf
-                        meldet, dass ein Index nicht zur Tabelle passt; am besten, während kein
-                        anderes Programm mit der Tabelle arbeitet
+         table + R"( neu auf, der zu
+                        ihr gehört (zu keiner anderen Tabelle im Verzeichnis passt, oder mit
+                        --index genannt ist) und dessen Art das Werkzeug pflegt: nach einem
+                        abgebrochenen Lauf oder wenn ein Lauf meldet, dass ein Index nicht zur
+                        Tabelle passt; unter der Sperre der ganzen Tabelle, die andere Clipper-
+                        Programme achten (solange eines Sätze gesperrt hält, wird gewartet, dann
+                        abgelehnt); danach wird jeder gebaute Index geprüft
+
+Indexoptionen (Lauf, Zurücknehmen, --index-neu): ein Lauf und ein Zurücknehmen pflegen jeden
+Index der Tabelle; einer, der zur Tabelle gehört (oder gehören kann), dessen Schlüssel datei
+nennt und der sich nicht pflegen lässt, lässt sie ablehnen, bevor etwas geschrieben ist
+(Rückgabewert 4). Das Protokoll nennt die Sortierfolge, in der der Lauf jeden Index gepflegt
+hat; das Zurücknehmen pflegt ihn in derselben.
+  --index DATEI         nennt einen Index der Tabelle (wiederholbar): nur die genannten werden
+                        gepflegt, auch wenn sie zu einer anderen Tabelle ebenso passen; die
+                        übrigen bleiben, wie sie sind
+  --index-lassen NAME   lässt den Index NAME, wie er ist (wiederholbar): er wird nicht gepflegt
+                        und muss danach vom Programm, dem er gehört, neu aufgebaut werden
+  --index-ordnung ORDNUNG
+                        die Sortierfolge eines Index, dessen Schlüssel sie nicht zeigen:
+                        deutsch oder bytes für jeden solchen Index, NAME=deutsch oder
+                        NAME=bytes für den Index NAME (wiederholbar; dessen Schlüssel müssen
+                        dann in ihr stehen; beim Zurücknehmen gilt sie vor der des Protokolls)
   --help                zeigt diese Hilfe
   --version             zeigt Name und Version
 
@@ -108,5 +127,6 @@ Rückgabewerte:
   2  Lauf abgelehnt, weil ein Ergebnis nicht ins Feld datei passt; nichts geschrieben
   3  beim Zurücknehmen blieben seit dem Lauf geänderte Sätze, wie sie sind, oder Zeilen des
      Protokolls wurden übergangen
+  4  Lauf abgelehnt, weil ein Index nicht gepflegt werden kann; nichts geschrieben
 )";
 }

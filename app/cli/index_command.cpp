@@ -3,34 +3,32 @@
 
 #include <vector>
 
-#include "ads_indexes.h"
 #include "command_line.h"
 #include "run_lock.h"
 #include "run_messages.h"
 #include "table_opener.h"
 
-int RebuildIndexesFromCommandLine(const std::string& directory, std::ostream& out) {
+int RebuildIndexesFromCommandLine(const std::string& directory, const TIndexChoices& choices,
+                                  std::ostream& out) {
   TableOpener components;
   components.OpenTable(directory);
   TAdsTable& table = *components.table;
   const RunLockGuard oneRunAtATime(table);
-  TAdsIndexes indexes(table);
+  TAdsIndexes& indexes = table.Indexes();
   if (indexes.Indexes().empty()) {
     out << "Neben der Tabelle " << table.TableFileName() << " liegt kein Clipper-Index.\n";
     return kExitSuccess;
   }
-  // The indexes that the open accepted are those the rebuild builds.
-  std::vector<bool> rebuilding;
-  for (const TIndexInfo& index : indexes.Indexes()) {
-    rebuilding.push_back(index.state != TIndexState::NotKept);
-  }
+  indexes.Choose(choices);
   indexes.Rebuild();
   indexes.Close();
   std::string failures;
-  for (std::size_t i = 0; i < indexes.Indexes().size(); ++i) {
-    const TIndexInfo& index = indexes.Indexes()[i];
+  for (const TIndexInfo& index : indexes.Indexes()) {
     const std::string line = DescribeRebuiltIndex(index);
-    if (rebuilding[i] && index.state != TIndexState::Kept) {
+    // The table's, and not built: the rebuild could not build it.
+    const bool failed = index.owner == TIndexOwner::Table && !index.left &&
+                        index.state != TIndexState::Kept && index.state != TIndexState::SameFile;
+    if (failed) {
       failures += (failures.empty() ? "" : "\n") + line;
     } else {
       out << line << '\n';

@@ -24,11 +24,13 @@ class PrintingListener : public RunListener {
 
 // The forecast's lines, printed only when the run would not be refused, as the run prints none
 // then: a first pass checks, a second one lists.
-std::string Forecast(TAdsTable& table, const RunTexts& texts, std::ostream& out) {
+std::string Forecast(TAdsTable& table, const RunTexts& texts, const TIndexChoices& indexChoices,
+                     std::ostream& out) {
   // The run's check of the indexes, under their shared lock: nothing is written.
-  KeptIndexes indexes(table);
+  KeptIndexes indexes(table, indexChoices);
   ForecastResult check = ForecastRun(table, texts, {}, nullptr, &indexes);
   if (check.refused > 0) throw ERunRefused(table, std::move(check));
+  indexes.RefuseLeavingBehind();
   ForecastResult listed = ForecastRun(
       table, texts, [&out](const PathChange& change) { PrintChange(out, change); }, nullptr,
       &indexes);
@@ -39,7 +41,8 @@ std::string Forecast(TAdsTable& table, const RunTexts& texts, std::ostream& out)
 
 }  // namespace
 
-int RunFromCommandLine(const RunArguments& arguments, std::ostream& out) {
+int RunFromCommandLine(const RunArguments& arguments, const TIndexChoices& indexChoices,
+                       std::ostream& out) {
   TableOpener components;
   components.OpenTable(arguments.directory);
   TAdsTable& table = *components.table;
@@ -47,13 +50,13 @@ int RunFromCommandLine(const RunArguments& arguments, std::ostream& out) {
   if (arguments.firstRecord != 1) table.SetRecNo(arguments.firstRecord);
   const RunTexts texts{arguments.oldText, arguments.newText};
   if (arguments.forecastOnly) {
-    out << Forecast(table, texts, out) << '\n';
+    out << Forecast(table, texts, indexChoices, out) << '\n';
     return kExitSuccess;
   }
   PrintingListener listener(out);
   try {
-    out << DescribeSummary(
-               RunPathRewrite(table, texts, RunOptions{arguments.logFile, nullptr}, listener))
+    out << DescribeSummary(RunPathRewrite(
+               table, texts, RunOptions{arguments.logFile, nullptr, indexChoices}, listener))
         << '\n';
   } catch (const ERunStopped& stop) {
     // The window's next click resumes at the table's current record; here --ab says where.

@@ -13,6 +13,7 @@
 // computed by the forecast (no lock, nothing written), then what a forecast says. Returns
 // kExitSuccess. ERunRefused (nothing written) and every other failure raise; after a stop the
 // failure's text ends with the --ab that resumes the run where it stopped.
-int RunFromCommandLine(const RunArguments& arguments, std::ostream& out);
+int RunFromCommandLine(const RunArguments& arguments, const TIndexChoices& indexChoices,
+                       std::ostream& out);
 
 #endif

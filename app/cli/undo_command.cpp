@@ -50,9 +50,9 @@ class PrintingListener : public UndoListener {
 
 }  // namespace
 
-int UndoFromLog(const std::string& logFile, std::ostream& out) {
+int UndoFromLog(const std::string& logFile, const TIndexChoices& indexChoices, std::ostream& out) {
   PrintingListener listener(out);
-  const UndoCount count = UndoRunLog(logFile, OpenTableFile, listener);
+  const UndoCount count = UndoRunLog(logFile, OpenTableFile, listener, indexChoices);
   out << DescribeUndoOutcome(count) << '\n';
   return count.leftAlone == 0 && count.skipped == 0 ? kExitSuccess : kExitLeftAlone;
 }

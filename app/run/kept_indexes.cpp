@@ -1,23 +1,12 @@
-// kept_indexes.cpp - the indexes' batches within a run or an undo.
+// kept_indexes.cpp - the indexes through a run or an undo.
 #include "kept_indexes.h"
 
-#include <cctype>
+#include <algorithm>
 
 #include "ads_table.h"
 #include "path_field.h"
 
 namespace {
-
-bool IsNameCharacter(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
-}
-
-bool SameLetters(std::string_view text, std::string_view lowerName) {
-  for (std::size_t i = 0; i < lowerName.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != lowerName[i]) return false;
-  }
-  return true;
-}
 
 std::string PathFieldName(const TAdsTable& table) {
   const TField* field = table.FindField(kPathField);
@@ -26,66 +15,78 @@ std::string PathFieldName(const TAdsTable& table) {
 
 }  // namespace
 
-bool KeyNamesPathField(std::string_view keyExpression) {
-  const std::size_t length = kPathField.size();
-  for (std::size_t at = 0; at + length <= keyExpression.size(); ++at) {
-    if (!SameLetters(keyExpression.substr(at), kPathField)) continue;
-    const bool startsWord = at == 0 || !IsNameCharacter(keyExpression[at - 1]);
-    const bool endsWord =
-        at + length == keyExpression.size() || !IsNameCharacter(keyExpression[at + length]);
-    if (startsWord && endsWord) return true;
-  }
-  return false;
-}
-
-KeptIndexes::KeptIndexes(TAdsTable& table)
-    : tableFile_(table.TableFileName()), pathField_(PathFieldName(table)), indexes_(table) {
+KeptIndexes::KeptIndexes(TAdsTable& table, const TIndexChoices& choices,
+                         const std::vector<LoggedOrder>& logged)
+    : table_(table),
+      tableFile_(table.TableFileName()),
+      pathField_(PathFieldName(table)),
+      indexes_(table.Indexes()),
+      userChoices_(choices) {
+  Note(logged);
+  indexes_.Choose(Choices());
   indexes_.Check();
 }
 
-void KeptIndexes::CheckNewRecord(std::uint32_t recno, std::string_view newRecord) {
-  indexes_.CheckNewRecord(recno, newRecord);
+void KeptIndexes::KeepLoggedOrders(const std::vector<LoggedOrder>& logged) {
+  if (!Note(logged)) return;
+  indexes_.Choose(Choices());
+  indexes_.Check();
 }
 
-void KeptIndexes::BeginWrite() {
-  if (locked_ || !Keeping()) return;
-  indexes_.Lock();
-  locked_ = true;
+bool KeptIndexes::Note(const std::vector<LoggedOrder>& logged) {
+  bool changed = false;
+  for (const LoggedOrder& order : logged) {
+    const std::vector<TIndexInfo>& beside = indexes_.Indexes();
+    const auto name = [&order](const auto& other) {
+      return SameIndexName(other.indexFile, order.indexFile);
+    };
+    if (std::none_of(beside.begin(), beside.end(), [&order](const TIndexInfo& index) {
+          return SameIndexName(index.fileName, order.indexFile);
+        })) {
+      continue;
+    }
+    const auto known = std::find_if(logged_.begin(), logged_.end(), name);
+    if (known == logged_.end()) {
+      logged_.push_back(order);
+      changed = true;
+    } else if (known->order != order.order) {
+      known->order = order.order;
+      changed = true;
+    }
+  }
+  return changed;
 }
 
-void KeptIndexes::Written(std::uint32_t recno, std::string_view oldRecord,
-                          std::string_view newRecord) {
-  if (!locked_ || !Keeping()) return;
-  indexes_.ReplaceKeys(recno, oldRecord, newRecord);
-  Counted();
+TIndexChoices KeptIndexes::Choices() const {
+  TIndexChoices choices;
+  for (const LoggedOrder& order : logged_) {
+    choices.orders.emplace_back(order.indexFile, order.order);
+  }
+  choices.Add(userChoices_);
+  return choices;
 }
 
-void KeptIndexes::Appended(std::uint32_t recno, std::string_view newRecord) {
-  if (!locked_ || !Keeping()) return;
-  indexes_.AddKeys(recno, newRecord);
-  Counted();
+void KeptIndexes::CheckNewRecord(std::uint32_t recno, std::string_view oldRecord,
+                                 std::string_view newRecord) {
+  indexes_.CheckNewRecord(recno, oldRecord, newRecord);
 }
 
-void KeptIndexes::Passed() {
-  if (locked_) Counted();
+void KeptIndexes::RefuseLeavingBehind() const {
+  const TField* field = table_.FindField(kPathField);
+  if (field == nullptr) return;
+  // A pending edit of the user's is saved too, with whatever else it set; a new row is new in
+  // every key.
+  std::vector<int> fields = table_.ChangedFieldNos();
+  fields.push_back(field->FieldNo());
+  std::vector<TIndexInfo> behind =
+      indexes_.NotKeptFor(fields, table_.State() == TDataSetState::dsInsert);
+  if (!behind.empty()) throw EIndexesNotKept(table_.Name(), std::move(behind));
 }
 
-void KeptIndexes::Counted() {
-  if (++batchRecords_ >= kBatchRecords) EndBatch();
-}
+void KeptIndexes::BeginWrites() { indexes_.BeginBatch(); }
 
-void KeptIndexes::EndBatch() {
-  if (!locked_) return;
-  // Released even when the write fails: the engine lets go of the lock either way.
-  locked_ = false;
-  batchRecords_ = 0;
-  indexes_.Write();
-}
+void KeptIndexes::Pause() { indexes_.Write(); }
 
-void KeptIndexes::Flush() {
-  locked_ = false;
-  batchRecords_ = 0;
-  indexes_.Flush();
-}
+void KeptIndexes::Flush() { indexes_.Flush(); }
 
 IndexReport KeptIndexes::Report() const { return {tableFile_, pathField_, indexes_.Indexes()}; }

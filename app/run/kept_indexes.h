@@ -1,8 +1,8 @@
-// kept_indexes.h - the Clipper indexes beside a table through a run or an undo (TAdsIndexes):
-// opened and checked before the first write; every record write inside a batch that holds
-// their exclusive lock (taken under the record's lock, right before the write), the record's
-// keys replaced right after the write; the batch's pages written at its end, or once it went
-// past kBatchRecords records, so that other programs wait for the lock only briefly; flushed
+// kept_indexes.h - the Clipper indexes beside a table through a run or an undo: the table's
+// indexes (TAdsTable::Indexes) checked with the user's choices before the first write, a run
+// that would leave one of the table's behind refused before anything is written, the writes in
+// a batch of the indexes (the engine keeps every written record's keys, under the index lock,
+// held some milliseconds at most), the lock let go where the run pauses, the indexes flushed
 // with the table at the end.
 #ifndef VELLAMOR_APP_RUN_KEPT_INDEXES_H
 #define VELLAMOR_APP_RUN_KEPT_INDEXES_H
@@ -23,51 +23,55 @@ struct IndexReport {
   std::vector<TIndexInfo> indexes;
 };
 
-// True when an index key expression names the path field as a whole word, in any letter case.
-bool KeyNamesPathField(std::string_view keyExpression);
+// The order a run kept an index in, as its log names it (the file name without the directory).
+struct LoggedOrder {
+  std::string indexFile;
+  TIndexOrder order = TIndexOrder::Unknown;
+};
 
 class KeptIndexes {
  public:
-  // Opens the indexes beside the open table and checks them; raises when that fails (another
-  // program holds an index's lock past the wait, a read fails). Nothing is written.
-  explicit KeptIndexes(TAdsTable& table);
+  // Checks the indexes beside the open table with the user's choices and the orders a log names
+  // (KeepLoggedOrders); raises when that fails (another program holds an index's lock past the
+  // wait, a read fails, a choice names no index). Nothing is written.
+  KeptIndexes(TAdsTable& table, const TIndexChoices& choices,
+              const std::vector<LoggedOrder>& logged = {});
 
-  // Whether an index is kept: only then do the calls below do anything.
-  bool Keeping() const { return indexes_.AnyKept(); }
-  // In the plan, for a record to be written (its new bytes as the table gives them).
-  void CheckNewRecord(std::uint32_t recno, std::string_view newRecord);
+  // An undo's: each index that `logged` names is kept in the order named last for it (the one
+  // its run kept it in), unless the user's choices name an order for it; an index the table no
+  // longer has is passed over. Checks again when that changes an order.
+  void KeepLoggedOrders(const std::vector<LoggedOrder>& logged);
+
+  // In the plan, for a record to be written (its bytes before and after, as the table gives
+  // them).
+  void CheckNewRecord(std::uint32_t recno, std::string_view oldRecord, std::string_view newRecord);
   bool NewKeysNeedCheck() const { return indexes_.NewKeysNeedCheck(); }
+  // Before the first write: an index of the table that is not kept and whose key names the path
+  // field (or a field of the user's pending edit, or any field for a pending new row) raises
+  // EIndexesNotKept, unless the user chose to leave it.
+  void RefuseLeavingBehind() const;
 
-  // Right before a record is written: the batch's lock of the kept indexes (raises
-  // AE_LOCK_FAILED when another program keeps one past the wait; no index lock held then).
-  void BeginWrite();
-  // Right after record recno was written: oldRecord as read under its lock, newRecord as
-  // written.
-  void Written(std::uint32_t recno, std::string_view oldRecord, std::string_view newRecord);
-  // The same for a record appended and written.
-  void Appended(std::uint32_t recno, std::string_view newRecord);
-  // A record that the batch went past without writing it, so that a batch over records that
-  // need nothing ends too.
-  void Passed();
-  // Writes what the batch changed and releases the lock; nothing when no batch is open.
-  void EndBatch();
-  // EndBatch, then the indexes on stable storage.
+  // The writes from now on are a batch of the indexes.
+  void BeginWrites();
+  // Lets go of the indexes' lock, their pages written, where the walk pauses (the batch goes on).
+  void Pause();
+  // The indexes on stable storage; ends the batch.
   void Flush();
 
   IndexReport Report() const;
 
  private:
-  void Counted();
+  // Notes `logged` in logged_; whether an order changed.
+  bool Note(const std::vector<LoggedOrder>& logged);
+  // The logged orders, then the user's choices, which win.
+  TIndexChoices Choices() const;
 
-  // A batch holds the lock for some milliseconds; its changed pages, cached between batches,
-  // are written once per batch.
-  static constexpr std::uint32_t kBatchRecords = 1000;
-
+  TAdsTable& table_;
   std::string tableFile_;
   std::string pathField_;
-  TAdsIndexes indexes_;
-  bool locked_ = false;
-  std::uint32_t batchRecords_ = 0;
+  TAdsIndexes& indexes_;
+  TIndexChoices userChoices_;
+  std::vector<LoggedOrder> logged_;  // one a name, of indexes beside the table
 };
 
 #endif

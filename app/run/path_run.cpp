@@ -44,6 +44,21 @@ class ControlsAtRest {
   bool woken_ = false;
 };
 
+// The run decided about the indexes before its first write; while it walks (the window takes no
+// input then), a save that would leave one behind raises instead of asking.
+class NoIndexQuestions {
+ public:
+  explicit NoIndexQuestions(TAdsTable& table)
+      : table_(table), question_(std::exchange(table.OnIndexesNotKept, {})) {}
+  ~NoIndexQuestions() { table_.OnIndexesNotKept = std::move(question_); }
+  NoIndexQuestions(const NoIndexQuestions&) = delete;
+  NoIndexQuestions& operator=(const NoIndexQuestions&) = delete;
+
+ private:
+  TAdsTable& table_;
+  decltype(TAdsTable::OnIndexesNotKept) question_;
+};
+
 // One run's walk; its buffers keep their room, so that a record costs no allocation.
 class Walk {
  public:
@@ -110,12 +125,12 @@ class Walk {
       MarkLogged(*planned);
       ApplyAll(*applying);
       // Not held while the next stretch's lines wait for the disk.
-      indexes_.EndBatch();
+      indexes_.Pause();
       log_.WaitForRecorded();
       std::swap(applying, planned);
     }
     ApplyAll(*applying);
-    indexes_.EndBatch();
+    indexes_.Pause();
     if (plan.refusedAt != 0) {
       summary_.resumeAt = plan.refusedAt;
       RaiseRefusal(plan.refusedAt, plan.refusal);
@@ -145,7 +160,7 @@ class Walk {
       if (applying) {
         Log(late);
         ApplyAll(late);
-        indexes_.EndBatch();
+        indexes_.Pause();
         if (plan.refusedAt != 0) RaiseRefusal(plan.refusedAt, plan.refusal);
         continue;
       }
@@ -183,7 +198,6 @@ class Walk {
   // lock the edit holds already.
   void SavePendingRecord() {
     const std::uint32_t planned = table_.RecNo();
-    const bool inserting = table_.State() == TDataSetState::dsInsert;
     const std::string_view record = table_.CurrentRecordBytes();
     const bool changes = rule_.Apply(field_.StoredTextOf(record), result_);
     std::string fieldBefore;  // to put back into the user's edit when the save fails
@@ -194,10 +208,9 @@ class Walk {
       LogOne(planned, before_, result_.bytes, false);
       table_.SetFieldBytes(field_, result_.bytes);
     }
-    // The user's other fields may be in a key too: the keys follow whatever the save writes.
-    if (indexes_.Keeping() && !inserting) lockedRecord_.assign(table_.LockedRecordBytes());
+    // The user's other fields may be in a key too: the engine keeps the keys of whatever the
+    // save writes, and the save asks about indexes it would leave behind.
     try {
-      indexes_.BeginWrite();
       table_.Post();
     } catch (const Exception&) {
       if (changes) table_.SetFieldBytes(field_, fieldBefore);
@@ -205,11 +218,6 @@ class Walk {
     }
     const std::uint32_t saved = table_.RecNo();
     Done(saved, changes);
-    if (inserting) {
-      indexes_.Appended(saved, table_.CurrentRecordBytes());
-    } else {
-      indexes_.Written(saved, lockedRecord_, table_.CurrentRecordBytes());
-    }
     if (!changes) return;
     // Another program may have appended meanwhile: the new row then got a later number, which
     // its line names too.
@@ -233,7 +241,6 @@ class Walk {
         if (!rule_.Apply(field_.StoredTextOf(record), result_)) {
           table_.Cancel();
           Done(planned.recno, false);
-          indexes_.Passed();
           listener_.BetweenRecords();
           return;
         }
@@ -244,17 +251,11 @@ class Walk {
         oldStored = before_;
         newStored = result_.bytes;
       }
-      const bool keeping = indexes_.Keeping();
-      if (keeping) lockedRecord_.assign(table_.LockedRecordBytes());
+      // The engine replaces the record's keys as it writes it; a record changed since the plan
+      // is shown to the indexes by the save itself.
       table_.SetFieldBytes(field_, newStored);
-      // The plan showed the indexes the record as planned; one changed since is shown now.
-      if (keeping && changedSincePlan && indexes_.NewKeysNeedCheck()) {
-        indexes_.CheckNewRecord(planned.recno, table_.CurrentRecordBytes());
-      }
-      indexes_.BeginWrite();
       table_.Post();
       Done(planned.recno, true);
-      indexes_.Written(planned.recno, lockedRecord_, table_.CurrentRecordBytes());
       Saved(oldStored, newStored);
     } catch (...) {
       table_.Cancel();
@@ -305,8 +306,7 @@ class Walk {
   PlannedChanges following_;  // the stretch planned and logged while the one before is applied
   PlannedChanges one_;        // a single line: a pending record's, or one the record changed since
   PathRule::Result result_;
-  std::string before_;        // the path's stored bytes as read under the lock, when they changed
-  std::string lockedRecord_;  // the record as read under its lock, for its old keys
+  std::string before_;  // the path's stored bytes as read under the lock, when they changed
 };
 
 // The indexes the run keeps in an order their keys show, for the log.
@@ -365,11 +365,12 @@ RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOpti
   RunLog log(options.logFile, options.logFiles != nullptr ? *options.logFiles : SystemLogFiles(),
              table.TableFileName(), table.IsOemTable());
   // Before anything is written, and before the forecast shows them every new record.
-  KeptIndexes indexes(table);
+  KeptIndexes indexes(table, options.indexChoices);
   PlannedChanges stretch;
   stretch.Reserve(kStretchRoom);
   ForecastResult forecast = ForecastRun(table, texts, {}, &stretch, &indexes);
   if (forecast.refused > 0) throw ERunRefused(table, std::move(forecast));
+  indexes.RefuseLeavingBehind();
   log.NameIndexes(KeptOrders(forecast.indexes));
   RunSummary summary;
   summary.pathField = forecast.pathField;
@@ -378,6 +379,8 @@ RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOpti
   summary.resumeAt = table.Eof() ? 0 : table.RecNo();
   try {
     if (!table.Eof()) {
+      indexes.BeginWrites();
+      const NoIndexQuestions decidedBefore(table);
       Walk walk(table, texts, listener, log, indexes, summary, stretch, table.RecNo());
       ControlsAtRest controlsAtRest(table);
       walk.Go(forecast.planFrom);

@@ -17,6 +17,7 @@
 struct RunOptions {
   std::string logFile;           // empty: a new file in the default place
   LogFiles* logFiles = nullptr;  // where the log is written; null: the system's files
+  TIndexChoices indexChoices{};  // what the user decided for the indexes beside the table
 };
 
 // A record whose path the run changed and saved, as the path field's stored bytes before
@@ -47,7 +48,8 @@ class RunListener {
   virtual void Saved(const SavedChange& /*change*/) {}
   // After a record that the run locked, before the next. The table's controls are at rest
   // during the walk (TAdsTable::DisableControls); the window lets them catch up here and then
-  // processes its paint events.
+  // processes its paint events, having let go of the indexes' lock (TAdsIndexes::Write), so
+  // that other programs need not wait for a paint.
   virtual void BetweenRecords() {}
 };
 
@@ -95,19 +97,23 @@ class ERunStopped : public EDatabaseError {
 // The run, under the table's run lock (one run or undo at a time; released on every way out):
 // a control's pending text goes into its field (UpdateRecord); the log's place checked
 // (run_log.h: a place that is refused raises, nothing written); the Clipper indexes beside the
-// table opened and checked (kept_indexes.h; a lock another program keeps past the wait, or a
-// failed read, raises); the forecast (raises ERunRefused, nothing written), which shows the
-// indexes every new record; a pending edit or new row of the user's is saved first, with its
-// path replaced (a new row ends the walk). Then, a stretch of records at a time (some
-// megabytes of planned changes), the stretch is planned from block reads without locks, its
-// changes logged and put on stable storage (with the first, a line for each index kept), and
-// only its planned records are visited: locked, read again, the rule applied to what the record
-// now holds (a changed record gets its line anew, marked as a correction, durably, before it is
-// written; one no longer holding the old text is left as it is, counted and named), saved with
-// its keys replaced in the kept indexes, unlocked. The indexes are written at the end of each
-// batch (at most a stretch). Records the plan found unchanged are neither locked nor read
-// again. A record whose result the field cannot store, found by a later stretch's plan (another
-// program changed it since the forecast), ends the walk before it, with its reason.
+// table checked with options.indexChoices (kept_indexes.h; a lock another program keeps past
+// the wait, or a failed read, raises); the forecast (raises ERunRefused, nothing written),
+// which shows the indexes every new record; an index of the table whose key names the path
+// field and that cannot be kept (nor is left by the user's choice) raises EIndexesNotKept,
+// nothing written. A pending edit or new row of the user's is saved first, with its path
+// replaced (a new row ends the walk). Then, a stretch of records at a time (some megabytes of
+// planned changes), the stretch is planned from block reads without locks, its changes logged
+// and put on stable storage (with the first, a line for each index kept in an order its keys
+// show or the user chose, naming that order), and only its planned records are visited: locked,
+// read again, the rule applied to what the record now holds (a changed record gets its line
+// anew, marked as a correction, durably, before it is written; one no longer holding the old
+// text is left as it is, counted and named), saved (the engine replaces its keys in the kept
+// indexes, in a batch that holds their lock some milliseconds at most), unlocked. The indexes'
+// lock is let go at the end of each stretch. Records the plan found unchanged are neither
+// locked nor read again. A record whose result the field cannot store, found by a later
+// stretch's plan (another program changed it since the forecast), ends the walk before it,
+// with its reason.
 //
 // Before "fertig", passes for late changes: the range is read again in blocks, and records that
 // now hold the old text and that the run has not written (another program changed them after

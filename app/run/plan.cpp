@@ -10,7 +10,8 @@ namespace {
 
 constexpr std::size_t kRefusalsListed = 10;
 
-// The record as the run would write it: `record` with the field's bytes replaced, padded.
+}  // namespace
+
 void WithField(std::string_view record, const TField& field, std::string_view bytes,
                std::string& out) {
   out.assign(record);
@@ -18,8 +19,6 @@ void WithField(std::string_view record, const TField& field, std::string_view by
   out.replace(offset, bytes.size(), bytes);
   out.replace(offset + bytes.size(), field.Size() - bytes.size(), field.Size() - bytes.size(), ' ');
 }
-
-}  // namespace
 
 ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
                            const std::function<void(const PathChange&)>& eachChange,
@@ -34,6 +33,8 @@ ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
   PathRule::Result result;
   std::string newRecord;
   bool planning = false;  // a pending record is the run's to save on its own
+  // A pending new row has no record before it.
+  const bool inserting = table.State() == TDataSetState::dsInsert;
   const auto visit = [&](std::uint32_t recno, std::string_view recordBytes) {
     ++forecast.visited;
     const std::string_view stored = field.StoredTextOf(recordBytes);
@@ -48,7 +49,7 @@ ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
     }
     if (indexes != nullptr && indexes->NewKeysNeedCheck()) {
       WithField(recordBytes, field, result.bytes, newRecord);
-      indexes->CheckNewRecord(recno, newRecord);
+      indexes->CheckNewRecord(recno, inserting ? std::string_view() : recordBytes, newRecord);
     }
     if (eachChange) {
       PathChange change{recno, {}, {}};

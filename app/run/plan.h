@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,11 @@ struct ForecastResult {
 ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
                            const std::function<void(const PathChange&)>& eachChange = {},
                            PlannedChanges* firstStretch = nullptr, KeptIndexes* indexes = nullptr);
+
+// The record as a run or an undo would write it: `record` with the field's bytes replaced,
+// padded, in `out` (whose room is kept).
+void WithField(std::string_view record, const TField& field, std::string_view bytes,
+               std::string& out);
 
 // How the plan of a stretch ended.
 struct StretchPlan {

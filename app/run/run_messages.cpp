@@ -45,11 +45,16 @@ std::string IndexLine(const TIndexInfo& index, const IndexReport& report, bool c
            (tense == IndexTense::kDone ? " ist gepflegt" : " würde gepflegt") +
            OrderWords(index.order) + ".";
   }
-  std::string line = index.reason;
-  if (index.state == TIndexState::Behind) {
+  std::string line = index.left ? "Der Index " + index.fileName + " bleibt, wie er ist (so gewählt)"
+                                : index.reason;
+  if (index.state == TIndexState::Behind && !index.left) {
+    // --index-neu rebuilds, unnamed, only an index that fits no other table of the folder.
     line += "; neu aufbauen lässt er sich auch mit vellamor --index-neu \"" +
-            ace::DirectoryOf(report.tableFile) + "\"";
-  } else if (changes && KeyNamesPathField(index.keyExpression)) {
+            ace::DirectoryOf(report.tableFile) + "\"" +
+            (index.owner == TIndexOwner::Table ? "" : " --index " + index.fileName);
+  } else if (changes && index.state != TIndexState::SameFile &&
+             index.owner != TIndexOwner::OtherTable &&
+             KeyNamesField(index.keyExpression, report.pathField)) {
     line += "; da sein Schlüssel das Feld " + Quoted(report.pathField) + " nennt, " +
             (tense == IndexTense::kDone
                  ? "muss ihn das Programm, dem er gehört, neu aufbauen"
@@ -118,6 +123,74 @@ std::string DescribeIndexes(const IndexReport& report, bool changes, IndexTense 
     text += "\n" + IndexLine(index, report, changes, tense);
   }
   return text;
+}
+
+std::string WhyNotKept(const TIndexInfo& index) {
+  constexpr std::string_view kAdvice = "; das Programm, dem er gehört, muss ihn neu aufbauen";
+  std::string why = index.reason;
+  if (why.size() >= kAdvice.size() && why.ends_with(kAdvice)) {
+    why.erase(why.size() - kAdvice.size());
+  }
+  const std::string notKept = "Der Index " + index.fileName + " wird nicht gepflegt: ";
+  if (why.starts_with(notKept)) return why.substr(notKept.size());
+  // "Der Index <name or path> ist beschädigt: ...", "Die Datei <path> ist kein ...": the same
+  // sentence about it.
+  const std::size_t name = why.find(index.fileName);
+  if (name == std::string::npos) return why;
+  const std::string rest = why.substr(name + index.fileName.size());
+  return (why.starts_with("Die Datei") ? "sie" : "er") + rest;
+}
+
+std::string IndexQuestion(const TIndexInfo& index, IndexQuestionKind kind) {
+  const std::string start =
+      "Der Index " + index.fileName + " kann nicht gepflegt werden: " + WhyNotKept(index) + ".";
+  switch (kind) {
+    case IndexQuestionKind::kStart:
+      return start +
+             "\n\nTrotzdem starten? Er muss danach vom Programm, dem er gehört, neu aufgebaut "
+             "werden.";
+    case IndexQuestionKind::kSave:
+      return start +
+             "\n\nTrotzdem speichern? Er muss danach vom Programm, dem er gehört, neu aufgebaut "
+             "werden.";
+    case IndexQuestionKind::kUndo:
+      return start +
+             "\n\nTrotzdem zurücknehmen? Er muss danach vom Programm, dem er gehört, neu "
+             "aufgebaut werden.";
+    case IndexQuestionKind::kOrder:
+      break;
+  }
+  return start +
+         "\n\nIn welcher Sortierfolge stehen seine Schlüssel? Das weiß, wer das Programm kennt, "
+         "dem er gehört; in einer falschen Folge gepflegt, findet es seine Sätze nicht mehr.";
+}
+
+std::string DescribeIndexRefusal(const EIndexesNotKept& refusal) {
+  std::string text = "Abgelehnt, nichts geschrieben:";
+  bool order = false;
+  bool unknownOwner = false;
+  std::string names;
+  for (const TIndexInfo& index : refusal.Indexes()) {
+    text +=
+        "\nDer Index " + index.fileName + " kann nicht gepflegt werden: " + WhyNotKept(index) + ".";
+    order = order || index.state == TIndexState::OrderWanted;
+    unknownOwner = unknownOwner || index.owner == TIndexOwner::Unknown;
+    names += (names.empty() ? "" : " ") + index.fileName;
+  }
+  if (order) {
+    text +=
+        "\nMit --index-ordnung NAME=deutsch oder NAME=bytes (deutsch oder bytes für alle) wird "
+        "ein Index in der genannten Sortierfolge gepflegt.";
+  }
+  if (unknownOwner) {
+    text +=
+        "\nMit --index DATEI (je Index der Tabelle) werden nur die genannten Indexe "
+        "gepflegt; die übrigen bleiben, wie sie sind.";
+  }
+  return text +
+         "\nMit --index-lassen NAME bleibt ein Index, wie er ist; er muss danach vom Programm, "
+         "dem er gehört, neu aufgebaut werden (hier: " +
+         names + ").";
 }
 
 std::string DescribeRebuiltIndex(const TIndexInfo& index) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+class EIndexesNotKept;
 struct ForecastResult;
 struct IndexReport;
 struct RunSummary;
@@ -23,6 +24,16 @@ enum class IndexTense { kDone, kForecast };
 // does not keep whose key names the path field, that its program must rebuild it, when records
 // changed (`changes`).
 std::string DescribeIndexes(const IndexReport& report, bool changes, IndexTense tense);
+// Why an index cannot be kept, from its reason: the clause after "Der Index X kann nicht
+// gepflegt werden: " (no full stop).
+std::string WhyNotKept(const TIndexInfo& index);
+// The window's question about an index that a run, a save or an undo would leave behind, or
+// that needs an order named (kOrder), without its buttons.
+enum class IndexQuestionKind { kStart, kSave, kUndo, kOrder };
+std::string IndexQuestion(const TIndexInfo& index, IndexQuestionKind kind);
+// The command line's text when a run, an undo or a forecast is refused for its indexes (exit
+// code 4): each index and why, then the options that decide.
+std::string DescribeIndexRefusal(const EIndexesNotKept& refusal);
 // After vellamor --index-neu: "Der Index X ist neu aufgebaut (Bytefolge)." for one rebuilt, else
 // the reason why it is not kept (no line break).
 std::string DescribeRebuiltIndex(const TIndexInfo& index);

@@ -18,6 +18,7 @@
 #include "field.h"
 #include "kept_indexes.h"
 #include "path_field.h"
+#include "plan.h"
 #include "run_files.h"
 #include "run_lock.h"
 #include "system_reason_text.h"
@@ -58,10 +59,11 @@ class RecordMarks {
 // The member order makes the run lock go before the table closes, and the indexes, opened and
 // checked under it before anything is written, go before the run lock.
 struct UndoTable {
-  UndoTable(std::shared_ptr<TAdsTable> opened, FileIdentity identity, std::uint32_t number)
+  UndoTable(std::shared_ptr<TAdsTable> opened, FileIdentity identity, std::uint32_t number,
+            const TIndexChoices& choices, const std::vector<LoggedOrder>& logged)
       : table(std::move(opened)),
         runLock(*table),
-        indexes(*table),
+        indexes(*table, choices, logged),
         field(*table->FieldByName(kPathField)),
         recordCount(table->RecordCount()),
         identity(identity),
@@ -80,7 +82,8 @@ struct UndoTable {
 
 class UndoTables {
  public:
-  explicit UndoTables(const LoggedTableOpener& openTable) : openTable_(openTable) {}
+  UndoTables(const LoggedTableOpener& openTable, const TIndexChoices& choices)
+      : openTable_(openTable), choices_(choices) {}
 
   // The table that `tableFile` names, opened and locked when the log names its file first.
   UndoTable& For(const std::string& tableFile) {
@@ -93,22 +96,53 @@ class UndoTables {
       throw Exception("Die Tabellendatei " + tableFile +
                       " kann nicht untersucht werden: " + SystemReasonText(reason));
     }
+    std::vector<LoggedOrder> logged;
+    if (const auto noted = logged_.find(tableFile); noted != logged_.end()) {
+      logged = std::move(noted->second);
+      logged_.erase(noted);
+    }
     UndoTable* table = nullptr;
     for (const std::unique_ptr<UndoTable>& open : tables_) {
       if (open->identity == identity) table = open.get();
     }
     if (table == nullptr) {
       const auto number = static_cast<std::uint32_t>(tables_.size());
-      table =
-          tables_.emplace_back(std::make_unique<UndoTable>(openTable_(tableFile), identity, number))
-              .get();
+      table = tables_
+                  .emplace_back(std::make_unique<UndoTable>(openTable_(tableFile), identity, number,
+                                                            choices_, logged))
+                  .get();
+    } else if (!logged.empty()) {
+      table->indexes.KeepLoggedOrders(logged);
     }
     bySpelling_.emplace(tableFile, table);
     return *table;
   }
 
+  // An index line of the log: the order its run kept the index in, for the table it names, which
+  // keeps the index in that order from when the log names the table's file (For).
+  void NoteIndex(const LoggedIndex& index) {
+    const LoggedOrder order{index.indexFile,
+                            index.germanOrder ? TIndexOrder::German : TIndexOrder::Bytes};
+    const auto known = bySpelling_.find(index.table);
+    if (known != bySpelling_.end()) {
+      known->second->indexes.KeepLoggedOrders({order});
+    } else {
+      logged_[index.table].push_back(order);
+    }
+  }
+
   // The table of a spelling that For has seen.
   UndoTable& Known(const std::string& tableFile) const { return *bySpelling_.at(tableFile); }
+
+  // Before the first write: an index that the undo would leave behind raises (EIndexesNotKept).
+  void RefuseLeavingBehind() const {
+    for (const std::unique_ptr<UndoTable>& table : tables_) table->indexes.RefuseLeavingBehind();
+  }
+
+  // The writes of every table from now on are a batch of its indexes.
+  void BeginWrites() {
+    for (const std::unique_ptr<UndoTable>& table : tables_) table->indexes.BeginWrites();
+  }
 
   // Whether runs of the log changed a record of any table more than once.
   bool AnyAgain() const {
@@ -147,8 +181,11 @@ class UndoTables {
 
  private:
   const LoggedTableOpener& openTable_;
+  const TIndexChoices& choices_;
   std::vector<std::unique_ptr<UndoTable>> tables_;
   std::unordered_map<std::string, UndoTable*> bySpelling_;
+  // The logged orders of tables, by spelling, that the log has not named in a change yet.
+  std::unordered_map<std::string, std::vector<LoggedOrder>> logged_;
 };
 
 // --- Undo --------------------------------------------------------------------------------------
@@ -184,18 +221,21 @@ struct Waiting {
 
 class Undo {
  public:
-  Undo(const LoggedTableOpener& openTable, UndoListener& listener)
-      : tables_(openTable), listener_(listener) {}
+  Undo(const LoggedTableOpener& openTable, UndoListener& listener, const TIndexChoices& choices)
+      : tables_(openTable, choices), listener_(listener) {}
 
   UndoCount Run(const std::string& logFile) {
     RunLogReader log(logFile);
     RunLogHandlers check;
     check.change = [this](const LoggedChange& change) { Check(change); };
+    check.index = [this](const LoggedIndex& index) { tables_.NoteIndex(index); };
     check.skipped = [this](std::uint64_t line, const std::string& fault) { Skip(line, fault); };
     const RunLogExtent extent = log.ReadForward(check);
     exactBytes_ = extent.version == RunLogVersion::kMarked;
     count_.logged = extent.changes;
+    tables_.RefuseLeavingBehind();
     if (extent.tornLine != 0) listener_.TornLastLine(extent.tornLine);
+    tables_.BeginWrites();
     std::exception_ptr failure;
     try {
       if (tables_.AnyAgain()) {
@@ -246,9 +286,18 @@ class Undo {
                             std::to_string(table.recordCount) + " Datensätze");
       return;
     }
-    if (const auto refusal = PutBackForm(table.field, change.oldPath).refusal) {
+    const field_values::Stored putBack = PutBackForm(table.field, change.oldPath);
+    if (putBack.refusal) {
       table.table->RaiseError("Datensatz " + std::to_string(change.recno) + " aus Zeile " +
-                              std::to_string(change.line) + " des Protokolls: " + *refusal);
+                              std::to_string(change.line) + " des Protokolls: " + *putBack.refusal);
+    }
+    // An index whose keys show no order is shown the record as the undo would write it.
+    if (table.indexes.NewKeysNeedCheck()) {
+      table.table->ScanRecords(change.recno, [&](std::uint32_t recno, std::string_view record) {
+        WithField(record, table.field, putBack.bytes, withOldPath_);
+        table.indexes.CheckNewRecord(recno, record, withOldPath_);
+        return false;
+      });
     }
     // A correction replaces its run's line before it: the record is named once by the two.
     if (change.corrects) return;
@@ -309,14 +358,12 @@ class Undo {
     const std::uint64_t key = (std::uint64_t{undoTable.number} << 32) | change.recno;
     if (Holds(undoTable, change.oldPath)) {
       table.Cancel();
-      undoTable.indexes.Passed();
       ++count_.alreadyAsBefore;
     } else if (Holds(undoTable, change.newPath)) {
       PutBack(undoTable, change);
     } else {
       undoTable.field.DecodeText(Form(undoTable), current_);
       table.Cancel();
-      undoTable.indexes.Passed();
       if (!again) {
         ++count_.leftAlone;
         listener_.LeftAlone(change, current_, 1);
@@ -335,20 +382,12 @@ class Undo {
     waiting_.erase(waiting);
   }
 
-  // Under the record's lock; its keys follow it into the kept indexes, as in the run.
+  // Under the record's lock; the engine keeps its keys in the kept indexes, as in the run.
   void PutBack(UndoTable& undoTable, const LoggedChange& change) {
     TAdsTable& table = *undoTable.table;
-    KeptIndexes& indexes = undoTable.indexes;
     try {
-      const bool keeping = indexes.Keeping();
-      if (keeping) lockedRecord_.assign(table.LockedRecordBytes());
       table.SetFieldBytes(undoTable.field, PutBackForm(undoTable.field, change.oldPath).bytes);
-      if (keeping && indexes.NewKeysNeedCheck()) {
-        indexes.CheckNewRecord(change.recno, table.CurrentRecordBytes());
-      }
-      indexes.BeginWrite();
       table.Post();
-      indexes.Written(change.recno, lockedRecord_, table.CurrentRecordBytes());
     } catch (...) {
       table.Cancel();
       throw;
@@ -372,9 +411,9 @@ class Undo {
   UndoTables tables_;
   UndoListener& listener_;
   UndoCount count_;
-  bool exactBytes_ = true;    // the log holds the fields' bytes (this version), not their text
-  std::string current_;       // the record's path as read under its lock, its room kept
-  std::string lockedRecord_;  // the record as read under its lock, for its old keys
+  bool exactBytes_ = true;   // the log holds the fields' bytes (this version), not their text
+  std::string current_;      // the record's path as read under its lock, its room kept
+  std::string withOldPath_;  // a record as the undo would write it, for the indexes' plan
   std::unordered_map<std::uint64_t, Waiting> waiting_;
 };
 
@@ -392,8 +431,8 @@ EUndoStopped::EUndoStopped(const Exception& failure, const std::string& logFile,
                 "zurück") {}
 
 UndoCount UndoRunLog(const std::string& logFile, const LoggedTableOpener& openTable,
-                     UndoListener& listener) {
-  return Undo(openTable, listener).Run(logFile);
+                     UndoListener& listener, const TIndexChoices& choices) {
+  return Undo(openTable, listener, choices).Run(logFile);
 }
 
 std::string DescribeUndo(const UndoCount& count) {

@@ -79,19 +79,21 @@ class EUndoStopped : public Exception {
 };
 
 // Undoes the log `logFile`. First the whole log is read and checked, and every table it names
-// opened (openTable), its run lock taken and the Clipper indexes beside it opened and checked
-// (kept_indexes.h), before anything is written: a file that is no log (ERunLogError), a table
-// that does not open or is held by another run, an index lock another program keeps past the
-// wait, and an old path that the field cannot store raise, naming the line. Then the records that
-// runs of the log changed more than once are looked at under their locks, and then the lines,
-// last first, each record moved to without a read (MoveBy), locked and read again (Edit) and
-// judged as the top of this file says; a record put back has its keys replaced in the kept
-// indexes, in batches under their lock. A refused lock or any other failure stops the undo
-// (EUndoStopped when records were put back). Every table is flushed at the end and on a failure,
-// then its indexes; the records put back before stay put back, with their keys. Returns the
-// counts and the indexes.
+// opened (openTable), its run lock taken and the Clipper indexes beside it checked with
+// `choices` and the orders the log's index lines name for them (kept_indexes.h: each index is
+// kept in the order its run kept it in, unless `choices` name one for it), before anything is
+// written: a file that is no log (ERunLogError), a table that does not open or is held by
+// another run, an index lock another program keeps past the wait, and an old path that the field
+// cannot store raise, naming the line, and an index of a table that would be left behind raises
+// EIndexesNotKept. Then the records that runs of the log changed more than once are looked at
+// under their locks, and then the lines, last first, each record moved to without a read
+// (MoveBy), locked and read again (Edit) and judged as the top of this file says; a record put
+// back has its keys replaced in the kept indexes by the engine, in batches under their lock. A
+// refused lock or any other failure stops the undo (EUndoStopped when records were put back).
+// Every table is flushed at the end and on a failure, then its indexes; the records put back
+// before stay put back, with their keys. Returns the counts and the indexes.
 UndoCount UndoRunLog(const std::string& logFile, const LoggedTableOpener& openTable,
-                     UndoListener& listener);
+                     UndoListener& listener, const TIndexChoices& choices = {});
 
 // "2 von 3 Änderungen zurückgenommen, 1 schon wie vor dem Lauf." (", ... durch eine Korrektur
 // ersetzt", ", ... belassen", ", ... Zeilen unbeachtet" where there are such), without a line

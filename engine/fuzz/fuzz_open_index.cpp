@@ -2,7 +2,8 @@
 // a fixed table of 60 records. An input whose first byte is even is a list of patches (two bytes
 // of offset, one of value) to a sound index that the engine built once, so that the fuzzer
 // reaches the tree and its checks; an odd first byte makes the rest the whole file. The index is
-// opened, checked, given new keys for five records as a run would, written, and rebuilt.
+// opened, checked, five records written as a run writes them (the engine keeps their keys) and
+// written back, and rebuilt.
 //
 // Besides the sanitizers' findings, the target stops on a broken promise of ace.h:
 //  - an index that is not kept is never written;
@@ -110,7 +111,8 @@ struct Setup {
   std::string sound;
 };
 
-// What a run does to records 1 to 5: the old and the new record for each, the keys replaced.
+// What a run does to records 1 to 5, and an undo after it: each written under its lock, its
+// keys kept by the engine, the table's records the same at the end.
 void Run(const Opened& opened) {
   std::vector<std::vector<UNSIGNED8>> before;
   std::vector<std::vector<UNSIGNED8>> after;
@@ -125,22 +127,23 @@ void Run(const Opened& opened) {
     record[1] = 'D';
     record[4] = 'x';
     after.push_back(record);
-    AdsCheckNewIndexKeys(opened.indexes, recno, record.data(), kRecordLength);
+    AdsCheckNewIndexKeys(opened.indexes, recno, before.back().data(), record.data(), kRecordLength);
   }
-  if (AdsLockIndexes(opened.indexes) != AE_SUCCESS) return;
-  for (UNSIGNED32 recno = 1; recno <= 5; ++recno) {
-    AdsReplaceIndexKeys(opened.indexes, recno, before[recno - 1].data(), after[recno - 1].data(),
-                        kRecordLength);
-  }
-  AdsWriteIndexes(opened.indexes);
-  AdsFlushIndexes(opened.indexes);
-  // The table keeps its records: the run's keys go back, as the undo does.
-  if (AdsLockIndexes(opened.indexes) != AE_SUCCESS) return;
-  for (UNSIGNED32 recno = 5; recno >= 1; --recno) {
-    AdsReplaceIndexKeys(opened.indexes, recno, after[recno - 1].data(), before[recno - 1].data(),
-                        kRecordLength);
-  }
-  AdsFlushIndexes(opened.indexes);
+  const auto write = [&](const std::vector<std::vector<UNSIGNED8>>& records) {
+    AdsBeginIndexBatch(opened.indexes);
+    for (UNSIGNED32 recno = 1; recno <= 5; ++recno) {
+      if (AdsGotoRecord(opened.table, recno) != AE_SUCCESS ||
+          AdsLockRecord(opened.table, recno) != AE_SUCCESS) {
+        Broken("the fixed table locks");
+      }
+      AdsSetField(opened.table, 1, records[recno - 1].data() + 1, kWidth);
+      AdsWriteRecord(opened.table);
+      AdsUnlockRecord(opened.table, recno);
+    }
+    AdsFlushIndexes(opened.indexes);
+  };
+  write(after);
+  write(before);
 }
 
 }  // namespace

@@ -113,6 +113,12 @@ class MemoryFile final : public File {
     return fs_.Names(path_, node_.get()) ? Status::Ok() : Status(FileReplaced(path_));
   }
 
+  // The node's address tells files apart while they live.
+  Status Identity(FileIdentity* identity) override {
+    *identity = {0, reinterpret_cast<std::uintptr_t>(node_.get())};
+    return Status::Ok();
+  }
+
  private:
   // Another holder's overlapping range refuses an exclusive lock, and an exclusive one any lock;
   // this file's own ranges there give way to the new one.

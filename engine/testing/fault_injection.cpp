@@ -74,6 +74,7 @@ class FaultInjectingFile final : public File {
     return base_->HeldLock(offset, length);
   }
   Status CheckIdentity() override { return base_->CheckIdentity(); }
+  Status Identity(FileIdentity* identity) override { return base_->Identity(identity); }
 
  private:
   std::unique_ptr<File> base_;

@@ -75,9 +75,6 @@ int main(void) {
   char indexPath[64];
   char name[64];
   UNSIGNED16 nameLength = sizeof name;
-  char indexList[64];
-  UNSIGNED32 listLength = sizeof indexList;
-  UNSIGNED32 indexCount = 0;
   UNSIGNED8 records[3 * 13];
   UNSIGNED32 recordsLength = sizeof records;
   ADSHANDLE connection = 0;
@@ -131,10 +128,6 @@ int main(void) {
         "a block past the last record is empty");
   Check(AdsGetTableFilename(table, name, &nameLength) == AE_SUCCESS && strcmp(name, path) == 0,
         "the table's file name");
-  Check(AdsGetIndexFilesBeside(table, indexList, &listLength, &indexCount) == AE_SUCCESS &&
-            indexCount == 1 && listLength == sizeof "datei.ntx" + sizeof "DATEI" &&
-            memcmp(indexList, "datei.ntx\0DATEI", listLength) == 0,
-        "the index beside the table with its key");
   {
     /* A header alone is no index the engine keeps: named, with its reason, and never written. */
     ADSHANDLE indexes = 0;
@@ -154,10 +147,22 @@ int main(void) {
               state == ADS_INDEX_NOT_KEPT && collation == ADS_COLLATION_UNKNOWN &&
               strstr(reason, "datei.ntx") != NULL,
           "not kept, with the reason");
-    Check(AdsCheckNewIndexKeys(indexes, 1, records, 13) == AE_SUCCESS &&
-              AdsLockIndexes(indexes) == AE_SUCCESS &&
-              AdsReplaceIndexKeys(indexes, 1, records, records + 13, 13) == AE_SUCCESS &&
-              AdsWriteIndexes(indexes) == AE_SUCCESS && AdsFlushIndexes(indexes) == AE_SUCCESS &&
+    {
+      UNSIGNED16 owner = 9;
+      UNSIGNED32 sameAs = 9;
+      char key[300];
+      UNSIGNED16 keyLength = sizeof key;
+      Check(AdsGetIndexOwner(indexes, 1, &owner, &sameAs) == AE_SUCCESS &&
+                owner == ADS_INDEX_OWNER_UNKNOWN && sameAs == 0,
+            "whose it is cannot be told");
+      Check(AdsGetIndexKey(indexes, 1, key, &keyLength) == AE_SUCCESS && strcmp(key, "DATEI") == 0,
+            "its key, read from a header the engine does not keep");
+    }
+    Check(AdsChooseIndex(indexes, 1, ADS_INDEX_OF_THIS, ADS_COLLATION_GERMAN) == AE_SUCCESS &&
+              AdsSetIndexFallbackOrder(indexes, ADS_COLLATION_BYTES) == AE_SUCCESS &&
+              AdsCheckNewIndexKeys(indexes, 1, records, records + 13, 13) == AE_SUCCESS &&
+              AdsBeginIndexBatch(indexes) == AE_SUCCESS && AdsWriteIndexes(indexes) == AE_SUCCESS &&
+              AdsEndIndexBatch(indexes) == AE_SUCCESS && AdsFlushIndexes(indexes) == AE_SUCCESS &&
               AdsRebuildIndexes(indexes) == AE_SUCCESS,
           "a run over no kept index");
     Check(AdsCloseIndexes(indexes) == AE_SUCCESS, "close the indexes");

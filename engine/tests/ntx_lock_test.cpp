@@ -1,7 +1,7 @@
 // The index lock as other programs see it (a second process, helper_process.h): the byte
-// 1,000,000,000 of the .ntx file, exclusive to change the index, shared to read it. A change
-// waits while another program holds it for a moment and stops, with nothing written, when it
-// keeps it; a failed flush of the index is the call's failure.
+// 1,000,000,000 of the .ntx file, exclusive to change the index, shared to read it. A record's
+// write waits while another program holds it for a moment and is refused, with nothing
+// written, when it keeps it; a failed flush of the index is the call's failure.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -72,44 +72,80 @@ TEST_F(IndexLockTest, AChangeWaitsWhileAnotherProgramHoldsTheLockForAMoment) {
 }
 
 #ifndef _WIN32  // a shared hold by another program, as Linux's test helper takes one
-TEST_F(IndexLockTest, ReadersShareTheByteThatAChangeTakesAlone) {
+TEST_F(IndexLockTest, ReadersShareTheByteThatAWriteTakesAlone) {
   OpenIndexes open(table_);
   HelperProcess reader({"hold-shared-range", index_, kIndexByte, "1"});
   ASSERT_EQ("held", reader.Result());
   EXPECT_ACE(AdsCheckIndexes(open.indexes()));
   EXPECT_EQ(ADS_INDEX_KEPT, open.State(1).state) << open.State(1).reason;
-  EXPECT_EQ(AE_LOCK_FAILED, AdsLockIndexes(open.indexes()));
+  const std::string tableBefore = dbf_test::ReadFileBytes(table_);
+  ASSERT_ACE(AdsGotoRecord(open.table(), 4));
+  ASSERT_ACE(AdsLockRecord(open.table(), 4));
+  ASSERT_ACE(
+      AdsSetField(open.table(), kPathField, reinterpret_cast<const UNSIGNED8*>("X:\\neu"), 6));
+  EXPECT_EQ(AE_LOCK_FAILED, AdsWriteRecord(open.table()));
+  EXPECT_EQ(tableBefore, dbf_test::ReadFileBytes(table_)) << "written without its key";
   reader.Finish();
-  ASSERT_ACE(AdsLockIndexes(open.indexes()));
+  // In a batch the lock stays from the write until the batch lets it go.
+  ASSERT_ACE(AdsBeginIndexBatch(open.indexes()));
+  ASSERT_ACE(AdsWriteRecord(open.table()));
   EXPECT_EQ("locked", RunHelper({"probe-range", index_, kIndexByte, "1"}));
   EXPECT_EQ("free", RunHelper({"probe-range", index_,
                                std::to_string(dbf_test::kClipperLockBase + 1), "1"}));
   EXPECT_EQ("free", RunHelper({"probe-range", table_, kIndexByte, "1"}))
       << "the table's header lock";
-  ASSERT_ACE(AdsWriteIndexes(open.indexes()));
+  ASSERT_ACE(AdsEndIndexBatch(open.indexes()));
   EXPECT_EQ("free", RunHelper({"probe-range", index_, kIndexByte, "1"}));
+  ASSERT_ACE(AdsUnlockRecord(open.table(), 4));
+  ASSERT_ACE(AdsFlushIndexes(open.indexes()));
+  EXPECT_EQ(0u, dbf_test::CheckNtxIndependently(index_, table_, NtxOrder::kGerman).rfind("ok ", 0));
 }
 #endif
 
-TEST_F(IndexLockTest, AReplaceWithoutTheLockIsRefused) {
+TEST_F(IndexLockTest, TheIndexCallsCheckTheirArguments) {
   OpenIndexes open(table_);
   ASSERT_ACE(AdsCheckIndexes(open.indexes()));
   std::vector<UNSIGNED8> record(1 + 8 + 40 + 8 + 8, ' ');
-  EXPECT_EQ(AE_NOT_LOCKED, AdsReplaceIndexKeys(open.indexes(), 1, record.data(), record.data(),
-                                               static_cast<UNSIGNED32>(record.size())));
   EXPECT_EQ(AE_INVALID_ARGUMENT,
-            AdsReplaceIndexKeys(open.indexes(), 1, record.data(), record.data(), 3));
+            AdsCheckNewIndexKeys(open.indexes(), 1, nullptr, record.data(), 3));
   EXPECT_EQ(AE_INVALID_ARGUMENT, AdsGetIndexCount(open.indexes(), nullptr));
+  EXPECT_EQ(AE_INVALID_ARGUMENT, AdsChooseIndex(open.indexes(), 1, 3, ADS_COLLATION_UNKNOWN));
   EXPECT_EQ(AE_INVALID_HANDLE, AdsCheckIndexes(open.indexes() + 1));
+  ADSHANDLE second = 0;
+  EXPECT_EQ(AE_INVALID_ARGUMENT, AdsOpenIndexesBeside(open.table(), &second))
+      << "a second set would keep the keys twice";
+}
+
+// A page of the index that cannot be written (a full disk): the record's write stands, the
+// index is behind from then on, named with the system's reason and the repair, and the next
+// write of the indexes is the failure.
+TEST_F(IndexLockTest, AFailedPageWriteLeavesTheIndexBehindNotKept) {
+  OpenIndexes open(table_);
+  ASSERT_ACE(AdsCheckIndexes(open.indexes()));
+  ASSERT_ACE(AdsGotoRecord(open.table(), 4));
+  ASSERT_ACE(AdsLockRecord(open.table(), 4));
+  ASSERT_ACE(
+      AdsSetField(open.table(), kPathField, reinterpret_cast<const UNSIGNED8*>("X:\\neu"), 6));
+  // The record's write goes through, the index's page after it does not.
+  AceTestingFailAfter(ACE_TESTING_WRITE, 1, ENOSPC);
+  EXPECT_ACE(AdsWriteRecord(open.table()));
+  EXPECT_EQ(1u, AceTestingFaultsFired(ACE_TESTING_WRITE));
+  AceTestingClearFaults();
+  const IndexState state = open.State(1);
+  EXPECT_EQ(ADS_INDEX_BEHIND, state.state);
+  EXPECT_NE(std::string::npos, state.reason.find("pfad.ntx")) << state.reason;
+  EXPECT_NE(std::string::npos, state.reason.find("neu aufbauen")) << state.reason;
+  EXPECT_EQ(AE_DISK_FULL, AdsWriteIndexes(open.indexes()));
+  EXPECT_ACE(AdsWriteIndexes(open.indexes())) << "the failure is told once";
+  ASSERT_ACE(AdsUnlockRecord(open.table(), 4));
 }
 
 TEST_F(IndexLockTest, AFailedFlushOfTheIndexIsTheCallsFailure) {
   OpenIndexes open(table_);
   ASSERT_ACE(AdsCheckIndexes(open.indexes()));
   UNSIGNED32 failed = 0;
-  // Batches larger than the run: the index is written by the final flush only.
   AceTestingFailAfter(ACE_TESTING_SYNC, 0, EIO);
-  open.Rewrite("C:\\Daten\\Büro", "D:\\Ablage", &failed, 100000);
+  open.Rewrite("C:\\Daten\\Büro", "D:\\Ablage", &failed);
   EXPECT_EQ(1u, AceTestingFaultsFired(ACE_TESTING_SYNC));
   AceTestingClearFaults();
   EXPECT_EQ(AE_IO_ERROR, failed) << LastErrorText();

@@ -94,7 +94,7 @@ bool Replaced(ADSHANDLE table, const std::vector<UNSIGNED8>& record, const std::
 }  // namespace
 
 std::vector<UNSIGNED32> OpenIndexes::Rewrite(const std::string& fromUtf8, const std::string& toUtf8,
-                                             UNSIGNED32* failed, int batch) {
+                                             UNSIGNED32* failed) {
   std::vector<UNSIGNED32> changed;
   *failed = AE_SUCCESS;
   const std::string from = Utf8ToAnsi(fromUtf8);
@@ -111,41 +111,34 @@ std::vector<UNSIGNED32> OpenIndexes::Rewrite(const std::string& fromUtf8, const 
   std::vector<UNSIGNED32> planned;
   for (UNSIGNED32 recno = 1; recno <= count; ++recno) {
     if (fail(AdsGotoRecord(t, recno))) return changed;
-    if (!Replaced(t, CurrentRecord(t), from, to, &after)) continue;
-    if (fail(AdsCheckNewIndexKeys(indexes_, recno, after.data(),
+    const std::vector<UNSIGNED8> before = CurrentRecord(t);
+    if (!Replaced(t, before, from, to, &after)) continue;
+    if (fail(AdsCheckNewIndexKeys(indexes_, recno, before.data(), after.data(),
                                   static_cast<UNSIGNED32>(after.size())))) {
       return changed;
     }
     planned.push_back(recno);
   }
-  // The apply.
-  int inBatch = 0;
+  // The apply: the engine replaces each written record's keys.
+  if (fail(AdsBeginIndexBatch(indexes_))) return changed;
+  UNSIGNED32 offset = 0;
+  UNSIGNED32 width = 0;
+  AdsGetFieldOffset(t, kPathField, &offset);
+  AdsGetFieldLength(t, kPathField, &width);
   for (UNSIGNED32 recno : planned) {
-    if (inBatch == 0 && fail(AdsLockIndexes(indexes_))) return changed;
-    if (fail(AdsGotoRecord(t, recno)) || fail(AdsLockRecord(t, recno))) return changed;
-    const std::vector<UNSIGNED8> before = CurrentRecord(t);
-    if (Replaced(t, before, from, to, &after)) {
-      std::string path(after.begin(), after.end());
-      UNSIGNED32 offset = 0;
-      UNSIGNED32 width = 0;
-      AdsGetFieldOffset(t, kPathField, &offset);
-      AdsGetFieldLength(t, kPathField, &width);
-      if (fail(table_.SetField(kPathField, path.substr(offset, width))) ||
+    if (fail(AdsGotoRecord(t, recno)) || fail(AdsLockRecord(t, recno))) break;
+    if (Replaced(t, CurrentRecord(t), from, to, &after)) {
+      const std::string record(after.begin(), after.end());
+      if (fail(table_.SetField(kPathField, record.substr(offset, width))) ||
           fail(AdsWriteRecord(t))) {
-        return changed;
-      }
-      if (fail(AdsReplaceIndexKeys(indexes_, recno, before.data(), after.data(),
-                                   static_cast<UNSIGNED32>(before.size())))) {
-        return changed;
+        AdsUnlockRecord(t, recno);
+        break;
       }
       changed.push_back(recno);
     }
-    if (fail(AdsUnlockRecord(t, recno))) return changed;
-    if (++inBatch == batch) {
-      inBatch = 0;
-      if (fail(AdsWriteIndexes(indexes_))) return changed;
-    }
+    if (fail(AdsUnlockRecord(t, recno))) break;
   }
+  fail(AdsEndIndexBatch(indexes_));
   fail(AdsFlushIndexes(indexes_));
   return changed;
 }

@@ -1,6 +1,6 @@
 // ntx_test_util.h - what the NTX index tests share: a path table with its indexes open through
-// the C API, and the run's per-record path (lock, read, write, replace the keys) as the run
-// drives it.
+// the C API, and the run's per-record path (lock, read, write) as the run drives it, the keys
+// kept by the engine at each write.
 #ifndef VELLAMOR_ENGINE_TESTS_NTX_TEST_UTIL_H
 #define VELLAMOR_ENGINE_TESTS_NTX_TEST_UTIL_H
 
@@ -40,13 +40,12 @@ class OpenIndexes {
   ADSHANDLE indexes() const { return indexes_; }
   IndexState State(UNSIGNED32 index) const;
 
-  // The run: first the plan (AdsCheckNewIndexKeys for every record that changes), then from
-  // every record whose path holds `from`, the first occurrence replaced by `to`, each under its
-  // record lock, the keys replaced after each write, the indexes locked and
-  // written every `batch` records, flushed at the end. The changed records' numbers; the first
-  // failing code in *failed (AE_SUCCESS when none).
+  // The run: first the plan (AdsCheckNewIndexKeys for every record that changes), then in a
+  // batch of the indexes, from every record whose path holds `from`, the first occurrence
+  // replaced by `to`, each under its record lock; the indexes flushed at the end. The changed
+  // records' numbers; the first failing code in *failed (AE_SUCCESS when none).
   std::vector<UNSIGNED32> Rewrite(const std::string& fromUtf8, const std::string& toUtf8,
-                                  UNSIGNED32* failed, int batch = 500);
+                                  UNSIGNED32* failed);
 
  private:
   OpenTable table_;
@@ -54,7 +53,8 @@ class OpenIndexes {
   UNSIGNED32 code_ = AE_SUCCESS;
 };
 
-// Replaces record recno's path by newPathUtf8 under its lock, without touching any index.
+// Replaces record recno's path by newPathUtf8 under its lock, through a handle without indexes:
+// the keys stay as they were.
 void WritePathBehindIndexes(const std::string& tablePath, UNSIGNED32 recno,
                             const std::string& newPathUtf8);
 

@@ -147,12 +147,18 @@ TEST_P(DirectoryNameTest, ConnectsOpensWritesAndNamesThePathWhole) {
   UNSIGNED16 nameLength = sizeof name;
   ASSERT_ACE(AdsGetTableFilename(table, name, &nameLength));
   EXPECT_EQ(file, std::string(name, nameLength));
-  char list[4096];
-  UNSIGNED32 listLength = sizeof list;
+  ADSHANDLE indexes = 0;
+  ASSERT_ACE(AdsOpenIndexesBeside(table, &indexes));
   UNSIGNED32 count = 0;
-  ASSERT_ACE(AdsGetIndexFilesBeside(table, list, &listLength, &count));
+  ASSERT_ACE(AdsGetIndexCount(indexes, &count));
   EXPECT_EQ(1u, count);
-  EXPECT_EQ(index + '\0' + "DATEI" + '\0', std::string(list, listLength));
+  nameLength = sizeof name;
+  ASSERT_ACE(AdsGetIndexName(indexes, 1, name, &nameLength));
+  EXPECT_EQ(index, std::string(name, nameLength));
+  nameLength = sizeof name;
+  ASSERT_ACE(AdsGetIndexKey(indexes, 1, name, &nameLength));
+  EXPECT_EQ("DATEI", std::string(name, nameLength));
+  ASSERT_ACE(AdsCloseIndexes(indexes));
 
   ASSERT_ACE(AdsLockRecord(table, 1));
   const UNSIGNED8 value[] = {'n', 'e', 'u'};

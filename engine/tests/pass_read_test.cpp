@@ -1,6 +1,6 @@
 // What a pass over the table reads without moving the cursor: blocks of records
 // (AdsGetRecords), the table file's path (AdsGetTableFilename) and the index files beside it
-// with their key expressions (AdsGetIndexFilesBeside).
+// with their key expressions (AdsOpenIndexesBeside, AdsGetIndexKey).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -102,7 +102,9 @@ TEST(TableFilenameTest, NamesTheFileAsFoundOnDisk) {
   EXPECT_ACE(AdsDisconnect(connection));
 }
 
-TEST(IndexFilesBesideTest, ListsTheNtxFilesWithTheirKeys) {
+// Every .ntx file beside the table is listed, in the order of the names, each with the key its
+// header holds, whatever else the file is (a header alone, another signature, text).
+TEST(IndexFilesBesideTest, ListsEveryNtxFileWithItsKey) {
   dbf_test::TempDir dir;
   const std::string path = SixRecordTable(dir);
   dbf_test::WriteNtxHeader(dir.File("b.ntx"), "UPPER(DATEI)");
@@ -114,19 +116,31 @@ TEST(IndexFilesBesideTest, ListsTheNtxFilesWithTheirKeys) {
   std::filesystem::create_directory(dir.File("verzeichnis.ntx"));
   OpenTable table(path);
   ASSERT_ACE(table.code());
-  std::string list(2048, '\0');
-  UNSIGNED32 length = static_cast<UNSIGNED32>(list.size());
+  ADSHANDLE indexes = 0;
+  ASSERT_ACE(AdsOpenIndexesBeside(table.handle(), &indexes));
   UNSIGNED32 count = 0;
-  ASSERT_ACE(AdsGetIndexFilesBeside(table.handle(), list.data(), &length, &count));
-  list.resize(length);
-  EXPECT_EQ(count, 3u);
-  EXPECT_EQ(list, std::string("A.NTX\0lastname + firstname\0", 27) + std::string("C.Ntx\0", 6) +
-                      std::string(256, 'K') + std::string(1, '\0') +
-                      std::string("b.ntx\0UPPER(DATEI)\0", 19));
-  UNSIGNED32 small = 4;
-  EXPECT_EQ(AdsGetIndexFilesBeside(table.handle(), list.data(), &small, &count),
-            AE_BUFFER_TOO_SMALL);
-  EXPECT_EQ(small, length);
+  ASSERT_ACE(AdsGetIndexCount(indexes, &count));
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"A.NTX", "lastname + firstname"},
+      {"C.Ntx", std::string(256, 'K')},
+      {"b.ntx", "UPPER(DATEI)"},
+      {"falsch.ntx", "DATEI"},
+      {"kaputt.ntx", ""}};
+  ASSERT_EQ(count, expected.size());
+  for (UNSIGNED32 i = 1; i <= count; ++i) {
+    char text[300];
+    UNSIGNED16 length = sizeof text;
+    ASSERT_ACE(AdsGetIndexName(indexes, i, text, &length));
+    EXPECT_EQ(std::string(text, length), expected[i - 1].first);
+    length = sizeof text;
+    ASSERT_ACE(AdsGetIndexKey(indexes, i, text, &length));
+    EXPECT_EQ(std::string(text, length), expected[i - 1].second);
+  }
+  char small[4];
+  UNSIGNED16 room = sizeof small;
+  EXPECT_EQ(AdsGetIndexKey(indexes, 1, small, &room), AE_BUFFER_TOO_SMALL);
+  EXPECT_EQ(room, 21);
+  ASSERT_ACE(AdsCloseIndexes(indexes));
 }
 
 }  // namespace

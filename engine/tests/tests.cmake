@@ -15,6 +15,7 @@ vellamor_test(engine_tests
     ${engine_test_dir}/lock_test.cpp
     ${engine_test_dir}/ntx_keep_test.cpp
     ${engine_test_dir}/ntx_lock_test.cpp
+    ${engine_test_dir}/ntx_other_programs_test.cpp
     ${engine_test_dir}/ntx_refusal_test.cpp
     ${engine_test_dir}/ntx_test_util.cpp
     ${engine_test_dir}/open_test.cpp

@@ -680,6 +680,7 @@ struct RebuildCase {
   int exitCode;
   std::string out;  // "DIR" stands for the table's directory
   std::string err;
+  std::vector<std::string> options = {};  // after --index-neu DIR
 };
 
 void PrintTo(const RebuildCase& c, std::ostream* os) { *os << c.name; }
@@ -705,7 +706,9 @@ TEST_P(CliRebuildTest, BuildsWhatTheToolKeepsAndNamesTheRest) {
     }
     return text;
   };
-  const ProgramResult result = RunProgram({"--index-neu", file.Directory()});
+  std::vector<std::string> arguments = {"--index-neu", file.Directory()};
+  arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+  const ProgramResult result = RunProgram(arguments);
   EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
   EXPECT_EQ(result.out, withDirectory(c.out));
   EXPECT_EQ(result.err, withDirectory(c.err));
@@ -749,8 +752,17 @@ INSTANTIATE_TEST_SUITE_P(
             1,
             "",
             "vellamor: Der Index a.ntx wurde nicht neu aufgebaut: seine Sortierfolge "
-            "(Bytefolge oder deutsche Folge) ist aus ihm nicht zu erkennen, und "
-            "Schlüssel enthalten Umlaute oder ß, die beide verschieden einordnen.\n"},
+            "(Bytefolge oder deutsche Folge) ist aus ihm nicht zu erkennen, und Schlüssel "
+            "enthalten Zeichen, die Sortierfolgen verschieden einordnen (Umlaut, ß, Akzent).\n"},
+        RebuildCase{
+            "OrderUnknownWithUmlautsNamed",
+            kSevenPaths,
+            {{"a.ntx", dbf_test::NtxOrder::kGerman}},
+            [](const RunTableFile& file) { WritePathAsAnotherProgram(file, 2, R"(C:\Büro)"); },
+            0,
+            "Der Index a.ntx ist neu aufgebaut (deutsche Sortierfolge).\n",
+            "",
+            {"--index-ordnung", "a.ntx=deutsch"}},
         RebuildCase{"NoIndex",
                     kSevenPaths,
                     {},
@@ -760,30 +772,6 @@ INSTANTIATE_TEST_SUITE_P(
                         "vellamor.dbf liegt kein Clipper-Index.\n",
                     ""}),
     [](const testing::TestParamInfo<RebuildCase>& info) { return info.param.name; });
-
-// A header alone is no index the tool keeps: the forecast and the run name it with the reason,
-// and, since its key names DATEI, that its program must rebuild it once records changed.
-TEST(CliIndexTest, TheForecastAndTheRunNameAnIndexNotKept) {
-  const RunTableFile file(dbf_test::PathTable(kSevenPaths));
-  dbf_test::WriteNtxHeader(file.Directory() + "/DATEI.NTX", "UPPER(DATEI)");
-  const dbf_test::TempDir logDir;
-  const std::string reason = "\nDie Datei " + file.Directory() + dbf_test::TempDir::kSeparator +
-                             "DATEI.NTX ist kein gültiger Clipper-Index: sie ist 1024 Bytes "
-                             "groß, kleiner als Kopf und eine Seite (2048 Bytes); da sein "
-                             "Schlüssel das Feld 'datei' nennt, ";
-  const ProgramResult forecast = RunProgram(RunArguments(file, kOld, kNew, {"--probelauf"}));
-  EXPECT_EQ(forecast.exitCode, 0) << forecast.err;
-  EXPECT_TRUE(forecast.out.ends_with("kein Protokoll." + reason +
-                                     "müsste ihn das Programm, dem er gehört, nach einem Lauf "
-                                     "neu aufbauen.\n"))
-      << forecast.out;
-  const ProgramResult run =
-      RunProgram(RunArguments(file, kOld, kNew, {"--protokoll", logDir.File("p.csv")}));
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_TRUE(run.out.ends_with("Protokoll: " + logDir.File("p.csv") + reason +
-                                "muss ihn das Programm, dem er gehört, neu aufbauen.\n"))
-      << run.out;
-}
 
 // --- One run at a time ------------------------------------------------------------------------
 

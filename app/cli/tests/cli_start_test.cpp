@@ -25,7 +25,8 @@ TEST(CliStartTest, HelpListsEveryOptionAndTheExitCodesInGerman) {
        {"--verzeichnis VERZ", "--alt TEXT", "--neu TEXT", "--ab SATZ", "--probelauf",
         "--protokoll DATEI", "--rueckgaengig DATEI", "--index-neu VERZ", "--help", "--version",
         "Rückgabewerte:", "\n  0  erfolgreich", "\n  1  Fehler", "\n  2  Lauf abgelehnt",
-        "\n  3  beim Zurücknehmen", "Satz 17: C:\\Daten\\a.pdf -> D:\\Ablage\\a.pdf"}) {
+        "\n  3  beim Zurücknehmen", "\n  4  Lauf abgelehnt, weil ein Index", "--index-lassen NAME",
+        "--index-ordnung ORDNUNG", "Satz 17: C:\\Daten\\a.pdf -> D:\\Ablage\\a.pdf"}) {
     EXPECT_NE(result.out.find(shown), std::string::npos) << shown;
   }
 }
@@ -125,14 +126,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "--protokoll passt nicht zu --probelauf: ein Probelauf schreibt nichts"},
         RefusedCase{"UndoWithRunOptions",
                     {"--rueckgaengig", "/tmp/p.csv", "--alt", "C:"},
-                    "--rueckgaengig steht allein, ohne andere Optionen"},
+                    "--rueckgaengig nimmt nur --index, --index-lassen und --index-ordnung an, "
+                    "keine anderen Optionen"},
         RefusedCase{"MissingIndexDirectory", {"--index-neu"}, "--index-neu erwartet einen Wert"},
         RefusedCase{"RebuildWithRunOptions",
                     {"--verzeichnis", "/tmp", "--index-neu", "/tmp"},
-                    "--index-neu steht allein, ohne andere Optionen"},
+                    "--index-neu nimmt nur --index und --index-ordnung an, keine anderen "
+                    "Optionen"},
+        RefusedCase{"RebuildLeavingAnIndex",
+                    {"--index-neu", "/tmp", "--index-lassen", "a.ntx"},
+                    "--index-neu nimmt nur --index und --index-ordnung an, keine anderen "
+                    "Optionen"},
         RefusedCase{"RebuildWithUndo",
                     {"--index-neu", "/tmp", "--rueckgaengig", "/tmp/p.csv"},
-                    "--rueckgaengig steht allein, ohne andere Optionen"}),
+                    "--rueckgaengig nimmt nur --index, --index-lassen und --index-ordnung an, "
+                    "keine anderen Optionen"},
+        RefusedCase{"OrderThatIsNone", RunWith({"--index-ordnung", "a.ntx=französisch"}),
+                    "--index-ordnung erwartet deutsch, bytes, NAME=deutsch oder NAME=bytes, "
+                    "nicht \"a.ntx=französisch\""},
+        RefusedCase{"IndexOptionWithoutItsValue", RunWith({"--index"}),
+                    "--index erwartet einen Wert"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 #ifndef _WIN32  // Windows hands the arguments over in UTF-16, which holds no such bytes

@@ -82,7 +82,7 @@ void RunCutShortThenUndo(PowerCutLogFiles& files, int tableWrites) {
     return;
   }
   std::ostringstream out;
-  EXPECT_EQ(UndoFromLog(log, out), 0) << out.str();
+  EXPECT_EQ(UndoFromLog(log, {}, out), 0) << out.str();
   const dbf_test::ReadTable after = dbf_test::ReadWithIndependentReader(file.Path());
   ASSERT_EQ(after.records.size(), file.Before().records.size());
   for (std::size_t i = 0; i < after.records.size(); ++i) {

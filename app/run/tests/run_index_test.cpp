@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ace.h"
+#include "ace_testing.h"
 #include "index_command.h"
 #include "path_run.h"
 #include "run_fixture.h"
@@ -97,31 +98,49 @@ class IndexedDirectory {
     RunSummary summary;
     std::string error;  // empty when the run finished
   };
-  // The run from the first record with its own log (Log(n)).
+  // The run from the first record with its own log (Log(n)); a run refused for its indexes
+  // has the refusal's text as its error, beginning with "refused: ".
   Outcome Run(const std::string& oldText, const std::string& newText, int n = 1,
-              std::function<void(int)> between = {}) {
+              std::function<void(int)> between = {}, const TIndexChoices& choices = {}) {
     TableOpener components;
     components.OpenTable(file_.Directory());
     BetweenListener listener(std::move(between));
     Outcome outcome;
     try {
       outcome.summary = RunPathRewrite(*components.table, RunTexts{oldText, newText},
-                                       RunOptions{Log(n), nullptr}, listener);
+                                       RunOptions{Log(n), nullptr, choices}, listener);
+    } catch (const EIndexesNotKept& refused) {
+      outcome.error = "refused: " + DescribeIndexRefusal(refused);
     } catch (const Exception& e) {
       outcome.error = e.Message();
     }
     return outcome;
   }
-  // The undo's printed lines, and its exit code in *code.
-  std::string Undo(int n, int* code = nullptr) {
+  Outcome Run(const std::string& oldText, const std::string& newText, int n,
+              const TIndexChoices& choices) {
+    return Run(oldText, newText, n, {}, choices);
+  }
+  // The undo's printed lines, and its exit code in *code ("refused: ..." and 4 when refused
+  // for its indexes).
+  std::string Undo(int n, int* code = nullptr, const TIndexChoices& choices = {}) {
     std::ostringstream out;
-    const int exit = UndoFromLog(Log(n), out);
+    int exit = 0;
+    try {
+      exit = UndoFromLog(Log(n), choices, out);
+    } catch (const EIndexesNotKept& refused) {
+      exit = 4;
+      out << "refused: " << DescribeIndexRefusal(refused);
+    }
     if (code != nullptr) *code = exit;
     return out.str();
   }
-  std::string Rebuild() {
+  std::string Rebuild(const TIndexChoices& choices = {}) {
     std::ostringstream out;
-    RebuildIndexesFromCommandLine(file_.Directory(), out);
+    try {
+      RebuildIndexesFromCommandLine(file_.Directory(), choices, out);
+    } catch (const Exception& e) {
+      out << "failed: " << e.Message();
+    }
     return out.str();
   }
   std::string Verdict(NtxOrder order, const std::string& name = "pfad.ntx") const {
@@ -205,20 +224,24 @@ INSTANTIATE_TEST_SUITE_P(Forms, IndexFormTest, testing::ValuesIn(FormCases()),
 // --- Indexes not kept ---------------------------------------------------------------------------
 
 // What makes an index one the tool does not keep: bytes of its header, written over a sound
-// index, or another program's change of the table that the index does not follow.
+// index, or another program's change of the table that the index does not follow. An index of
+// the table whose key names DATEI refuses the run before anything is written; left by the
+// user's choice (--index-lassen), it stays byte for byte and is named, and the run keeps the
+// sound index beside it. One whose key does not name DATEI is only named.
 struct NotKeptCase {
   const char* name;
   const char* expression;
   std::vector<std::pair<std::size_t, std::string>> header;  // offset, bytes
   bool behindItsTable;
-  const char* reason;
+  std::string reason;  // why it is not kept: as the refusal says it, or the report
+  bool refuses;        // its key names DATEI
 };
 
 void PrintTo(const NotKeptCase& c, std::ostream* os) { *os << c.name; }
 
 class IndexNotKeptTest : public testing::TestWithParam<NotKeptCase> {};
 
-TEST_P(IndexNotKeptTest, StaysByteForByteAndIsNamedWithItsReason) {
+TEST_P(IndexNotKeptTest, RefusesTheRunOrStaysByteForByteWhenLeftAndIsNamed) {
   const NotKeptCase& c = GetParam();
   IndexedDirectory dir;
   dbf_test::WriteNtxIndependently(dir.Index("a.ntx"), dir.Table(), c.expression, NtxOrder::kGerman);
@@ -229,11 +252,31 @@ TEST_P(IndexNotKeptTest, StaysByteForByteAndIsNamedWithItsReason) {
   // A sound index beside it, of the table as it now stands.
   dbf_test::WriteNtxIndependently(dir.Index("b.ntx"), dir.Table(), "UPPER(DATEI)",
                                   NtxOrder::kGerman);
+  const std::string table = dbf_test::ReadFileBytes(dir.Table());
+  const std::string sound = dbf_test::ReadFileBytes(dir.Index("b.ntx"));
 
-  const IndexedDirectory::Outcome run = dir.Run("C:\\Daten\\Büro", "D:\\Ablage");
+  if (c.refuses) {
+    const IndexedDirectory::Outcome refused = dir.Run("C:\\Daten\\Büro", "D:\\Ablage");
+    EXPECT_THAT(refused.error, StartsWith("refused: Abgelehnt, nichts geschrieben:\nDer Index "
+                                          "a.ntx kann nicht gepflegt werden: "));
+    EXPECT_THAT(refused.error, HasSubstr("kann nicht gepflegt werden: " + c.reason));
+    EXPECT_THAT(refused.error, HasSubstr("--index-lassen"));
+    EXPECT_EQ(dbf_test::ReadFileBytes(dir.Table()), table);
+    EXPECT_EQ(dbf_test::ReadFileBytes(dir.Index("b.ntx")), sound);
+    EXPECT_FALSE(std::filesystem::exists(dir.Log(1))) << "a log of a run that wrote nothing";
+  }
+  const IndexedDirectory::Outcome run =
+      dir.Run("C:\\Daten\\Büro", "D:\\Ablage", 1,
+              c.refuses ? TIndexChoices{{}, {"a.ntx"}, {}} : TIndexChoices{});
   ASSERT_EQ(run.error, "");
   const std::string report = DescribeSummary(run.summary);
-  EXPECT_THAT(report, HasSubstr(c.reason));
+  if (c.refuses) {
+    EXPECT_THAT(report, HasSubstr("\nDer Index a.ntx bleibt, wie er ist (so gewählt); da sein "
+                                  "Schlüssel das Feld 'DATEI' nennt, muss ihn das Programm, dem er "
+                                  "gehört, neu aufbauen."));
+  } else {
+    EXPECT_THAT(report, HasSubstr(c.reason));
+  }
   EXPECT_THAT(report, HasSubstr("\nDer Index b.ntx ist gepflegt (deutsche Sortierfolge)."));
   EXPECT_EQ(dbf_test::ReadFileBytes(dir.Index("a.ntx")), bytes) << "an index not kept was written";
   EXPECT_THAT(dir.Verdict(NtxOrder::kGerman, "b.ntx"), StartsWith(Sound(kRecords)));
@@ -244,40 +287,59 @@ const NotKeptCase kNotKeptCases[] = {
      "UPPER(DATEI)",
      {{278, std::string(1, '\1')}},
      false,
-     "a.ntx wird nicht gepflegt: er ist eindeutig (UNIQUE)"},
+     "er ist eindeutig (UNIQUE)",
+     true},
+    {"UniqueOnAnotherField",
+     "NAME",
+     {{278, std::string(1, '\1')}},
+     false,
+     "a.ntx wird nicht gepflegt: er ist eindeutig (UNIQUE)",
+     false},
     {"Descending",
      "UPPER(DATEI)",
      {{280, std::string(1, '\1')}},
      false,
-     "a.ntx wird nicht gepflegt: er ist absteigend (DESCEND)"},
+     "er ist absteigend (DESCEND)",
+     true},
     {"ForCondition",
      "UPPER(DATEI)",
      {{282, std::string("!DELETED()\0", 11)}},
      false,
-     "a.ntx wird nicht gepflegt: er hat die FOR-Bedingung"},
+     "er hat die FOR-Bedingung „!DELETED()“",
+     true},
     {"KeyOfAnotherFunction",
      "UPPER(DATEI)",
      {{22, std::string("TRIM(DATEI)\0", 12)}},
      false,
-     "a.ntx wird nicht gepflegt"},
+     "Den Schlüsselausdruck „TRIM(DATEI)“ wertet das Werkzeug nicht aus",
+     true},
     {"DamagedHeader",
      "UPPER(DATEI)",
      {{4, std::string("\xFF\xFF\xFF\x7F", 4)}},
      false,
-     "a.ntx ist kein gültiger Clipper-Index"},
+     "sie ist kein gültiger Clipper-Index: die Wurzelseite",
+     true},
+    {"AnotherLockScheme",
+     "UPPER(DATEI)",
+     {{0, std::string("\x16", 1)}},
+     false,
+     "sie ist kein gültiger Clipper-Index: die Kennung 0x0016",
+     true},
     {"BehindItsTable",
      "UPPER(DATEI)",
      {},
      true,
-     "Der Index a.ntx passt nicht zur Tabelle: der Schlüssel von Satz 7"},
+     "er passt nicht zur Tabelle: der Schlüssel von Satz 7",
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, IndexNotKeptTest, testing::ValuesIn(kNotKeptCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // An index whose keys fit both orders (no umlaut in any) cannot take a key with an umlaut: the
-// plan drops it before the first write, and it stays byte for byte.
-TEST(IndexOrderUnknownTest, ANewKeyWithAnUmlautLeavesTheIndexAsItWas) {
+// plan finds it before the first write, the run is refused with the order to name, and named,
+// the index is kept in it.
+TEST(IndexOrderUnknownTest, ANewKeyWithAnUmlautNeedsItsOrderNamed) {
   std::vector<std::string> paths;
   for (int n = 1; n <= 500; ++n) paths.push_back("C:\\Daten\\Akte " + std::to_string(n));
   IndexedDirectory dir(paths);
@@ -285,36 +347,99 @@ TEST(IndexOrderUnknownTest, ANewKeyWithAnUmlautLeavesTheIndexAsItWas) {
   ASSERT_EQ(dir.Run("C:\\Daten\\Akte 1", "C:\\Daten\\Ablage 1").error, "");
   EXPECT_THAT(dir.Verdict(NtxOrder::kGerman), StartsWith(Sound(500)));
   const std::string before = dbf_test::ReadFileBytes(dir.Index());
-  const IndexedDirectory::Outcome run = dir.Run("C:\\Daten\\Akte", "C:\\Daten\\Büro", 2);
+  const IndexedDirectory::Outcome refused = dir.Run("C:\\Daten\\Akte", "C:\\Daten\\Büro", 2);
+  EXPECT_THAT(refused.error, HasSubstr("Der Index pfad.ntx kann nicht gepflegt werden: seine "
+                                       "Sortierfolge ist aus seinen Schlüsseln nicht zu erkennen"));
+  EXPECT_THAT(refused.error, HasSubstr("--index-ordnung NAME=deutsch"));
+  EXPECT_EQ(dbf_test::ReadFileBytes(dir.Index()), before);
+  const IndexedDirectory::Outcome run = dir.Run("C:\\Daten\\Akte", "C:\\Daten\\Büro", 2,
+                                                {{}, {}, {{"pfad.ntx", TIndexOrder::German}}});
   ASSERT_EQ(run.error, "");
   EXPECT_THAT(DescribeSummary(run.summary),
-              HasSubstr("\nDer Index pfad.ntx wird nicht gepflegt: seine Schlüssel passen zur "
-                        "Bytefolge wie zur deutschen Folge"));
-  EXPECT_EQ(dbf_test::ReadFileBytes(dir.Index()), before);
+              testing::EndsWith("\nDer Index pfad.ntx ist gepflegt (deutsche Sortierfolge)."));
+  EXPECT_THAT(dir.Verdict(NtxOrder::kGerman), StartsWith(Sound(500)));
+}
+
+// Keys that only the moved records showed in the German order: once the run moved them, the
+// index's keys show no order. The log names the one the run kept it in, and the undo keeps the
+// index in it; from a log without that line (one written by hand, say) the undo needs it named,
+// and the rebuild of keys without umlauts none.
+TEST(IndexOrderUnknownTest, AnUndoAfterTheOrdersOnlyWitnessesMovedKeepsTheOrderOfItsLog) {
+  std::vector<std::string> paths;
+  for (int n = 1; n <= 400; ++n) {
+    paths.push_back((n % 10 == 0 ? "C:\\Daten\\Ärzte " : "C:\\Daten\\Bau ") + std::to_string(n));
+  }
+  IndexedDirectory dir(paths);
+  dbf_test::WriteNtxIndependently(dir.Index(), dir.Table(), "UPPER(DATEI)", NtxOrder::kGerman);
+  const IndexedDirectory::Outcome run = dir.Run("C:\\Daten\\Ä", "C:\\Daten\\C");
+  ASSERT_EQ(run.error, "");
+  EXPECT_THAT(DescribeSummary(run.summary),
+              testing::EndsWith("\nDer Index pfad.ntx ist gepflegt (deutsche Sortierfolge)."));
+  const std::string log = dbf_test::ReadFileBytes(dir.Log(1));
+  const std::size_t indexLine = log.find(";Index;");
+  ASSERT_NE(indexLine, std::string::npos) << log;
+  ASSERT_THAT(log.substr(indexLine), StartsWith(";Index;" + dir.Table() + ";;pfad.ntx;deutsch\r\n"));
+  const std::size_t lineStart = log.rfind('\n', indexLine) + 1;
+  std::string unnamed = log;
+  unnamed.erase(lineStart, log.find('\n', indexLine) + 1 - lineStart);
+  dbf_test::WriteFileBytes(dir.Log(2), unnamed);
+
+  int code = -1;
+  const std::string refused = dir.Undo(2, &code);
+  EXPECT_EQ(code, 4) << refused;
+  EXPECT_THAT(refused, HasSubstr("Sortierfolge ist aus seinen Schlüsseln nicht zu erkennen"));
+  EXPECT_THAT(dir.Rebuild(), HasSubstr("Der Index pfad.ntx ist neu aufgebaut."))
+      << "keys without umlauts need no order";
+  const std::string undo = dir.Undo(1, &code);
+  EXPECT_EQ(code, 0) << undo;
+  EXPECT_THAT(undo,
+              testing::EndsWith("Der Index pfad.ntx ist gepflegt (deutsche Sortierfolge).\n"));
+  EXPECT_THAT(dir.Verdict(NtxOrder::kGerman), StartsWith(Sound(400)));
+  const TIndexChoices german{{}, {}, {{"", TIndexOrder::German}}};
+  EXPECT_EQ(dir.Rebuild(german), "Der Index pfad.ntx ist neu aufgebaut (deutsche Sortierfolge).\n");
+  EXPECT_THAT(dir.Verdict(NtxOrder::kGerman), StartsWith(Sound(400)));
 }
 
 // --- Behind its table, and the repair -------------------------------------------------------
 
 // A change the index did not follow (a killed run, another program) is found by the next run or
-// undo, which names the repair; after --index-neu the index is sound and kept again.
+// undo, which is refused naming the repair; after --index-neu the index is sound and kept again.
 TEST(IndexRepairTest, TheNextRunOrUndoNamesAnIndexBehindAndTheRebuildMendsIt) {
   IndexedDirectory dir;
   dbf_test::WriteNtxIndependently(dir.Index(), dir.Table(), "UPPER(DATEI)", NtxOrder::kGerman);
   ASSERT_EQ(dir.Run("C:\\Daten\\Büro", "D:\\Ablage").error, "");
   WritePathAsAnotherProgram(dir.File(), 12, "E:\\anders\\12.pdf");
-  const std::string repair = "; neu aufbauen lässt er sich auch mit vellamor --index-neu \"" +
-                             dir.File().Directory() + "\".";
   int code = -1;
   const std::string undo = dir.Undo(1, &code);
-  EXPECT_THAT(undo, HasSubstr("\nDer Index pfad.ntx passt nicht zur Tabelle: "));
-  EXPECT_THAT(undo, testing::EndsWith(repair + "\n"));
+  EXPECT_EQ(code, 4);
+  EXPECT_THAT(undo, HasSubstr("\nDer Index pfad.ntx kann nicht gepflegt werden: er passt nicht "
+                              "zur Tabelle: "));
+  EXPECT_THAT(dir.Run("C:\\Daten\\Ärzte", "A:\\Ärzte", 2).error,
+              HasSubstr("pfad.ntx kann nicht gepflegt werden"));
   EXPECT_EQ(dir.Rebuild(), "Der Index pfad.ntx ist neu aufgebaut (deutsche Sortierfolge).\n");
   EXPECT_THAT(dir.Verdict(NtxOrder::kGerman), StartsWith(Sound(kRecords)));
+  EXPECT_EQ(dir.Undo(1, &code).find("refused"), std::string::npos);
+  EXPECT_EQ(code, 3) << "record 12 was changed since the run";
   const IndexedDirectory::Outcome run = dir.Run("C:\\Daten\\Ärzte", "A:\\Ärzte", 2);
   ASSERT_EQ(run.error, "");
   EXPECT_THAT(DescribeSummary(run.summary),
               testing::EndsWith("\nDer Index pfad.ntx ist gepflegt (deutsche Sortierfolge)."));
   EXPECT_THAT(dir.Verdict(NtxOrder::kGerman), StartsWith(Sound(kRecords)));
+}
+
+// The index's last flush fails (a full disk): the run stops, and what it says of the index is
+// that it is not kept and how to build it anew, not that it is kept.
+TEST(IndexWriteFailureTest, AnIndexWhoseWriteFailedIsNamedNotKept) {
+  IndexedDirectory dir;
+  dbf_test::WriteNtxIndependently(dir.Index(), dir.Table(), "UPPER(DATEI)", NtxOrder::kGerman);
+  // The table's flush goes through, the index's after it does not.
+  AceTestingFailAfter(ACE_TESTING_SYNC, 1, ENOSPC);
+  const IndexedDirectory::Outcome run = dir.Run("C:\\Daten\\Büro", "D:\\Ablage");
+  AceTestingClearFaults();
+  EXPECT_THAT(run.error, HasSubstr("pfad.ntx"));
+  EXPECT_THAT(run.error, HasSubstr("\nDer Lauf hat angehalten, nachdem er "));
+  EXPECT_THAT(run.error, testing::Not(HasSubstr("ist gepflegt")));
+  EXPECT_THAT(run.error, HasSubstr("neu aufbauen lässt er sich auch mit vellamor --index-neu"));
 }
 
 // The user's new row, pending when the run starts, is saved as a new record: its key goes in.
@@ -434,23 +559,13 @@ int OtherProgramMain(const std::string& tablePath, const std::string& indexPath)
       UNSIGNED32 recno = 0;
       std::string path;
       words >> recno >> path;
-      UNSIGNED32 length = 0;
-      AdsGetRecordLength(table, &length);
-      std::vector<UNSIGNED8> before(length);
-      std::vector<UNSIGNED8> after(length);
-      UNSIGNED32 code = AdsLockIndexes(indexes);
-      if (code == AE_SUCCESS) code = AdsGotoRecord(table, recno);
+      UNSIGNED32 code = AdsGotoRecord(table, recno);
       if (code == AE_SUCCESS) code = AdsLockRecord(table, recno);
-      if (code == AE_SUCCESS) code = AdsGetRecord(table, before.data(), &length);
       if (code == AE_SUCCESS) {
         code = AdsSetField(table, 2, reinterpret_cast<const UNSIGNED8*>(path.data()),
                            static_cast<UNSIGNED32>(path.size()));
       }
-      if (code == AE_SUCCESS) code = AdsGetRecord(table, after.data(), &length);
       if (code == AE_SUCCESS) code = AdsWriteRecord(table);
-      if (code == AE_SUCCESS) {
-        code = AdsReplaceIndexKeys(indexes, recno, before.data(), after.data(), length);
-      }
       AdsUnlockRecord(table, recno);
       const UNSIGNED32 written = AdsWriteIndexes(indexes);
       if (code == AE_SUCCESS) code = written;

@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PathRuleTest,
                                   (std::get<1>(info.param) == TAdsCharType::OEM ? "Oem" : "Ansi");
                          });
 
-// An index key names the path field as a whole word, in any letter case.
+// An index key names a field (here the path field) as a whole word, in any letter case.
 struct KeyCase {
   const char* name;
   std::string key;
@@ -151,7 +151,7 @@ struct KeyCase {
 class IndexKeyTest : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(IndexKeyTest, NamesThePathFieldOrNot) {
-  EXPECT_EQ(KeyNamesPathField(GetParam().key), GetParam().namesPathField);
+  EXPECT_EQ(KeyNamesField(GetParam().key, "datei"), GetParam().namesPathField);
 }
 
 const KeyCase kKeyCases[] = {
@@ -243,9 +243,11 @@ const SummaryCase kSummaryCases[] = {
      "\nProtokoll: /l.csv"},
     {"Indexes",
      Summary(2, 2, "/l.csv",
-             {{"DATEI.NTX", "UPPER(DATEI)", TIndexState::Kept, TIndexOrder::German, ""},
+             {{"DATEI.NTX", "UPPER(DATEI)", TIndexState::Kept, TIndexOrder::German, "",
+               TIndexOwner::Table, false, ""},
               {"NAME.NTX", "NAME", TIndexState::NotKept, TIndexOrder::Unknown,
-               "Der Index NAME.NTX wird nicht gepflegt: er ist eindeutig (UNIQUE)"}}),
+               "Der Index NAME.NTX wird nicht gepflegt: er ist eindeutig (UNIQUE)",
+               TIndexOwner::Unknown, false, ""}}),
      "2 von 2 Datensätzen geändert.\nProtokoll: /l.csv\n"
      "Der Index DATEI.NTX ist gepflegt (deutsche Sortierfolge).\n"
      "Der Index NAME.NTX wird nicht gepflegt: er ist eindeutig (UNIQUE)."},
@@ -274,17 +276,32 @@ TEST(DescribeIndexesTest, NoIndexNoLine) {
   EXPECT_EQ(DescribeIndexes(Indexes({}), true, IndexTense::kDone), "");
 }
 
-const TIndexInfo kKept{"p.ntx", "UPPER(DATEI)", TIndexState::Kept, TIndexOrder::Bytes, ""};
-const TIndexInfo kKeptOrderUnknown{"p.ntx", "DATEI", TIndexState::Kept, TIndexOrder::Unknown, ""};
-const TIndexInfo kUniqueOnPath{"u.ntx", "LEFT(DATEI,10)", TIndexState::NotKept,
-                               TIndexOrder::Unknown, "Der Index u.ntx wird nicht gepflegt: x"};
-const TIndexInfo kUniqueElsewhere{"n.ntx", "DATEINAME", TIndexState::NotKept, TIndexOrder::Unknown,
-                                  "Der Index n.ntx wird nicht gepflegt: x"};
-const TIndexInfo kBehind{"b.ntx", "UPPER(DATEI)", TIndexState::Behind, TIndexOrder::Unknown,
-                         "Der Index b.ntx passt nicht zur Tabelle: y; das Programm, dem er "
-                         "gehört, muss ihn neu aufbauen"};
-const TIndexInfo kBroken{"k.ntx", "", TIndexState::NotKept, TIndexOrder::Unknown,
-                         "Die Datei /daten/k.ntx ist kein gültiger Clipper-Index: z."};
+TIndexInfo Info(const char* file, const char* key, TIndexState state, const char* reason,
+                TIndexOwner owner = TIndexOwner::Table, TIndexOrder order = TIndexOrder::Unknown) {
+  return {file, key, state, order, reason, owner, false, ""};
+}
+
+const TIndexInfo kKept =
+    Info("p.ntx", "UPPER(DATEI)", TIndexState::Kept, "", TIndexOwner::Table, TIndexOrder::Bytes);
+const TIndexInfo kKeptOrderUnknown = Info("p.ntx", "DATEI", TIndexState::Kept, "");
+const TIndexInfo kUniqueOnPath =
+    Info("u.ntx", "LEFT(DATEI,10)", TIndexState::NotKept, "Der Index u.ntx wird nicht gepflegt: x",
+         TIndexOwner::Unknown);
+const TIndexInfo kUniqueElsewhere =
+    Info("n.ntx", "DATEINAME", TIndexState::NotKept, "Der Index n.ntx wird nicht gepflegt: x",
+         TIndexOwner::Unknown);
+const TIndexInfo kOtherTables =
+    Info("a.ntx", "UPPER(DATEI)", TIndexState::NotKept,
+         "Der Index a.ntx wird nicht gepflegt: er gehört zu a.dbf", TIndexOwner::OtherTable);
+const TIndexInfo kBehind = Info("b.ntx", "UPPER(DATEI)", TIndexState::Behind,
+                                "Der Index b.ntx passt nicht zur Tabelle: y; das Programm, dem er "
+                                "gehört, muss ihn neu aufbauen");
+const TIndexInfo kBehindOwnerUnknown =
+    Info("b.ntx", "UPPER(DATEI)", TIndexState::Behind, "Der Index b.ntx passt nicht zur Tabelle: y",
+         TIndexOwner::Unknown);
+const TIndexInfo kBroken =
+    Info("k.ntx", "", TIndexState::NotKept,
+         "Die Datei /daten/k.ntx ist kein gültiger Clipper-Index: z.", TIndexOwner::Unknown);
 
 const IndexLineCase kIndexLineCases[] = {
     {"KeptAfterTheRun", kKept, true, IndexTense::kDone,
@@ -303,10 +320,16 @@ const IndexLineCase kIndexLineCases[] = {
      "Der Index u.ntx wird nicht gepflegt: x."},
     {"NotKeptElsewhere", kUniqueElsewhere, true, IndexTense::kDone,
      "Der Index n.ntx wird nicht gepflegt: x."},
+    {"AnotherTablesIsNotToBeRebuiltHere", kOtherTables, true, IndexTense::kDone,
+     "Der Index a.ntx wird nicht gepflegt: er gehört zu a.dbf."},
     {"BehindWithTheRepair", kBehind, true, IndexTense::kDone,
      "Der Index b.ntx passt nicht zur Tabelle: y; das Programm, dem er gehört, muss ihn neu "
      "aufbauen; neu aufbauen lässt er sich auch mit vellamor --index-neu \"" +
          kDataDirectory + "\"."},
+    {"BehindPerhapsAnotherTablesTheRepairNamesIt", kBehindOwnerUnknown, true, IndexTense::kDone,
+     "Der Index b.ntx passt nicht zur Tabelle: y; neu aufbauen lässt er sich auch mit vellamor "
+     "--index-neu \"" +
+         kDataDirectory + "\" --index b.ntx."},
     {"BrokenEndsOnce", kBroken, true, IndexTense::kForecast,
      "Die Datei /daten/k.ntx ist kein gültiger Clipper-Index: z."},
 };

@@ -3,9 +3,10 @@
 // done, at its end with the end-of-table flag set once the walk was done, and a further run from
 // there (the window's next click) does the rest. The stops: a record lock another program holds,
 // the log's disk full in the first stretch and in a later one, an index write refused at the end
-// of a batch, a later stretch's plan refused (another program stored a path that the field cannot
-// take), and a read refused anywhere after the last record was saved (the passes for late
-// changes, the final reload). The files are read by the independent reader.
+// of a batch (the index rebuilt before the resume), a later stretch's plan refused (another
+// program stored a path that the field cannot take), and a read refused anywhere after the last
+// record was saved (the passes for late changes, the final reload). The files are read by the
+// independent reader.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -167,9 +168,10 @@ const StopCase kStopCases[] = {
      [](const RunTableFile&) { return LogFullAt(200); }},
     {"TheLogsDiskFullInALaterStretch", kStretches, true, false, kLogFull,
      [](const RunTableFile&) { return LogFullAt(std::size_t{12} << 20); }},
-    // The batch's pages are written right after the write of its last record.
+    // The index is behind its table after the stop, and a run would be refused: the user has it
+    // rebuilt (vellamor --index-neu) before the next click.
     {"AnIndexWriteRefused", kBatches, false, true, "vellamor: ",
-     [](const RunTableFile&) {
+     [](const RunTableFile& file) {
        auto writesBefore = std::make_shared<std::uint32_t>(0);
        return Stop{[writesBefore](std::uint32_t saved) {
                      if (saved == 998) *writesBefore = AceTestingCallsMade(ACE_TESTING_WRITE);
@@ -178,7 +180,11 @@ const StopCase kStopCases[] = {
                          AceTestingCallsMade(ACE_TESTING_WRITE) - *writesBefore;
                      AceTestingFailAfter(ACE_TESTING_WRITE, perRecord, EIO);
                    },
-                   {},
+                   [&file] {
+                     TableOpener rebuilder;
+                     rebuilder.OpenTable(file.Directory());
+                     ASSERT_TRUE(rebuilder.table->Indexes().Rebuild());
+                   },
                    nullptr};
      }},
     {"ALaterStretchsPlanRefused", kStretches, true, false,

@@ -1,5 +1,9 @@
 // The rewrite run through the real window: "Prüfung" and "Starten" clicked, texts typed and the
 // grid used with QTest, the boxes answered; the independent reader checks the file after each case.
+// Its parts: the window and the user's steps (RunWindow); one click of "Starten" after the user
+// prepared the window, as a table of cases; a path stored NUL-terminated; a stop and the click
+// that resumes; what the window shows around the run; the indexes beside the table (the grid's
+// saves keep them, and the run and the save ask before they would leave one behind).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -119,15 +123,19 @@ class RunWindow {
     QTest::keySequence(box, QKeySequence::Paste);
   }
   // Clicks "Starten" and returns the texts of the boxes it brought up, each answered with OK.
-  std::vector<std::string> Start() {
-    ModalAnswerer answerer;
+  std::vector<std::string> Start() { return TextsOf(StartAnswering({"OK"})); }
+  // The same, the boxes answered in turn with the buttons `answers` (the last for those after
+  // it); the boxes as seen.
+  std::vector<SeenModal> StartAnswering(const QStringList& answers) {
+    ModalAnswerer answerer(answers);
     QTest::mouseClick(form_.startButton, Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "busy cursor left on";
+    for (const SeenModal& box : answerer.Seen()) EXPECT_EQ(box.caption, Application->Title());
+    return answerer.Seen();
+  }
+  static std::vector<std::string> TextsOf(const std::vector<SeenModal>& boxes) {
     std::vector<std::string> texts;
-    for (const SeenModal& box : answerer.Seen()) {
-      EXPECT_EQ(box.caption, Application->Title());
-      texts.push_back(box.text.toStdString());
-    }
+    for (const SeenModal& box : boxes) texts.push_back(box.text.toStdString());
     return texts;
   }
 
@@ -536,6 +544,146 @@ TEST(RunWindowReportTest, BoxesReportEachIndex) {
                                               dbf_test::NtxOrder::kBytes),
               testing::StartsWith("ok 7 "));
   EXPECT_EQ(dbf_test::ReadFileBytes(dir + "/NAME.NTX").size(), 1024u);
+}
+
+// --- The indexes beside the table ------------------------------------------------------------
+
+std::string Verdict(const RunWindow& window, dbf_test::NtxOrder order) {
+  return dbf_test::CheckNtxIndependently(window.File().Directory() + "/pfad.ntx",
+                                         window.File().Path(), order);
+}
+
+// The grid's saves keep the index as the run does: an edited path, a new record, a deletion.
+TEST(RunWindowIndexTest, TheGridsEditsNewRecordsAndDeletionsKeepTheIndex) {
+  RunWindow window(kSevenPaths);
+  dbf_test::WriteNtxIndependently(window.File().Directory() + "/pfad.ntx", window.File().Path(),
+                                  "UPPER(DATEI)", dbf_test::NtxOrder::kBytes);
+  window.Check();
+  QLineEdit* editor = window.PasteIntoCell(2, "datei", R"(C:\Daten\2.docx)");
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_Down);
+  EXPECT_EQ(window.Table().State(), TDataSetState::dsBrowse);
+  window.ClickCell(7, "datei");
+  QTest::keyClick(window.Form().recordGrid, Qt::Key_Down);
+  ASSERT_EQ(window.Table().State(), TDataSetState::dsInsert);
+  window.TypeIntoOpenCell(R"(A:\neu)");
+  QTest::keyClick(window.Form().focusWidget(), Qt::Key_Up);
+  EXPECT_EQ(window.Table().RecordCount(), 8u);
+  window.ClickCell(3, "datei");
+  {
+    ModalAnswerer confirm;
+    QTest::keyClick(window.Form().recordGrid, Qt::Key_Delete, Qt::ControlModifier);
+  }
+  EXPECT_TRUE(window.Table().IsDeletedAt(3));
+  window.Table().Indexes().Flush();
+  EXPECT_THAT(Verdict(window, dbf_test::NtxOrder::kBytes), StartsWith("ok 8 "));
+}
+
+// A save of the grid that would leave an index of the table behind asks (default "Nein"); no
+// leaves the user's edit in the cell and the file as it was, yes saves and leaves the index.
+TEST(RunWindowIndexTest, ASaveThatWouldLeaveTheIndexBehindAsksAndNoKeepsTheEdit) {
+  RunWindow window(kSevenPaths);
+  const std::string index = window.File().Directory() + "/pfad.ntx";
+  dbf_test::WriteNtxIndependently(index, window.File().Path(), "UPPER(DATEI)",
+                                  dbf_test::NtxOrder::kBytes);
+  WritePathAsAnotherProgram(window.File(), 5, R"(C:\Anders\5)");
+  const std::string table = dbf_test::ReadFileBytes(window.File().Path());
+  const std::string before = dbf_test::ReadFileBytes(index);
+  window.Check();
+  QLineEdit* editor = window.PasteIntoCell(2, "datei", R"(C:\Daten\2.docx)");
+  ASSERT_NE(editor, nullptr);
+  {
+    ModalAnswerer no(QStringLiteral("Nein"));
+    QTest::keyClick(editor, Qt::Key_Down);
+    ASSERT_EQ(no.Seen().size(), 1u);
+    EXPECT_THAT(no.Seen()[0].text.toStdString(),
+                StartsWith("Der Index pfad.ntx kann nicht gepflegt werden: er passt nicht zur "
+                           "Tabelle: der Schlüssel von Satz 5"));
+    EXPECT_THAT(no.Seen()[0].text.toStdString(),
+                testing::EndsWith("\n\nTrotzdem speichern? Er muss danach vom Programm, dem er "
+                                  "gehört, neu aufgebaut werden."));
+    EXPECT_EQ(no.Seen()[0].defaultButton, QStringLiteral("Nein"));
+  }
+  EXPECT_EQ(window.Table().State(), TDataSetState::dsEdit);
+  EXPECT_EQ(window.Table().FieldByName("datei")->AsString(), R"(C:\Daten\2.docx)");
+  EXPECT_EQ(dbf_test::ReadFileBytes(window.File().Path()), table);
+  {
+    ModalAnswerer yes(QStringLiteral("Ja"));
+    window.Table().Post();
+    EXPECT_EQ(yes.Seen().size(), 1u);
+  }
+  EXPECT_EQ(window.Table().State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(dbf_test::ReadFileBytes(index), before);
+}
+
+// A run that would leave an index of the table behind asks before anything is written; where
+// the only obstacle is the index's order, the box offers the two orders.
+TEST(RunWindowIndexTest, TheRunAsksBeforeItWouldLeaveAnIndexBehind) {
+  RunWindow window(kSevenPaths);
+  const std::string index = window.File().Directory() + "/pfad.ntx";
+  dbf_test::WriteNtxIndependently(index, window.File().Path(), "UPPER(DATEI)",
+                                  dbf_test::NtxOrder::kGerman);
+  window.Check();
+  window.TypePaths(R"(C:\Daten)", "");
+  window.PasteInto(window.Form().newPathEdit, R"(C:\Büro)");
+  const std::vector<SeenModal> refused = window.StartAnswering({"Nein"});
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_THAT(refused[0].text.toStdString(),
+              testing::HasSubstr("\n\nIn welcher Sortierfolge stehen seine Schlüssel?"));
+  EXPECT_EQ(refused[0].buttons, QStringList({"Deutsche Folge", "Bytefolge", "Nein"}));
+  EXPECT_EQ(refused[0].defaultButton, QStringLiteral("Nein"));
+  EXPECT_EQ(dbf_test::ReadFileBytes(window.File().Path()), window.File().BytesBefore());
+  EXPECT_TRUE(window.Home().Logs().empty());
+  const std::vector<SeenModal> german = window.StartAnswering({"Deutsche Folge", "OK"});
+  ASSERT_EQ(german.size(), 2u);
+  EXPECT_THAT(german[1].text.toStdString(),
+              testing::EndsWith("\nDer Index pfad.ntx ist gepflegt (deutsche Sortierfolge)."));
+  EXPECT_THAT(Verdict(window, dbf_test::NtxOrder::kGerman), StartsWith("ok 7 "));
+}
+
+// "Rückgängig machen" when an index of the table no longer fits it (another program changed a
+// record without its key while the run's box showed): the window asks before anything is put
+// back, "Nein" the default; "Nein" writes nothing, "Ja" undoes the run and leaves the index.
+TEST(RunWindowIndexTest, TheUndoAsksBeforeItWouldLeaveAnIndexBehind) {
+  for (const char* answer : {"Nein", "Ja"}) {
+    SCOPED_TRACE(answer);
+    RunWindow window(kSevenPaths);
+    const std::string index = window.File().Directory() + "/pfad.ntx";
+    dbf_test::WriteNtxIndependently(index, window.File().Path(), "UPPER(DATEI)",
+                                    dbf_test::NtxOrder::kGerman);
+    window.Check();
+    window.TypePaths(R"(C:\Daten)", R"(C:\Daten\Ablage)");
+    bool changedElsewhere = false;
+    ModalAnswerer answerer({"Rückgängig machen", answer, "OK"}, [&](const SeenModal&) {
+      if (changedElsewhere) return;
+      changedElsewhere = true;
+      WritePathAsAnotherProgram(window.File(), 3, R"(X:\anders)");
+    });
+    QTest::mouseClick(window.Form().startButton, Qt::LeftButton);
+    const std::vector<SeenModal>& boxes = answerer.Seen();
+    ASSERT_EQ(boxes.size(), std::string(answer) == "Ja" ? 3u : 2u);
+    EXPECT_THAT(
+        boxes[1].text.toStdString(),
+        testing::AllOf(StartsWith("Der Index pfad.ntx kann nicht gepflegt werden: er passt "
+                                  "nicht zur Tabelle: der Schlüssel von Satz 3"),
+                       testing::EndsWith("\n\nTrotzdem zurücknehmen? Er muss danach vom "
+                                         "Programm, dem er gehört, neu aufgebaut werden.")));
+    EXPECT_EQ(boxes[1].buttons, QStringList({"Ja", "Nein"}));
+    EXPECT_EQ(boxes[1].defaultButton, QStringLiteral("Nein"));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "busy cursor left on";
+    const dbf_test::ReadTable after = dbf_test::ReadWithIndependentReader(window.File().Path());
+    if (std::string(answer) == "Nein") {
+      EXPECT_EQ(dbf_test::Trimmed(after.records[0].fields[1]), R"(C:\Daten\Ablage\1)");
+      continue;
+    }
+    EXPECT_THAT(boxes[2].text.toStdString(),
+                StartsWith("6 von 7 Änderungen zurückgenommen, 1 belassen."));
+    EXPECT_THAT(boxes[2].text.toStdString(),
+                testing::HasSubstr("\nDer Index pfad.ntx bleibt, wie er ist (so gewählt)"));
+    EXPECT_EQ(dbf_test::Trimmed(after.records[0].fields[1]), R"(C:\Daten\1)");
+    EXPECT_EQ(dbf_test::Trimmed(after.records[2].fields[1]), R"(X:\anders)");
+    EXPECT_EQ(window.CellText(1, "datei"), R"(C:\Daten\1)");
+  }
 }
 
 // A log that cannot be created: the box says why, nothing is written.

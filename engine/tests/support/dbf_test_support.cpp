@@ -3,12 +3,14 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "code_pages.h"
 #include "dbf_test_system.h"
@@ -235,7 +237,17 @@ int RunScript(const char* script, const std::vector<std::string>& arguments, std
   return code;
 }
 
-const char* OrderName(NtxOrder order) { return order == NtxOrder::kGerman ? "german" : "bytes"; }
+const char* OrderName(NtxOrder order) {
+  switch (order) {
+    case NtxOrder::kGerman:
+      return "german";
+    case NtxOrder::kFrench:
+      return "french";
+    case NtxOrder::kBytes:
+      break;
+  }
+  return "bytes";
+}
 
 }  // namespace
 
@@ -253,13 +265,68 @@ std::string CheckNtxIndependently(const std::string& index, const std::string& t
 }
 
 void WriteNtxIndependently(const std::string& index, const std::string& table,
-                           const std::string& expression, NtxOrder order) {
+                           const std::string& expression, NtxOrder order, bool evenPages) {
   std::string output;
-  if (RunScript(NTX_INDEPENDENT_CHECKER_SCRIPT,
-                {"write", ShellPathOf(index), ShellPathOf(table), expression, OrderName(order)},
-                &output) != 0) {
+  std::vector<std::string> arguments = {"write", ShellPathOf(index), ShellPathOf(table), expression,
+                                        OrderName(order)};
+  if (evenPages) arguments.push_back("even");
+  if (RunScript(NTX_INDEPENDENT_CHECKER_SCRIPT, arguments, &output) != 0) {
     throw std::runtime_error("independent NTX writer failed on " + index + ":\n" + output);
   }
+}
+
+ClipperStandIn::ClipperStandIn(const std::string& operation, const std::string& table,
+                               const std::vector<KeptIndex>& indexes,
+                               const std::vector<std::string>& options) {
+  std::string command = "/usr/bin/python3 " + ShellQuote(CLIPPER_STAND_IN_SCRIPT) + " " +
+                        ShellQuote(operation) + " " + ShellQuote(ShellPathOf(table));
+  for (const KeptIndex& index : indexes) {
+    command += " --index " + ShellQuote(ShellPathOf(index.path) + ":" + OrderName(index.order));
+  }
+  for (const std::string& option : options) command += " " + ShellQuote(option);
+  command += " --status " + ShellQuote(ShellPathOf(dir_.File("status"))) + " --stop " +
+             ShellQuote(ShellPathOf(dir_.File("stop")));
+  // In the background, its output in a file: the shell returns at once.
+  RunShellCommand("(" + command + " > " + ShellQuote(ShellPathOf(dir_.File("output"))) +
+                  " 2>&1 < /dev/null &)");
+}
+
+ClipperStandIn::~ClipperStandIn() {
+  try {
+    Stop();
+  } catch (const std::exception&) {
+    // A stand-in that does not end within the minute is left; its folder goes with it.
+  }
+}
+
+std::string ClipperStandIn::WaitFor(const std::string& prefix) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < giveUp) {
+    std::string status;
+    try {
+      status = ReadFileBytes(dir_.File("status"));
+    } catch (const std::runtime_error&) {
+      // Not written yet.
+    }
+    std::istringstream lines(status);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind(prefix, 0) == 0) return line;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::string output;
+  try {
+    output = ReadFileBytes(dir_.File("output"));
+  } catch (const std::runtime_error&) {
+  }
+  throw std::runtime_error("the Clipper stand-in did not say \"" + prefix + "\":\n" + output);
+}
+
+std::string ClipperStandIn::Stop() {
+  if (!ended_.empty()) return ended_;
+  WriteFileBytes(dir_.File("stop"), "");
+  ended_ = WaitFor("ended");
+  return ended_;
 }
 
 ReadTable ReadWithIndependentReader(const std::string& path) {

@@ -136,8 +136,8 @@ void WriteNtxHeader(const std::string& path, const std::string& key, char signat
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // NTX indexes seen by the tests' own checker and writer (ntx_checker.py, sharing nothing with
-// the engine), in either order of keys.
-enum class NtxOrder { kBytes, kGerman };
+// the engine), in either order of keys the engine knows, or a French one that it does not.
+enum class NtxOrder { kBytes, kGerman, kFrench };
 // "ok <keys> <node pages> <free pages>" when the index is sound and fits the table (every page
 // reached once, pages at least half full, keys in order, each record's key from its fields),
 // else "fail <what>".
@@ -146,9 +146,39 @@ std::string CheckNtxIndependently(const std::string& index, const std::string& t
 // The bytes of an NTX index for the key expression with keys of keySize bytes and no key yet (a
 // header and an empty root page): what a rebuild starts from.
 std::string EmptyNtx(const std::string& expression, unsigned keySize);
-// A new index of the table for the key expression, laid out otherwise than the engine does.
+// A new index of the table for the key expression, laid out otherwise than the engine does;
+// `evenPages`: the most keys a page holds made even, as some Clipper-compatible programs write.
 void WriteNtxIndependently(const std::string& index, const std::string& table,
-                           const std::string& expression, NtxOrder order);
+                           const std::string& expression, NtxOrder order, bool evenPages = false);
+
+// The tests' stand-in for the owner's program (clipper_stand_in.py, a process of its own that
+// shares no code with the engine): it edits or appends records and their keys in Clipper's
+// order, with Clipper's locks. Started in the background on construction, with its status in a
+// file of a temporary folder of its own; stopped and waited for at destruction.
+class ClipperStandIn {
+ public:
+  struct KeptIndex {
+    std::string path;
+    NtxOrder order;
+  };
+  // operation "edit", "append" or "work", and its options as the script takes them ("--record",
+  // "5", "--set", "DATEI=...", "--pause", "800", ...).
+  ClipperStandIn(const std::string& operation, const std::string& table,
+                 const std::vector<KeptIndex>& indexes, const std::vector<std::string>& options);
+  ~ClipperStandIn();
+  ClipperStandIn(const ClipperStandIn&) = delete;
+  ClipperStandIn& operator=(const ClipperStandIn&) = delete;
+  // Waits for the first line of its status that begins with `prefix` and returns it; throws
+  // std::runtime_error after a minute.
+  std::string WaitFor(const std::string& prefix);
+  // Tells it to stop (a "work" ends after its step), waits for its end and returns its last
+  // line, "ended EDITS APPENDS".
+  std::string Stop();
+
+ private:
+  TempDir dir_;
+  std::string ended_;
+};
 
 // Text conversions of the fixtures: UTF-8 to the stored bytes of either code page; throws for a
 // character the page cannot hold.

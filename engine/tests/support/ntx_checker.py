@@ -6,19 +6,28 @@
       the header's fields agree; every page of the file is reached exactly once, from the root
       or on the chain of free pages; every node holds at most the maximum of keys and, unless it
       is the root, at least the half; all leaves lie at one depth; the keys stand in ORDER
-      ('bytes' or 'german'); there is one key per record of TABLE (read with dbfread) and it is
-      the key that the record's fields give for the header's key expression.
-  ntx_checker.py write INDEX TABLE EXPRESSION ORDER
+      ('bytes', 'german' or 'french'); there is one key per record of TABLE (read with dbfread)
+      and it is the key that the record's fields give for the header's key expression.
+  ntx_checker.py write INDEX TABLE EXPRESSION ORDER [even]
       Writes a new index of TABLE in ORDER, laid out otherwise than the engine lays out its
       pages: leaves as full as they go, the items of each page stored back to front, and one
-      spare page on the chain of free pages.
+      spare page on the chain of free pages. With 'even', the most keys a page holds is made
+      even, as some Clipper-compatible programs write it.
 
 The format as described in public: pages of 1024 bytes, page references are file offsets; the
 header holds the signature (6), an update counter, the root, the first free page, item size (key
 size + 8), key size, decimals, the most keys of a page and the half of it, the key expression
-at byte 22. A node: the count of keys, then the in-page offsets of max + 1 items, each item the
-offset of a child page, a record number and the key; the last item in use holds only a child.
+at byte 22. The most keys of a page is (1024 - 2) / (key size + 10) - 1, which Clipper-compatible
+programs write as it is or made even when odd; the half is half of it. A node: the count of keys,
+then the in-page offsets of max + 1 items, each item the offset of a child page, a record number
+and the key; the last item in use holds only a child.
+
+Keys as Clipper-compatible programs build them: a numeric field is the binary double its text
+gives, and STR() rounds that double (8.165 is 8.16499999...: "8.16"; a value exactly halfway is
+rounded away from zero); a date that is no valid date of the calendar is the empty date, 8 blanks.
 """
+import datetime
+import decimal
 import struct
 import sys
 
@@ -27,13 +36,20 @@ import dbfread
 PAGE = 1024
 
 # German order: the umlauts and sharp s right after their letter, all else in byte order.
-AFTER = {0x8E: ord('A'), 0x99: ord('O'), 0x9A: ord('U'), 0x84: ord('a'), 0x94: ord('o'),
-         0x81: ord('u'), 0xE1: ord('s')}
+AFTER = {
+    'german': {0x8E: ord('A'), 0x99: ord('O'), 0x9A: ord('U'), 0x84: ord('a'), 0x94: ord('o'),
+               0x81: ord('u'), 0xE1: ord('s')},
+    # A French order of code page 850, for the tests' indexes of an order the engine does not
+    # know: the accented letters right after their letter.
+    'french': {0x82: ord('e'), 0x8A: ord('e'), 0x88: ord('e'), 0x89: ord('e'), 0x85: ord('a'),
+               0x83: ord('a'), 0x87: ord('c'), 0x90: ord('E'), 0x97: ord('u'), 0x96: ord('u')},
+}
 
 
 def weight(order, byte):
-    if order == 'german' and byte in AFTER:
-        return 2 * AFTER[byte] + 1
+    moved = AFTER.get(order, {})
+    if byte in moved:
+        return 2 * moved[byte] + 1
     return 2 * byte
 
 
@@ -119,16 +135,26 @@ def parse(text):
 
 def str_of(raw, width, decimals):
     text = raw.decode('ascii').strip()
-    value = float(text) if text else 0.0
-    number = '%.*f' % (decimals, value)
-    if number.startswith('-') and float(number) == 0:
+    exact = decimal.Decimal(float(text) if text else 0.0)
+    number = str(exact.quantize(decimal.Decimal(1).scaleb(-decimals), decimal.ROUND_HALF_UP))
+    if number.startswith('-') and decimal.Decimal(number) == 0:
         number = number[1:]
     return (' ' * (width - len(number)) + number).encode() if len(number) <= width else b'*' * width
+
+
+def date_of(raw):
+    try:
+        datetime.date(int(raw[0:4]), int(raw[4:6]), int(raw[6:8]))
+        return raw if raw.isdigit() else b' ' * 8
+    except ValueError:
+        return b' ' * 8
 
 
 def evaluate(node, record, fields, order):
     kind = node[0]
     if kind == 'field':
+        if fields[node[1]].type == 'D':
+            return date_of(record[node[1]])
         return record[node[1]]
     if kind == 'number':
         return node[1]
@@ -144,7 +170,7 @@ def evaluate(node, record, fields, order):
         start = values[1] - 1
         return values[0][start:start + values[2]] if len(values) > 2 else values[0][start:]
     if name == 'DTOS':
-        return values[0]
+        return values[0]  # the field, already a valid date or the empty one
     if name == 'STR':
         return str_of(values[0], values[1], values[2] if len(values) > 2 else 0)
     raise ValueError('function ' + name)
@@ -195,7 +221,8 @@ def check(index_path, table_path, order):
     expression = data[22:22 + 256].split(b'\0')[0].decode('latin-1')
     if signature != 6 or item != key_size + 8:
         raise Fail('header: signature %d item %d key %d' % (signature, item, key_size))
-    if most != (PAGE - 2) // (key_size + 10) - 1 or half != most // 2:
+    fitting = (PAGE - 2) // (key_size + 10) - 1
+    if most not in (fitting, fitting - fitting % 2) or half != most // 2:
         raise Fail('header: %d keys a page, half %d' % (most, half))
     pages = len(data) // PAGE
     reached = [0] * pages
@@ -260,12 +287,14 @@ def check(index_path, table_path, order):
     return 'ok %d %d %d' % (len(entries), node_count[0], free_count)
 
 
-def write(index_path, table_path, expression, order):
+def write(index_path, table_path, expression, order, even=False):
     keys, _, _ = table_keys(table_path, expression, order)
     fields, _ = read_table(table_path)
     blank = {name: b' ' * f.length for name, f in fields.items()}
     key_size = len(evaluate(parse(expression), blank, fields, order))
     most = (PAGE - 2) // (key_size + 10) - 1
+    if even:
+        most -= most % 2
     half = most // 2
     entries = sorted(((k, n + 1) for n, k in enumerate(keys)),
                      key=lambda e: (sort_key(order, e[0]), e[1]))
@@ -330,7 +359,7 @@ def main(arguments):
             print('fail', failure)
             return 1
         return 0
-    write(arguments[1], arguments[2], arguments[3], arguments[4])
+    write(arguments[1], arguments[2], arguments[3], arguments[4], arguments[5:] == ['even'])
     return 0
 
 

@@ -15,7 +15,8 @@ git rev-parse --is-inside-work-tree >/dev/null ||
 files=()
 while IFS= read -r -d '' file; do
   [ -f "$file" ] && files+=("$file")  # not a file deleted but not yet committed
-done < <(git ls-files -z --cached --others --exclude-standard -- '*.c' '*.cpp' '*.h')
+done < <(git ls-files -z --cached --others --exclude-standard --deduplicate -- \
+  '*.c' '*.cpp' '*.h')
 
 if [ "${1:-}" != --check ]; then
   printf '%s\0' "${files[@]}" | xargs -0 -n 50 "$formatter" -i

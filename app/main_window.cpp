@@ -27,12 +27,12 @@ MainWindow* mainWindow = nullptr;
 namespace {
 
 // The window's side of a run: between two records, when the windows are due to be painted, the
-// grid catches up with the record the run has reached (the run spares it every other record)
-// and the paints go through.
+// table follows to the record the run has reached and the grid catches up (the run spares them
+// every other record), and the paints go through.
 class WindowRunListener : public RunListener {
  public:
   WindowRunListener(TBusyWindow& busy, TAdsTable& table) : busy_(busy), table_(table) {}
-  void BetweenRecords() override {
+  void BetweenRecords(std::uint32_t recno) override {
     // A record takes a few microseconds and a reading of the clock a tenth of that: the window
     // asks whether a paint is due at every kRecordsPerClockRead-th record only.
     if (++recordsSinceClockRead_ < kRecordsPerClockRead) return;
@@ -40,6 +40,7 @@ class WindowRunListener : public RunListener {
     if (!busy_.Due()) return;
     // Other programs wait for the indexes' lock: not for a paint.
     table_.Indexes().Write();
+    table_.FollowWrites(recno);
     table_.EnableControls();
     busy_.ProcessPendingEvents();
     table_.DisableControls();

@@ -547,14 +547,19 @@ void TAdsTable::WritePending() {
 }
 
 void TAdsTable::CheckIndexesBeforeWrite(bool inserting) {
+  CheckIndexesBeforeWrite(recNo_, inserting ? std::string_view() : LockedRecordBytes(),
+                          impl_->editBuffer, ChangedFieldNos(), inserting);
+}
+
+void TAdsTable::CheckIndexesBeforeWrite(std::uint32_t recno, std::string_view before,
+                                        std::string_view after, const std::vector<int>& fields,
+                                        bool inserting) {
   TAdsIndexes& indexes = Indexes();
   if (indexes.Indexes().empty()) return;
   if (!indexes.Checked()) indexes.Check();
-  const std::string_view before = inserting ? std::string_view() : LockedRecordBytes();
-  if (indexes.NewKeysNeedCheck()) indexes.CheckNewRecord(recNo_, before, impl_->editBuffer);
+  if (indexes.NewKeysNeedCheck()) indexes.CheckNewRecord(recno, before, after);
   // A run's record, every index kept or left: nothing to ask.
   if (!indexes.MayLeaveBehind()) return;
-  const std::vector<int> fields = ChangedFieldNos();
   std::vector<TIndexInfo> behind = indexes.NotKeptFor(fields, inserting);
   if (behind.empty()) return;
   if (!OnIndexesNotKept) throw EIndexesNotKept(name_, std::move(behind));
@@ -564,7 +569,7 @@ void TAdsTable::CheckIndexesBeforeWrite(bool inserting) {
   choices.Add(*decided);
   indexes.Choose(choices);
   indexes.Check();
-  if (indexes.NewKeysNeedCheck()) indexes.CheckNewRecord(recNo_, before, impl_->editBuffer);
+  if (indexes.NewKeysNeedCheck()) indexes.CheckNewRecord(recno, before, after);
   behind = indexes.NotKeptFor(fields, inserting);
   if (!behind.empty()) throw EIndexesNotKept(name_, std::move(behind));
 }

@@ -1,9 +1,12 @@
 // batch_writer.h - BatchWriter: the writes of a run and of an undo, beside the data set's cursor.
 // Records of an open TAdsTable are rewritten by number, one at a time, each under its own lock:
 // locked and read again (Lock), one field written and the record unlocked (Write), or unlocked
-// unwritten (Unlock). The engine keeps the keys of the table's indexes at every write, as at a
-// Post. The table's state, its cursor and its data sources hear of nothing per record; once the
-// writes are done, TAdsTable::FollowWrites lets them catch up.
+// unwritten (Unlock). Before a write the table's indexes are checked as at a Post (the keys an
+// index in no known order would take; an index the write would leave behind raises, or is asked
+// about through TAdsTable::OnIndexesNotKept), and the engine keeps the keys of the attached
+// indexes at the write. The table's state, its cursor, its copy of the current record and its
+// data sources hear of nothing per record; once the writes are done, TAdsTable::FollowWrites
+// lets them catch up.
 #ifndef VELLAMOR_DATASET_BATCH_WRITER_H
 #define VELLAMOR_DATASET_BATCH_WRITER_H
 
@@ -27,7 +30,8 @@ class BatchWriter {
   // (TAdsTable::CurrentRecordBytes), valid until the next call. One record at a time.
   std::string_view Lock(std::uint32_t recno);
   // The locked record with `field` holding `ansiBytes` (padded with blanks), written unless its
-  // bytes stay as read, then unlocked; also unlocked when the write fails, the record as stored.
+  // bytes stay as read, then unlocked; also unlocked when the check or the write fails, the
+  // record as stored.
   void Write(const TField& field, std::string_view ansiBytes);
   // Unlocks the locked record unwritten; nothing when none is.
   void Unlock();
@@ -36,7 +40,8 @@ class BatchWriter {
   TAdsTable& table_;
   std::uintptr_t handle_;
   std::uint32_t locked_ = 0;
-  std::string record_;  // the locked record, a record's length
+  std::string record_;  // the locked record as read, a record's length
+  std::string after_;   // the same as it will be written
 };
 
 #endif

@@ -457,8 +457,7 @@ Error Table::NotWritable(const FieldInfo& info) const {
                                              ", den die Engine nur anzeigt, nicht schreibt");
 }
 
-Status Table::FieldTaking(std::uint16_t field, std::uint32_t length,
-                          const FieldInfo** info) const {
+Status Table::FieldTaking(std::uint16_t field, std::uint32_t length, const FieldInfo** info) const {
   ACE_RETURN_IF_ERROR(WritableField(field, info));
   if (length <= (*info)->width) return Status::Ok();
   return Describe(AE_VALUE_TOO_LONG, "Der Wert für das Feld " + NameInMessage(**info) +
@@ -552,8 +551,8 @@ Status Table::LockForRewrite(std::uint32_t recno, std::uint8_t* buffer, std::uin
 
 Status Table::RewriteField(std::uint16_t field, const std::uint8_t* bytes, std::uint32_t length) {
   if (rewriting_ == 0) {
-    return Describe(AE_NOT_LOCKED, "Kein Satz der Tabelle " + file_->Path() +
-                                       " ist zum Umschreiben gesperrt");
+    return Describe(AE_NOT_LOCKED,
+                    "Kein Satz der Tabelle " + file_->Path() + " ist zum Umschreiben gesperrt");
   }
   const std::uint32_t recno = rewriting_;
   const FieldInfo* info = nullptr;
@@ -570,7 +569,8 @@ Status Table::RewriteField(std::uint16_t field, const std::uint8_t* bytes, std::
     }
   }
   Status unlocked = ReleaseRewrite();
-  return written.ok() ? unlocked : written;
+  if (!written.ok()) return written;
+  return unlocked;
 }
 
 Status Table::ReleaseRewrite() {

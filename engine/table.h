@@ -251,8 +251,8 @@ class Table {
   // a field is set; only then are they copied here.
   std::vector<std::uint8_t> stored_;
   bool storedIsRecord_ = false;
-  std::vector<std::uint32_t> locks_;  // records this handle has locked
-  std::uint32_t rewriting_ = 0;       // the record locked for rewriting, 0 for none
+  std::vector<std::uint32_t> locks_;         // records this handle has locked
+  std::uint32_t rewriting_ = 0;              // the record locked for rewriting, 0 for none
   std::vector<std::uint8_t> rewrite_;        // that record, as it is to be written
   std::vector<std::uint8_t> rewriteStored_;  // that record as read under its lock
   // Byte maps of the character fields: OEM <-> ANSI for an OEM table, identity for ANSI.

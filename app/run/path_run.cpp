@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "batch_writer.h"
 #include "path_field.h"
 #include "run_lock.h"
 #include "run_log.h"
@@ -69,6 +70,7 @@ class Walk {
       : table_(table),
         field_(*table.FieldByName(kPathField)),
         rule_(field_, texts),
+        writer_(table),
         listener_(listener),
         log_(log),
         indexes_(indexes),
@@ -223,44 +225,35 @@ class Walk {
     // its line names too.
     if (saved != planned) LogOne(saved, before_, result_.bytes, false);
     records_.MarkLogged(saved);
-    Saved(before_, result_.bytes);
+    Saved(saved, before_, result_.bytes);
   }
 
+  // Under the record's own lock, beside the table's cursor. A failure leaves the record as
+  // stored; the writer, ended with the walk, unlocks it.
   void Apply(const PlannedChanges::Record& planned) {
     summary_.resumeAt = planned.recno;
-    table_.MoveBy(static_cast<int>(static_cast<std::int64_t>(planned.recno) - table_.RecNo()));
-    table_.Edit();
-    try {
-      const std::string_view record = table_.CurrentRecordBytes();
-      std::string_view oldStored = planned.oldStored;
-      std::string_view newStored = planned.newStored;
-      const bool changedSincePlan = field_.StoredBytesOf(record) != planned.oldStored;
-      if (changedSincePlan) {
-        // Another program changed the record since the plan: the rule applies to what it holds
-        // now, and the log must say so before the record is written.
-        if (!rule_.Apply(field_.StoredTextOf(record), result_)) {
-          table_.Cancel();
-          Done(planned.recno, false);
-          listener_.BetweenRecords();
-          return;
-        }
-        if (result_.refusal) RaiseRefusal(planned.recno, *result_.refusal);
-        // `record` views the edit buffer, which the set overwrites.
-        before_.assign(field_.StoredBytesOf(record));
-        LogOne(planned.recno, before_, result_.bytes, true);
-        oldStored = before_;
-        newStored = result_.bytes;
+    const std::string_view record = writer_.Lock(planned.recno);
+    std::string_view oldStored = planned.oldStored;
+    std::string_view newStored = planned.newStored;
+    if (field_.StoredBytesOf(record) != planned.oldStored) {
+      // Another program changed the record since the plan: the rule applies to what it holds
+      // now, and the log must say so before the record is written.
+      if (!rule_.Apply(field_.StoredTextOf(record), result_)) {
+        writer_.Unlock();
+        Done(planned.recno, false);
+        listener_.BetweenRecords(planned.recno);
+        return;
       }
-      // The engine replaces the record's keys as it writes it; a record changed since the plan
-      // is shown to the indexes by the save itself.
-      table_.SetFieldBytes(field_, newStored);
-      table_.Post();
-      Done(planned.recno, true);
-      Saved(oldStored, newStored);
-    } catch (...) {
-      table_.Cancel();
-      throw;
+      if (result_.refusal) RaiseRefusal(planned.recno, *result_.refusal);
+      oldStored = field_.StoredBytesOf(record);
+      newStored = result_.bytes;
+      LogOne(planned.recno, oldStored, newStored, true);
     }
+    // The engine replaces the record's keys as it writes it; a record changed since the plan
+    // is shown to the indexes by the writer's check.
+    writer_.Write(field_, newStored);
+    Done(planned.recno, true);
+    Saved(planned.recno, oldStored, newStored);
   }
 
   // The record is done (written: saved with its new path): a stop after this resumes behind it,
@@ -281,9 +274,9 @@ class Walk {
     records_.MarkLogged(recno);
   }
 
-  void Saved(std::string_view oldStored, std::string_view newStored) {
-    listener_.Saved(SavedChange(field_, table_.RecNo(), oldStored, newStored));
-    listener_.BetweenRecords();
+  void Saved(std::uint32_t recno, std::string_view oldStored, std::string_view newStored) {
+    listener_.Saved(SavedChange(field_, recno, oldStored, newStored));
+    listener_.BetweenRecords(recno);
   }
 
   [[noreturn]] void RaiseRefusal(std::uint32_t recno, const std::string& refusal) const {
@@ -295,6 +288,7 @@ class Walk {
   TAdsTable& table_;
   TField& field_;
   const PathRule rule_;
+  BatchWriter writer_;
   RunListener& listener_;
   RunLog& log_;
   KeptIndexes& indexes_;
@@ -306,7 +300,7 @@ class Walk {
   PlannedChanges following_;  // the stretch planned and logged while the one before is applied
   PlannedChanges one_;        // a single line: a pending record's, or one the record changed since
   PathRule::Result result_;
-  std::string before_;  // the path's stored bytes as read under the lock, when they changed
+  std::string before_;  // the pending record's path as its edit read it
 };
 
 // The indexes the run keeps in an order their keys show, for the log.
@@ -319,16 +313,15 @@ std::vector<LoggedIndexOrder> KeptOrders(const IndexReport& report) {
   return orders;
 }
 
-// Makes `resumeAt` current (0: the end) after a stop, reading nothing where it can: the table
-// may be what failed. A record that cannot be reached puts the table at its end: a further run
-// then misses it rather than walking records twice.
+// Makes `resumeAt` current (0: the end) after a stop, reading nothing: the table may be what
+// failed. A record that cannot be reached puts the table at its end: a further run then misses
+// it rather than walking records twice.
 void StandWhereTheWalkStopped(TAdsTable& table, std::uint32_t resumeAt) {
   if (!table.Active() || table.Editing()) return;
-  if (resumeAt != 0 && resumeAt == table.RecNo() && !table.Eof()) return;
   try {
     if (resumeAt != 0) {
-      table.MoveBy(static_cast<int>(static_cast<std::int64_t>(resumeAt) - table.RecNo()));
-      if (table.RecNo() == resumeAt || table.Eof()) return;
+      table.FollowWrites(resumeAt);
+      return;
     }
   } catch (const Exception&) {
     // The count could not be taken: the end as the table last counted it.

@@ -46,11 +46,13 @@ class RunListener {
   // A record whose path changed was saved; `change` views the run's buffers and lives only for
   // the call.
   virtual void Saved(const SavedChange& /*change*/) {}
-  // After a record that the run locked, before the next. The table's controls are at rest
-  // during the walk (TAdsTable::DisableControls); the window lets them catch up here and then
-  // processes its paint events, having let go of the indexes' lock (TAdsIndexes::Write), so
-  // that other programs need not wait for a paint.
-  virtual void BetweenRecords() {}
+  // After record `recno`, which the run locked, before the next. The run writes beside the
+  // table's cursor, and the table's controls are at rest during the walk
+  // (TAdsTable::DisableControls): the window, when a paint is due, lets the table follow to
+  // `recno` (TAdsTable::FollowWrites) and its controls catch up, and then processes its paint
+  // events, having let go of the indexes' lock (TAdsIndexes::Write), so that other programs
+  // need not wait for a paint.
+  virtual void BetweenRecords(std::uint32_t /*recno*/) {}
 };
 
 struct RunSummary {

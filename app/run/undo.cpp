@@ -9,12 +9,12 @@
 #include <array>
 #include <bitset>
 #include <cerrno>
-#include <climits>
 #include <exception>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "batch_writer.h"
 #include "field.h"
 #include "kept_indexes.h"
 #include "path_field.h"
@@ -65,6 +65,7 @@ struct UndoTable {
         runLock(*table),
         indexes(*table, choices, logged),
         field(*table->FieldByName(kPathField)),
+        writer(*table),
         recordCount(table->RecordCount()),
         identity(identity),
         number(number) {}
@@ -73,6 +74,7 @@ struct UndoTable {
   RunLockGuard runLock;
   KeptIndexes indexes;
   TField& field;
+  BatchWriter writer;  // beside the table's cursor, which stays where it opened
   const std::uint32_t recordCount;  // records are only ever appended: a number below stays
   const FileIdentity identity;
   const std::uint32_t number;  // in the order the log names the tables, from 0
@@ -201,16 +203,6 @@ field_values::Stored PutBackForm(const TField& field, std::string_view path) {
   return field.StoredFormOf(path);
 }
 
-// Makes record `recno` current without reading it (MoveBy; SetRecNo would read it at once, and
-// Edit reads it under its lock anyway). The record exists: the check made sure.
-void MoveTo(TAdsTable& table, std::uint32_t recno) {
-  while (table.RecNo() != recno) {
-    const std::int64_t distance = std::int64_t{recno} - table.RecNo();
-    const int step = static_cast<int>(std::clamp<std::int64_t>(distance, -INT_MAX, INT_MAX));
-    if (table.MoveBy(step) == 0) table.SetRecNo(recno);
-  }
-}
-
 // The lines of one record that found it in neither of their states, waiting for an earlier
 // line of the log that names it.
 struct Waiting {
@@ -316,15 +308,15 @@ class Undo {
     return superseded;
   }
 
-  // The record as the log's version compares it: its exact bytes, or the text up to its NUL.
-  std::string_view Form(const UndoTable& table) const {
-    const std::string_view record = table.table->CurrentRecordBytes();
+  // The record's path as the log's version compares it: its exact bytes, or the text up to its
+  // NUL.
+  std::string_view Form(const UndoTable& table, std::string_view record) const {
     return exactBytes_ ? table.field.StoredBytesOf(record) : table.field.StoredTextOf(record);
   }
 
-  bool Holds(const UndoTable& table, const std::string& path) const {
+  bool Holds(const UndoTable& table, std::string_view record, const std::string& path) const {
     const std::optional<std::string> bytes = table.field.EncodeText(path);
-    return bytes && Form(table) == *bytes;
+    return bytes && Form(table, record) == *bytes;
   }
 
   // A record that runs of the log changed more than once, last first: whether it holds what it
@@ -333,10 +325,9 @@ class Undo {
     UndoTable& table = tables_.Known(change.table);
     if (!Exists(table, change) || !table.marks.Test(change.recno, Mark::kAgain)) return;
     if (Superseded(table, change)) return;
-    MoveTo(*table.table, change.recno);
-    table.table->Edit();
-    const bool asBefore = Holds(table, change.oldPath);
-    table.table->Cancel();
+    const std::string_view record = table.writer.Lock(change.recno);
+    const bool asBefore = Holds(table, record, change.oldPath);
+    table.writer.Unlock();
     table.marks.Set(change.recno, Mark::kAsBefore, asBefore);
   }
 
@@ -351,19 +342,18 @@ class Undo {
       ++count_.alreadyAsBefore;
       return;
     }
-    TAdsTable& table = *undoTable.table;
-    MoveTo(table, change.recno);
-    table.Edit();
+    BatchWriter& writer = undoTable.writer;
+    const std::string_view record = writer.Lock(change.recno);
     const bool again = undoTable.marks.Test(change.recno, Mark::kAgain);
     const std::uint64_t key = (std::uint64_t{undoTable.number} << 32) | change.recno;
-    if (Holds(undoTable, change.oldPath)) {
-      table.Cancel();
+    if (Holds(undoTable, record, change.oldPath)) {
+      writer.Unlock();
       ++count_.alreadyAsBefore;
-    } else if (Holds(undoTable, change.newPath)) {
+    } else if (Holds(undoTable, record, change.newPath)) {
       PutBack(undoTable, change);
     } else {
-      undoTable.field.DecodeText(Form(undoTable), current_);
-      table.Cancel();
+      undoTable.field.DecodeText(Form(undoTable, record), current_);
+      writer.Unlock();
       if (!again) {
         ++count_.leftAlone;
         listener_.LeftAlone(change, current_, 1);
@@ -384,14 +374,7 @@ class Undo {
 
   // Under the record's lock; the engine keeps its keys in the kept indexes, as in the run.
   void PutBack(UndoTable& undoTable, const LoggedChange& change) {
-    TAdsTable& table = *undoTable.table;
-    try {
-      table.SetFieldBytes(undoTable.field, PutBackForm(undoTable.field, change.oldPath).bytes);
-      table.Post();
-    } catch (...) {
-      table.Cancel();
-      throw;
-    }
+    undoTable.writer.Write(undoTable.field, PutBackForm(undoTable.field, change.oldPath).bytes);
     ++count_.putBack;
     listener_.PutBack(change);
   }

@@ -268,7 +268,7 @@ TEST(CliUndoAfterRunTest, ALogWithCorrectedLinesIsUndoneToTheEndAndAgainWritesNo
     class OtherProgram : public RunListener {
      public:
       explicit OtherProgram(const RunTableFile& file) : file_(file) {}
-      void BetweenRecords() override {
+      void BetweenRecords(std::uint32_t /*recno*/) override {
         if (++records_ != 1) return;
         WritePathAsAnotherProgram(file_, 3, R"(C:\Daten\spaet3)");
         WritePathAsAnotherProgram(file_, 5, R"(C:\Daten\spaet5)");

@@ -73,7 +73,7 @@ std::uint16_t Counter(const std::string& index) {
 class BetweenListener : public RunListener {
  public:
   explicit BetweenListener(std::function<void(int)> between) : between_(std::move(between)) {}
-  void BetweenRecords() override {
+  void BetweenRecords(std::uint32_t /*recno*/) override {
     if (between_) between_(++records_);
   }
 

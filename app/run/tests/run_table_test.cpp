@@ -43,7 +43,7 @@ class RecordingListener : public RunListener {
   explicit RecordingListener(Outcome& outcome, std::function<void(int)> between = {})
       : outcome_(outcome), between_(std::move(between)) {}
   void Saved(const SavedChange& change) override { outcome_.saved.push_back(change.Decoded()); }
-  void BetweenRecords() override {
+  void BetweenRecords(std::uint32_t /*recno*/) override {
     if (between_) between_(++records_);
   }
 

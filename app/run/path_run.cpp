@@ -318,13 +318,14 @@ std::vector<LoggedIndexOrder> KeptOrders(const IndexReport& report) {
 // it rather than walking records twice.
 void StandWhereTheWalkStopped(TAdsTable& table, std::uint32_t resumeAt) {
   if (!table.Active() || table.Editing()) return;
-  try {
-    if (resumeAt != 0) {
+  if (resumeAt != 0) {
+    try {
       table.FollowWrites(resumeAt);
-      return;
+    } catch (const Exception&) {
+      // The count could not be taken (the end as the table last counted it), or a control that
+      // caught up was refused as the walk was (the table stands where it should).
     }
-  } catch (const Exception&) {
-    // The count could not be taken: the end as the table last counted it.
+    if (table.RecNo() == resumeAt || table.Eof()) return;
   }
   table.StandAtEnd();
 }

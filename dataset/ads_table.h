@@ -270,9 +270,8 @@ class TAdsTable {
   void CheckIndexesBeforeWrite(bool inserting);
   // The same for record recno going from `before` (as read under its lock; empty: a new record)
   // to `after` in `fields`; also a BatchWriter's write.
-  void CheckIndexesBeforeWrite(std::uint32_t recno, std::string_view before,
-                               std::string_view after, const std::vector<int>& fields,
-                               bool inserting);
+  void CheckIndexesBeforeWrite(std::uint32_t recno, std::string_view before, std::string_view after,
+                               const std::vector<int>& fields, bool inserting);
   // Tells the data sources. While the controls are disabled, a run's steps tell them nothing the
   // last enable does not make up for, so the test that says so is all such a step costs.
   void NotifySources(TDataEvent event, const TField* field = nullptr) {

@@ -52,10 +52,9 @@ void BatchWriter::Write(const TField& field, std::string_view ansiBytes) {
     throw;
   }
   locked_ = 0;
-  const UNSIGNED32 code =
-      AdsRewriteField(handle_, static_cast<UNSIGNED16>(field.FieldNo()),
-                      reinterpret_cast<const UNSIGNED8*>(ansiBytes.data()),
-                      static_cast<UNSIGNED32>(ansiBytes.size()));
+  const UNSIGNED32 code = AdsRewriteField(handle_, static_cast<UNSIGNED16>(field.FieldNo()),
+                                          reinterpret_cast<const UNSIGNED8*>(ansiBytes.data()),
+                                          static_cast<UNSIGNED32>(ansiBytes.size()));
   if (code != AE_SUCCESS) CheckEngine(code, table_.Name() + ": ");
 }
 

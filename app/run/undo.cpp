@@ -74,7 +74,7 @@ struct UndoTable {
   RunLockGuard runLock;
   KeptIndexes indexes;
   TField& field;
-  BatchWriter writer;  // beside the table's cursor, which stays where it opened
+  BatchWriter writer;               // beside the table's cursor, which stays where it opened
   const std::uint32_t recordCount;  // records are only ever appended: a number below stays
   const FileIdentity identity;
   const std::uint32_t number;  // in the order the log names the tables, from 0

@@ -7,6 +7,7 @@ target_link_libraries(dataset_test_fixture PUBLIC dataset dbf_test_support)
 vellamor_test(dataset_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ansi_text_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/batch_writer_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/connection_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dataset_test_main.cpp
     ${CMAKE_CURRENT_LIST_DIR}/disabled_controls_test.cpp

@@ -22,6 +22,7 @@ vellamor_test(engine_tests
     ${engine_test_dir}/pass_read_test.cpp
     ${engine_test_dir}/path_names_test.cpp
     ${engine_test_dir}/record_buffer_test.cpp
+    ${engine_test_dir}/rewrite_test.cpp
     ${engine_test_dir}/run_lock_test.cpp
     ${engine_test_dir}/system_reason_test.cpp
   LIBRARIES ace32 code_pages path_names dbf_test_support GTest::gtest)

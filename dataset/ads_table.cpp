@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -52,6 +53,25 @@ bool AllBlanks(std::string_view bytes) {
 }
 
 constexpr std::size_t kScanBlockBytes = std::size_t{1} << 20;
+
+// The buffer of ScanRecords, beginning on a page boundary: a client of a file server that caches
+// nothing (SMB on a shared database file, FUSE with direct I/O) splits a read at the pages of the
+// buffer it reads into, so a megabyte that begins inside a page takes two requests of it.
+class PageAlignedBlock {
+ public:
+  explicit PageAlignedBlock(std::size_t bytes)
+      : storage_(std::make_unique_for_overwrite<char[]>(bytes + kPage)) {
+    void* at = storage_.get();
+    std::size_t room = bytes + kPage;
+    data_ = static_cast<char*>(std::align(kPage, bytes, at, room));
+  }
+  char* Data() const { return data_; }
+
+ private:
+  static constexpr std::size_t kPage = 4096;
+  std::unique_ptr<char[]> storage_;
+  char* data_;
+};
 
 }  // namespace
 
@@ -736,15 +756,17 @@ void TAdsTable::ScanRecords(
   const std::size_t length = impl_->recordLength;
   if (first == 0 || length == 0) return;
   const auto perBlock = static_cast<UNSIGNED32>(std::max<std::size_t>(1, kScanBlockBytes / length));
-  std::string block(perBlock * length, '\0');
+  const PageAlignedBlock block(perBlock * length);
   std::uint32_t recno = first;
   while (true) {
-    auto room = static_cast<UNSIGNED32>(block.size());
+    auto room = static_cast<UNSIGNED32>(perBlock * length);
     CheckEngine(AdsGetRecords(impl_->handle, recno, perBlock,
-                              reinterpret_cast<UNSIGNED8*>(block.data()), &room));
+                              reinterpret_cast<UNSIGNED8*>(block.Data()), &room));
     const std::uint32_t records = room / length;
     for (std::uint32_t i = 0; i < records; ++i) {
-      if (!each(recno + i, std::string_view(block).substr(i * length, length))) return;
+      if (!each(recno + i, std::string_view(block.Data() + std::size_t{i} * length, length))) {
+        return;
+      }
     }
     if (records < perBlock || recno + records < recno) return;
     recno += records;

@@ -1,6 +1,5 @@
-// path_run.h - the rewrite run behind the window's "Starten" and the command line, without Qt:
-// the forecast checks every result (plan.h), then stretch by stretch the planned changes are
-// logged durably (run_log.h) and applied under each record's lock.
+// path_run.h - the rewrite run behind the window's "Starten" and the command line, without Qt
+// (its rules: README.md).
 #ifndef VELLAMOR_APP_RUN_PATH_RUN_H
 #define VELLAMOR_APP_RUN_PATH_RUN_H
 
@@ -96,40 +95,13 @@ class ERunStopped : public EDatabaseError {
   RunSummary soFar_;
 };
 
-// The run, under the table's run lock (one run or undo at a time; released on every way out):
-// a control's pending text goes into its field (UpdateRecord); the log's place checked
-// (run_log.h: a place that is refused raises, nothing written); the Clipper indexes beside the
-// table checked with options.indexChoices (kept_indexes.h; a lock another program keeps past
-// the wait, or a failed read, raises); the forecast (raises ERunRefused, nothing written),
-// which shows the indexes every new record; an index of the table whose key names the path
-// field and that cannot be kept (nor is left by the user's choice) raises EIndexesNotKept,
-// nothing written. A pending edit or new row of the user's is saved first, with its path
-// replaced (a new row ends the walk). Then, a stretch of records at a time (some megabytes of
-// planned changes), the stretch is planned from block reads without locks, its changes logged
-// and put on stable storage (with the first, a line for each index kept in an order its keys
-// show or the user chose, naming that order), and only its planned records are visited: locked,
-// read again, the rule applied to what the record now holds (a changed record gets its line
-// anew, marked as a correction, durably, before it is written; one no longer holding the old
-// text is left as it is, counted and named), saved (the engine replaces its keys in the kept
-// indexes, in a batch that holds their lock some milliseconds at most), unlocked. The indexes'
-// lock is let go at the end of each stretch. Records the plan found unchanged are neither
-// locked nor read again. A record whose result the field cannot store, found by a later
-// stretch's plan (another program changed it since the forecast), ends the walk before it,
-// with its reason.
-//
-// Before "fertig", passes for late changes: the range is read again in blocks, and records that
-// now hold the old text and that the run has not written (another program changed them after
-// the plan read them) are logged and visited as above, until a pass finds none; after three
-// such passes, what still holds the old text is named, unwritten. So the result is what a walk
-// record by record would give. At the end: refresh, stand at the end, flush the table, then the
-// indexes.
-//
-// A failure raises and ends the run where it occurred (records saved before stay saved, with
-// their keys and their log lines), as ERunStopped once the log exists. The table then stands at
-// the first record the run had not done, so that a further run (the window's next click, or the
-// command line's --ab) replaces nothing twice: the record it stopped at, left as stored and
-// unlocked; after the last record saved when it stopped between records; at its end (read
-// nothing) when the walk was done. A pending edit of the user's goes on with its path as it was.
+// The run, by the rules of README.md (R1 to R13): a control's pending text goes into its field
+// (UpdateRecord); the log's place is checked (a place that is refused raises, nothing written),
+// the indexes beside the table with options.indexChoices (kept_indexes.h; a lock another program
+// keeps past the wait, or a failed read, raises), then the forecast (ERunRefused, R2) and the
+// indexes it would leave behind (EIndexesNotKept, R3). Then the pending record (R8), the walk
+// stretch by stretch (R4 to R7, R9), the passes for late changes (R10) and the end (R11). A
+// failure raises where it occurred, as ERunStopped once the log exists (R12).
 RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOptions& options,
                           RunListener& listener);
 

@@ -5,8 +5,10 @@
 #   run_log_reader_test  the log's format as the reader takes and refuses it, from its start
 #                     and from its end; the check before a run appends to a file
 #   run_replace_test  the replacement rule and the small rules of the run
-#   run_table_test    the forecast and the run over fixture tables through the data set, checked
-#                     by an independent reader; the log and the index check
+#   run_walk_test     the run over fixture tables through the data set, checked by an
+#                     independent reader: the rule, the walk, refusals under the lock, late changes
+#   run_forecast_test the forecast: refusals before anything is written, what it lists
+#   run_log_test      the run's log: its place, its lines before their records, its failures
 #   run_durability_test  runs cut short at any write of the log or the table, then undone
 #   run_resume_test   runs stopped anywhere, then resumed from where the table stands: no
 #                     record replaced twice
@@ -46,14 +48,20 @@ if(BUILD_TESTING)
     SOURCES ${run_test_dir}/run_log_reader_test.cpp
     LIBRARIES path_run dbf_test_support GTest::gtest_main)
 
-  vellamor_test(run_table_test
-    SOURCES ${run_test_dir}/run_table_test.cpp ${run_test_dir}/run_fixture.cpp
-    LIBRARIES path_run table_opener dbf_test_support GTest::gmock GTest::gtest_main
-    # Under wine every lock is a round trip to the wine server: the long logs take 10 s there,
-    # the stretches of a large run 40 s.
-    TIMEOUT 100
-    CASE_TIMEOUTS RunStretchTest.LogsEachStretchBeforeItsRecords 400)
-  target_include_directories(run_table_test PRIVATE ${run_test_dir})
+  # The run over fixture tables (run_table_session.h), by subject. Under wine every lock is a
+  # round trip to the wine server: the long logs take 10 s there, the stretches of a large run
+  # 40 s.
+  foreach(subject walk forecast log)
+    set(case_timeouts)
+    if(subject STREQUAL "log")
+      set(case_timeouts CASE_TIMEOUTS RunStretchTest.LogsEachStretchBeforeItsRecords 400)
+    endif()
+    vellamor_test(run_${subject}_test
+      SOURCES ${run_test_dir}/run_${subject}_test.cpp ${run_test_dir}/run_fixture.cpp
+      LIBRARIES path_run table_opener dbf_test_support GTest::gmock GTest::gtest_main
+      TIMEOUT 100 ${case_timeouts})
+    target_include_directories(run_${subject}_test PRIVATE ${run_test_dir})
+  endforeach()
 
   vellamor_test(run_resume_test
     SOURCES ${run_test_dir}/run_resume_test.cpp ${run_test_dir}/run_fixture.cpp

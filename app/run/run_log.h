@@ -1,7 +1,7 @@
 // run_log.h - the log of a run: one line per planned change and per index the run keeps
 // (run_log_format.h), each marked with the run's mark, written and put on stable storage before
-// the records it names are written, so that every record a run changes, even one killed at any
-// moment, is in its log.
+// the records it names are written (README.md, R4), so that every record a run changes, even one
+// killed at any moment, is in its log.
 //
 // Its place: the file asked for, or else a new file vellamor-JJJJ-MM-TT_hh-mm-ss.csv (local time;
 // "-2", "-3" ... before ".csv" when the name is taken) in $XDG_STATE_HOME/vellamor/ (unset, empty
@@ -11,8 +11,8 @@
 // is a regular file of the user's, writable by nobody else (not a link, a FIFO, a device, an empty
 // or anybody else's file), which is appended to without its header; an existing log folder must
 // be the user's own directory, no link, writable by nobody else. What does not pass is refused
-// when the log is made (before the run plans), with a message that says how to mend it; nothing
-// is created before the first lines are recorded.
+// when the log is made (before the run plans; R14), with a message that says how to mend it;
+// nothing is created before the first lines are recorded.
 #ifndef VELLAMOR_APP_RUN_RUN_LOG_H
 #define VELLAMOR_APP_RUN_RUN_LOG_H
 

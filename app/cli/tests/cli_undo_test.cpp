@@ -64,6 +64,7 @@ std::vector<std::string> LinesOfTheRun(const std::string& table) {
           table + R"(;4;"C:\Daten\d;""x"".pdf";"D:\Ablage\d;""x"".pdf")"};
 }
 
+// Guards U2 (app/run/README.md).
 TEST(CliUndoTest, PutsBackEveryLoggedRecordLastLoggedFirst) {
   const RunTableFile table(dbf_test::PathTable(kAfterRun));
   const Log log(LinesOfTheRun(table.Path()));
@@ -79,6 +80,7 @@ TEST(CliUndoTest, PutsBackEveryLoggedRecordLastLoggedFirst) {
   ExpectOnlyPathsChanged(table, kBeforeRun);
 }
 
+// Guards U2 (app/run/README.md).
 TEST(CliUndoTest, LeavesARecordChangedSinceTheRunAloneReportsItAndEndsWith3) {
   const RunTableFile table(dbf_test::PathTable(kAfterRun));
   WritePathAsAnotherProgram(table, 2, R"(E:\Neu\b.pdf)");
@@ -96,6 +98,7 @@ TEST(CliUndoTest, LeavesARecordChangedSinceTheRunAloneReportsItAndEndsWith3) {
       table, Paths{std::nullopt, R"(E:\Neu\b.pdf)", std::nullopt, R"(C:\Daten\d;"x".pdf)"});
 }
 
+// Guards U1 and U2 (app/run/README.md).
 TEST(CliUndoTest, LinesOfTwoTablesAreUndoneLastLineFirstEachTableOpenedOnce) {
   const RunTableFile first(dbf_test::PathTable({R"(D:\a.pdf)", R"(D:\b.pdf)"}));
   const RunTableFile second(dbf_test::PathTable({R"(D:\c.pdf)"}));
@@ -129,6 +132,7 @@ void PrintTo(const AgainCase& c, std::ostream* os) { *os << c.name; }
 
 class CliUndoAgainTest : public testing::TestWithParam<AgainCase> {};
 
+// Guards U4 (app/run/README.md).
 TEST_P(CliUndoAgainTest, PutsBackWhatIsLeftFindsTheRestAsBeforeAndEndsWith0) {
   const AgainCase& c = GetParam();
   const RunTableFile table(dbf_test::PathTable(c.table));
@@ -191,6 +195,7 @@ std::vector<std::string> RunArguments(const std::string& directory, const std::s
 
 // Paths that a spreadsheet would take for formulas are written escaped, and undo puts every
 // one back exactly.
+// Guards U5 (app/run/README.md).
 TEST(CliUndoAfterRunTest, PathsThatLookLikeFormulasGoBackExactly) {
   const RunTableFile table(dbf_test::PathTable(
       {R"(=C:\Daten\a)", R"(+C:\Daten\b)", R"(-C:\Daten\c)", R"(@C:\Daten\d)", R"('C:\Daten\e)",
@@ -230,6 +235,7 @@ std::string WithoutUpdateDate(std::string bytes) {
 // A field padded with NULs, one holding a path, its NUL and what a C program left behind it, one
 // with a control character that another program stored: each comes back byte for byte, and the
 // log shows the bytes as pictures.
+// Guards U5 (app/run/README.md).
 TEST(CliUndoAfterRunTest, TheFieldsComeBackByteForByte) {
   const RunTableFile table(
       dbf_test::PathTable({std::string(R"(C:\Daten\a.pdf)") + std::string(26, '\0'),
@@ -257,6 +263,7 @@ TEST(CliUndoAfterRunTest, TheFieldsComeBackByteForByte) {
 // Another program changes records after the plan read them, before the run locks them: each
 // gets a corrected line, and the undo puts back what that program stored, ends with 0 and,
 // repeated, writes nothing.
+// Guards U3 (app/run/README.md).
 TEST(CliUndoAfterRunTest, ALogWithCorrectedLinesIsUndoneToTheEndAndAgainWritesNothing) {
   const RunTableFile table(dbf_test::PathTable(
       {R"(C:\Daten\1)", R"(C:\Daten\2)", R"(C:\Daten\3)", R"(C:\Daten\4)", R"(C:\Daten\5)"}));
@@ -305,6 +312,7 @@ TEST(CliUndoAfterRunTest, ALogWithCorrectedLinesIsUndoneToTheEndAndAgainWritesNo
 
 // Two runs into one log, A -> B and then B -> A: every record holds what it held before the
 // first, and neither undo writes a record (other programs would see each go A -> B -> A).
+// Guards U4 (app/run/README.md).
 TEST(CliUndoAfterRunTest, ALogOfAToBThenBToAIsUndoneWithoutAWrite) {
   const RunTableFile table(dbf_test::PathTable({R"(C:\A\1)", R"(X:\2)", R"(C:\A\3)"}));
   const dbf_test::TempDir logDir;
@@ -325,6 +333,7 @@ TEST(CliUndoAfterRunTest, ALogOfAToBThenBToAIsUndoneWithoutAWrite) {
 #ifndef _WIN32  // a symbolic link to a directory, as Linux makes one
 // Two runs on one table, through its directory and through a symlink to it: one table, whose
 // records go back to their first state last line first.
+// Guards U1 (app/run/README.md).
 TEST(CliUndoAfterRunTest, OneTableUnderTwoNamesGoesBackToItsFirstState) {
   const RunTableFile table(dbf_test::PathTable({R"(C:\Daten\a)", R"(C:\Daten\b)", R"(X:\c)"}));
   const dbf_test::TempDir linkDir;
@@ -352,6 +361,7 @@ TEST(CliUndoAfterRunTest, OneTableUnderTwoNamesGoesBackToItsFirstState) {
 
 // Half a line after a real log, as a write killed in mid-line leaves it: reported, and the
 // complete lines are undone.
+// Guards U1 (app/run/README.md).
 TEST(CliUndoAfterRunTest, ATornLastLineIsReportedAndTheLinesBeforeItAreUndone) {
   const RunTableFile table(dbf_test::PathTable({R"(C:\Daten\a)", R"(X:\b)", R"(C:\Daten\c)"}));
   const dbf_test::TempDir logDir;
@@ -387,6 +397,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class CliUndoFailureTest : public testing::TestWithParam<FailureCase> {};
 
+// Guards U1 (app/run/README.md).
 TEST_P(CliUndoFailureTest, EndsWith1BeforeAnythingIsWritten) {
   const RunTableFile table(dbf_test::PathTable(kAfterRun));
   const auto lines = GetParam().lines(table.Path());
@@ -464,6 +475,7 @@ void PrintTo(const WhatItCanCase& c, std::ostream* os) { *os << c.name; }
 
 class CliUndoDoesWhatItCanTest : public testing::TestWithParam<WhatItCanCase> {};
 
+// Guards U1 and U6 (app/run/README.md).
 TEST_P(CliUndoDoesWhatItCanTest, NamesWhatItLeavesAndUndoesTheRest) {
   const WhatItCanCase& c = GetParam();
   const RunTableFile table(dbf_test::PathTable(kAfterRun));

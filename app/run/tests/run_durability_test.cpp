@@ -96,6 +96,7 @@ class RunDurabilityTest : public testing::Test {
   std::mt19937 random_{std::random_device{}()};
 };
 
+// Guards R4, R12 and U2 (app/run/README.md).
 TEST_F(RunDurabilityTest, TheLogsDiskFullAtAnyByteLeavesNothingTheUndoCannotPutBack) {
   // The log of the whole plan: a header and a line of some 60 bytes for each changed record.
   std::uniform_int_distribution<std::size_t> byte(0, 60 * kRecords / 2);
@@ -107,6 +108,7 @@ TEST_F(RunDurabilityTest, TheLogsDiskFullAtAnyByteLeavesNothingTheUndoCannotPutB
   }
 }
 
+// Guards R4, R12 and U2 (app/run/README.md).
 TEST_F(RunDurabilityTest, ATableWriteRefusedAtAnyRecordLeavesNothingTheUndoCannotPutBack) {
   std::uniform_int_distribution<int> write(0, kRecords / 2);
   for (int trial = 0; trial < 10; ++trial) {

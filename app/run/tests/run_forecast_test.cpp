@@ -42,6 +42,7 @@ struct RefusalCase {
 
 class RunRefusedByTheForecastTest : public testing::TestWithParam<RefusalCase> {};
 
+// Guards R2 (app/run/README.md).
 TEST_P(RunRefusedByTheForecastTest, WritesNothing) {
   const RefusalCase& c = GetParam();
   RunTableFile file(dbf_test::PathTable({R"(C:\A\1)", R"(C:\A\123456789)", R"(C:\A\3)"}, 14));
@@ -76,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunRefusedByTheForecastTest, testing::ValuesIn(k
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The box names the first ten, then how many more.
+// Guards R2 (app/run/README.md).
 TEST(RunRefusedByTheForecastTest, ListsTenRecordsThenTheRest) {
   std::vector<std::string> paths(13, R"(C:\A\X)");
   paths[0] = R"(E:\kurz)";
@@ -97,6 +99,7 @@ TEST(RunRefusedByTheForecastTest, ListsTenRecordsThenTheRest) {
 // --- The forecast ------------------------------------------------------------------------------
 
 // It lists exactly the records the run then changes, and writes nothing.
+// Guards R2 (app/run/README.md).
 TEST(ForecastTest, ListsWhatTheRunThenChangesAndWritesNothing) {
   RunTableFile file(
       dbf_test::PathTable({R"(C:\Daten\A)", R"(E:\B)", "", R"(X:\C:\Daten)", R"(C:\Daten\E)"}));
@@ -128,6 +131,7 @@ TEST(ForecastTest, ListsWhatTheRunThenChangesAndWritesNothing) {
 
 // Many blocks of records: every record is seen once, the changes come in record order, and the
 // first refusals listed are the first in the table, across the blocks.
+// Guards R2 (app/run/README.md).
 TEST(ForecastTest, ReadsATableOfManyBlocksInRecordOrder) {
   constexpr std::uint32_t kRecords = 45000;
   constexpr std::uint32_t kRefusedEvery = 997;  // a path that becomes too long for the field
@@ -158,6 +162,7 @@ TEST(ForecastTest, ReadsATableOfManyBlocksInRecordOrder) {
 }
 
 // A pending edit is forecast from its edit buffer, a pending new row as the last record.
+// Guards R2 and R8 (app/run/README.md).
 TEST(ForecastTest, TakesThePendingEditAsItStands) {
   RunTableFile file(dbf_test::PathTable({R"(C:\Daten\A)", R"(C:\Daten\B)"}));
   OpenTable table(file);

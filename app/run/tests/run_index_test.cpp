@@ -169,6 +169,7 @@ class IndexFormTest : public testing::TestWithParam<FormCase> {};
 // A quarter of the keys, all of one neighbourhood, leave for another place in the order:
 // pages merge where they leave and split where they arrive; the undo brings them back, and a
 // second run moves another neighbourhood to the front.
+// Guards R7 and U6 (app/run/README.md).
 TEST_P(IndexFormTest, RunAndUndoKeepTheIndexValid) {
   const FormCase& c = GetParam();
   IndexedDirectory dir;
@@ -241,6 +242,7 @@ void PrintTo(const NotKeptCase& c, std::ostream* os) { *os << c.name; }
 
 class IndexNotKeptTest : public testing::TestWithParam<NotKeptCase> {};
 
+// Guards R3 (app/run/README.md).
 TEST_P(IndexNotKeptTest, RefusesTheRunOrStaysByteForByteWhenLeftAndIsNamed) {
   const NotKeptCase& c = GetParam();
   IndexedDirectory dir;
@@ -339,6 +341,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, IndexNotKeptTest, testing::ValuesIn(kNotKeptCase
 // An index whose keys fit both orders (no umlaut in any) cannot take a key with an umlaut: the
 // plan finds it before the first write, the run is refused with the order to name, and named,
 // the index is kept in it.
+// Guards R3 (app/run/README.md).
 TEST(IndexOrderUnknownTest, ANewKeyWithAnUmlautNeedsItsOrderNamed) {
   std::vector<std::string> paths;
   for (int n = 1; n <= 500; ++n) paths.push_back("C:\\Daten\\Akte " + std::to_string(n));
@@ -364,6 +367,7 @@ TEST(IndexOrderUnknownTest, ANewKeyWithAnUmlautNeedsItsOrderNamed) {
 // index's keys show no order. The log names the one the run kept it in, and the undo keeps the
 // index in it; from a log without that line (one written by hand, say) the undo needs it named,
 // and the rebuild of keys without umlauts none.
+// Guards U1 (app/run/README.md).
 TEST(IndexOrderUnknownTest, AnUndoAfterTheOrdersOnlyWitnessesMovedKeepsTheOrderOfItsLog) {
   std::vector<std::string> paths;
   for (int n = 1; n <= 400; ++n) {
@@ -405,6 +409,7 @@ TEST(IndexOrderUnknownTest, AnUndoAfterTheOrdersOnlyWitnessesMovedKeepsTheOrderO
 
 // A change the index did not follow (a killed run, another program) is found by the next run or
 // undo, which is refused naming the repair; after --index-neu the index is sound and kept again.
+// Guards R3 and U1 (app/run/README.md).
 TEST(IndexRepairTest, TheNextRunOrUndoNamesAnIndexBehindAndTheRebuildMendsIt) {
   IndexedDirectory dir;
   dbf_test::WriteNtxIndependently(dir.Index(), dir.Table(), "UPPER(DATEI)", NtxOrder::kGerman);
@@ -430,6 +435,7 @@ TEST(IndexRepairTest, TheNextRunOrUndoNamesAnIndexBehindAndTheRebuildMendsIt) {
 
 // The index's last flush fails (a full disk): the run stops, and what it says of the index is
 // that it is not kept and how to build it anew, not that it is kept.
+// Guards R12 (app/run/README.md).
 TEST(IndexWriteFailureTest, AnIndexWhoseWriteFailedIsNamedNotKept) {
   IndexedDirectory dir;
   dbf_test::WriteNtxIndependently(dir.Index(), dir.Table(), "UPPER(DATEI)", NtxOrder::kGerman);
@@ -444,6 +450,7 @@ TEST(IndexWriteFailureTest, AnIndexWhoseWriteFailedIsNamedNotKept) {
 }
 
 // The user's new row, pending when the run starts, is saved as a new record: its key goes in.
+// Guards R8 (app/run/README.md).
 TEST(IndexNewRowTest, APendingNewRowGetsItsKey) {
   IndexedDirectory dir;
   dbf_test::WriteNtxIndependently(dir.Index(), dir.Table(), "LEFT(DATEI,20)+STR(NR,8)",
@@ -581,6 +588,7 @@ int OtherProgramMain(const std::string& tablePath, const std::string& indexPath)
 
 // The run's first check waits for another program's lock (the engine waits about two seconds)
 // and then keeps the index; one held past the wait stops the run before anything is written.
+// Guards R13 (app/run/README.md).
 TEST(IndexLockTest, TheRunWaitsItsTurnOrStopsBeforeWriting) {
   IndexedDirectory dir;
   dbf_test::WriteNtxIndependently(dir.Index(), dir.Table(), "UPPER(DATEI)", NtxOrder::kGerman);
@@ -616,6 +624,7 @@ IndexedDirectory::Outcome RunWithLockTakenBetweenBatches(IndexedDirectory& dir, 
   return run;
 }
 
+// Guards R13 (app/run/README.md).
 TEST(IndexLockTest, HeldBrieflyBetweenBatchesTheRunWaitsItsTurn) {
   IndexedDirectory dir;
   dbf_test::WriteNtxIndependently(dir.Index(), dir.Table(), "UPPER(DATEI)", NtxOrder::kBytes);
@@ -628,6 +637,7 @@ TEST(IndexLockTest, HeldBrieflyBetweenBatchesTheRunWaitsItsTurn) {
 
 // Held past the wait, the run stops with every record it saved in the index and nothing half
 // written; once the other program lets go, a second run completes the rest.
+// Guards R12 and R13 (app/run/README.md).
 TEST(IndexLockTest, HeldPastTheWaitBetweenBatchesTheRunStopsWithNothingHalfWritten) {
   IndexedDirectory dir;
   dbf_test::WriteNtxIndependently(dir.Index(), dir.Table(), "UPPER(DATEI)", NtxOrder::kBytes);
@@ -650,6 +660,7 @@ TEST(IndexLockTest, HeldPastTheWaitBetweenBatchesTheRunStopsWithNothingHalfWritt
 // A program that read the index before the run (and cached its pages) sees the counter the run
 // raised, reads the index anew and finds the run's new keys: its own change of a record the
 // run changed finds the old key it takes out, and the index stays sound.
+// Guards R7 and R13 (app/run/README.md).
 TEST(IndexOtherReaderTest, AProgramThatReadTheIndexBeforeFindsTheNewKeysAfter) {
   IndexedDirectory dir;
   dbf_test::WriteNtxIndependently(dir.Index(), dir.Table(), "UPPER(DATEI)", NtxOrder::kGerman);

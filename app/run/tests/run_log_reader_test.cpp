@@ -92,6 +92,7 @@ ReadLog ReadEveryWay(const std::string& text) {
   return first;
 }
 
+// Guards U5 (app/run/README.md).
 TEST(RunLogReaderTest, ReadsEveryFieldWithItsQuotingAndEscapesUndoneAndTheLineItBeginsOn) {
   const std::string log =
       kStart + Line("Index;/srv/daten/vellamor.dbf;;datei.ntx;deutsch") +
@@ -120,6 +121,7 @@ TEST(RunLogReaderTest, ReadsEveryFieldWithItsQuotingAndEscapesUndoneAndTheLineIt
                     "|C:\\b.pdf\x7F|8"}));
 }
 
+// Guards U5 (app/run/README.md).
 TEST(RunLogReaderTest, ReadsALogOfTheFirstVersion) {
   const std::string log = kFirstStart +
                           "/srv/daten/vellamor.dbf;17;C:\\Daten\\a.pdf;D:\\Ablage\\a.pdf\r\n"
@@ -137,6 +139,7 @@ TEST(RunLogReaderTest, ReadsALogOfTheFirstVersion) {
                               "|/srv/daten/vellamor.dbf|6|␀|x|6"}));
 }
 
+// Guards U1 (app/run/README.md).
 TEST(RunLogReaderTest, ALogWithItsHeaderOnlyHoldsNoChange) {
   for (const std::string& start : {kStart, kFirstStart}) {
     const ReadLog read = ReadEveryWay(start);
@@ -149,6 +152,7 @@ TEST(RunLogReaderTest, ALogWithItsHeaderOnlyHoldsNoChange) {
 // What AppendField writes, ReadField reads back exactly: the texts a spreadsheet would take for
 // a formula, quotes, separators and line breaks, alone and together; and every control character
 // goes into its picture and back, next to characters of every UTF-8 length.
+// Guards R4 and U5 (app/run/README.md).
 TEST(RunLogFormatTest, EveryTextReadsBackAsWritten) {
   std::string controls;
   for (int c = 0; c < 0x20; ++c) controls += static_cast<char>(c);
@@ -209,6 +213,7 @@ void PrintTo(const TornCase& c, std::ostream* os) { *os << c.name; }
 
 class RunLogReaderTornTest : public testing::TestWithParam<TornCase> {};
 
+// Guards U1 (app/run/README.md).
 TEST_P(RunLogReaderTornTest, IsLeftOutAndReportedWithItsNumber) {
   const ReadLog read = ReadEveryWay(GetParam().text);
   EXPECT_EQ(read.extent.changes, GetParam().changes);
@@ -250,6 +255,7 @@ void PrintTo(const SkippedCase& c, std::ostream* os) { *os << c.name; }
 
 class RunLogReaderSkippedTest : public testing::TestWithParam<SkippedCase> {};
 
+// Guards U1 (app/run/README.md).
 TEST_P(RunLogReaderSkippedTest, IsNamedAndTheOtherLinesAreRead) {
   const ReadLog read = ReadEveryWay(GetParam().text);
   EXPECT_EQ(read.forward, GetParam().seen);
@@ -365,6 +371,7 @@ void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 class RunLogReaderRefusedTest
     : public testing::TestWithParam<std::tuple<RefusedCase, std::size_t>> {};
 
+// Guards U1 (app/run/README.md).
 TEST_P(RunLogReaderRefusedTest, IsRefusedNamingTheFault) {
   const auto& [c, blockBytes] = GetParam();
   const dbf_test::TempDir dir;
@@ -404,6 +411,7 @@ INSTANTIATE_TEST_SUITE_P(
              std::to_string(std::get<1>(info.param));
     });
 
+// Guards U1 (app/run/README.md).
 TEST(RunLogReaderTest, AFileThatCannotBeReadIsRefusedWithTheSystemsReasonInGerman) {
   try {
     const RunLogReader opened("/nonexistent/vellamor-log.csv");
@@ -425,6 +433,7 @@ std::string LongLog(std::uint32_t lines) {
   return text;
 }
 
+// Guards U2 and U7 (app/run/README.md).
 TEST(RunLogReaderTest, ReadsALongLogBackwardPieceByPieceAsItReadsItForward) {
   const ReadLog read = ReadEveryWay(LongLog(3000));
   ASSERT_EQ(read.forward.size(), 3000u);
@@ -442,6 +451,7 @@ void PrintTo(const ChangedCase& c, std::ostream* os) { *os << c.name; }
 
 class RunLogReaderChangedTest : public testing::TestWithParam<ChangedCase> {};
 
+// Guards U1 (app/run/README.md).
 TEST_P(RunLogReaderChangedTest, AFileChangedAfterTheCheckIsRefusedOnTheWayBack) {
   const dbf_test::TempDir dir;
   const std::string path = dir.File("p.csv");
@@ -473,6 +483,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](std::string& text) { text[text.find(";1000;") + 1] = 'x'; }}),
     [](const testing::TestParamInfo<ChangedCase>& info) { return info.param.name; });
 
+// Guards U2 (app/run/README.md).
 TEST(RunLogReaderTest, AppendedLinesAreNotReadBackward) {
   const dbf_test::TempDir dir;
   const std::string path = dir.File("p.csv");
@@ -502,6 +513,7 @@ std::string Written(const dbf_test::TempDir& dir, const std::string& bytes) {
   return path;
 }
 
+// Guards R14 (app/run/README.md).
 TEST_P(CheckLogToAppendToTest, PassesOnlyAWholeLogOfThisVersion) {
   const dbf_test::TempDir dir;
   const std::string path = GetParam().make(dir);

@@ -49,6 +49,7 @@ bool IsTimeStampedLogName(const std::string& name) {
   return true;
 }
 
+// Guards R4 and R14 (app/run/README.md).
 TEST(RunLogTest, OneLinePerChangedRecordInANewFileOfTheDefaultPlace) {
   RunTableFile file(dbf_test::PathTable({R"(C:\Daten\A)", R"(E:\B)", R"(C:\Daten\Bü;"x")"}));
   OpenTable table(file);
@@ -63,6 +64,7 @@ TEST(RunLogTest, OneLinePerChangedRecordInANewFileOfTheDefaultPlace) {
   ExpectOnlyPathsChanged(file, {R"(D:\A)", std::nullopt, R"(D:\Bü;"x")"});
 }
 
+// Guards R2 (app/run/README.md).
 TEST(RunLogTest, NoChangeNoLog) {
   RunTableFile file(dbf_test::PathTable({R"(C:\Daten\A)"}));
   OpenTable table(file);
@@ -73,6 +75,7 @@ TEST(RunLogTest, NoChangeNoLog) {
 }
 
 // A log file named by the caller: a new one gets its header, an existing one is appended to.
+// Guards R14 (app/run/README.md).
 TEST(RunLogTest, ANamedLogIsAppendedTo) {
   RunTableFile file(dbf_test::PathTable({R"(C:\A\1)", R"(C:\A\2)"}));
   OpenTable table(file);
@@ -91,6 +94,7 @@ TEST(RunLogTest, ANamedLogIsAppendedTo) {
 }
 
 // A name already taken gets "-2" before ".csv"; the taken file stays as it was.
+// Guards R14 (app/run/README.md).
 TEST(RunLogTest, ATakenNameGetsANumber) {
   RunTableFile file(dbf_test::PathTable({R"(C:\A\1)"}));
   OpenTable table(file);
@@ -112,6 +116,7 @@ TEST(RunLogTest, ATakenNameGetsANumber) {
 
 // A log that cannot be created stops the run before the first record is locked, with the
 // system's reason in German.
+// Guards R14 (app/run/README.md).
 TEST(RunLogTest, ALogThatCannotBeCreatedStopsTheRunBeforeTheFirstChange) {
   RunTableFile file(dbf_test::PathTable({R"(E:\bleibt)", R"(C:\A\2)", R"(C:\A\3)"}));
   OpenTable table(file);
@@ -136,6 +141,7 @@ TEST(RunLogTest, ALogThatCannotBeCreatedStopsTheRunBeforeTheFirstChange) {
 // The log holds every planned change before the first record is written: a run that fails
 // midway has changed only records its log names, and its error says how many and where the log
 // is.
+// Guards R4 and R12 (app/run/README.md).
 TEST_F(RunFaultTest, AFailedRunHasChangedOnlyWhatItsLogNames) {
   RunTableFile file(dbf_test::PathTable({R"(C:\A\1)", R"(C:\A\2)"}));
   OpenTable table(file);
@@ -188,6 +194,7 @@ void PrintTo(const LongLogCase& c, std::ostream* os) { *os << c.name; }
 
 class RunLongLogTest : public testing::TestWithParam<LongLogCase> {};
 
+// Guards R4 (app/run/README.md).
 TEST_P(RunLongLogTest, HoldsTheLineOfEverySavedRecordInOrder) {
   constexpr std::uint32_t kRecords = 45000;
   const std::string kPlain = R"(C:\Alt\a)";
@@ -233,6 +240,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunLongLogTest, testing::ValuesIn(kLongLogCases)
 // each stretch is logged before its records are written, while the one before is applied. A
 // record lock held in the second stretch stops the run there: the log then holds the first three
 // stretches, not the fourth.
+// Guards R4 (app/run/README.md).
 TEST(RunStretchTest, LogsEachStretchBeforeItsRecords) {
   constexpr std::uint32_t kRecords = 60000;
   const std::string kLong = R"(C:\Alt\)" + std::string(230, 'x');
@@ -297,6 +305,7 @@ void PrintTo(const LogWriteFailureCase& c, std::ostream* os) { *os << c.name; }
 
 class RunLogWriteFailureTest : public testing::TestWithParam<LogWriteFailureCase> {};
 
+// Guards R4 and R12 (app/run/README.md).
 TEST_P(RunLogWriteFailureTest, IsTheRunsError) {
   const LogWriteFailureCase& c = GetParam();
   RunTableFile file(AlternatingPaths(c.records, R"(C:\A\1)", R"(C:\A\2)"));

@@ -101,6 +101,7 @@ Replaced ReplacedIn(const RunTableFile& file, std::uint32_t records, bool longPa
   return replaced;
 }
 
+// Guards R12 (app/run/README.md).
 TEST_P(RunResumeTest, StopsAtTheFirstRecordNotDoneAndTheResumeReplacesNoneTwice) {
   const StopCase& c = GetParam();
   const RunTableFile file(Table(c.records, c.longPaths));
@@ -209,6 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunResumeTest, testing::ValuesIn(kStopCases),
 // Every read after the last record was saved refused in turn: a pass for late changes, the
 // final reload, the stand at the end. The walk was done: the table stands at its end, and a
 // further run changes nothing.
+// Guards R12 (app/run/README.md).
 TEST(RunResumeAfterTheWalkTest, AReadRefusedAfterTheLastRecordLeavesTheTableAtItsEnd) {
   std::uint32_t readsAfterTheWalk = 0;
   for (std::uint32_t fail = 0; fail == 0 || fail < readsAfterTheWalk; ++fail) {

@@ -44,6 +44,7 @@ struct PathCase {
 
 class RunReplacesTest : public testing::TestWithParam<PathCase> {};
 
+// Guards R7 (app/run/README.md).
 TEST_P(RunReplacesTest, RewritesEveryRecordAndNothingElse) {
   const PathCase& c = GetParam();
   RunTableFile file(dbf_test::PathTable(c.stored, 20, c.fieldName));
@@ -121,6 +122,7 @@ struct UnusableCase {
 
 class RunOnUnusableTableTest : public testing::TestWithParam<UnusableCase> {};
 
+// Guards R2 (app/run/README.md).
 TEST_P(RunOnUnusableTableTest, TouchesNothing) {
   const UnusableCase& c = GetParam();
   RunTableFile file(dbf_test::PathTable(c.stored, 20, c.pathField));
@@ -151,6 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunOnUnusableTableTest, testing::ValuesIn(kUnusa
 
 // --- How the run works ----------------------------------------------------------------------
 
+// Guards R6 (app/run/README.md).
 TEST(RunTest, WorksOnTheTextStoredWhenTheRecordIsLocked) {
   RunTableFile file(dbf_test::PathTable({R"(C:\Daten\A)", R"(C:\Daten\B)"}));
   OpenTable table(file);
@@ -161,6 +164,7 @@ TEST(RunTest, WorksOnTheTextStoredWhenTheRecordIsLocked) {
 
 // Records whose path stays as it is are neither locked nor read again: the first record lock the
 // run takes is that of the first record it changes.
+// Guards R5 (app/run/README.md).
 TEST_F(RunFaultTest, LocksOnlyTheRecordsItChanges) {
   RunTableFile file(dbf_test::PathTable({"a", "b", "c"}));
   OpenTable table(file);
@@ -175,6 +179,7 @@ TEST_F(RunFaultTest, LocksOnlyTheRecordsItChanges) {
 // What a run costs the system grows with the records it changes, not with those it only reads:
 // over a table four times as long with the same ten changes it takes the same locks, reads and
 // writes.
+// Guards R5 (app/run/README.md).
 TEST_F(RunFaultTest, CostsTheSystemNothingPerUnchangedRecord) {
   struct Calls {
     std::uint32_t locks, reads, writes;
@@ -198,6 +203,7 @@ TEST_F(RunFaultTest, CostsTheSystemNothingPerUnchangedRecord) {
   EXPECT_EQ(large.reads, small.reads);
 }
 
+// Guards R7 (app/run/README.md).
 TEST_F(RunFaultTest, WritesNoRecordWhosePathStaysAsItWas) {
   RunTableFile file(dbf_test::PathTable({"a", "b", "c"}));
   OpenTable table(file);
@@ -225,6 +231,7 @@ class CountingControl : public TDataLink {
 // Reads refused from the second record on: the run stops there with the system's reason, and
 // a control that catches up with the table on the way out is refused too, without ending the
 // program; the first record stays saved and a later run completes.
+// Guards R12 (app/run/README.md).
 TEST_F(RunFaultTest, ControlRefusedWhileCatchingUpAfterAFailedRecord) {
   RunTableFile file(dbf_test::PathTable({R"(C:\A\1)", R"(C:\A\2)", R"(C:\A\3)"}));
   OpenTable table(file);
@@ -243,6 +250,7 @@ TEST_F(RunFaultTest, ControlRefusedWhileCatchingUpAfterAFailedRecord) {
 
 // The listener hears of every record saved with a new path, and is called between two records
 // (where the window lets its paints through), not after the last.
+// Guards R7 (app/run/README.md).
 TEST(RunTest, TellsTheListenerBetweenRecordsAndOfEverySavedChange) {
   RunTableFile file(dbf_test::PathTable({R"(C:\A\1)", R"(E:\2)", R"(C:\A\3)"}));
   OpenTable table(file);
@@ -259,6 +267,7 @@ TEST(RunTest, TellsTheListenerBetweenRecordsAndOfEverySavedChange) {
 }
 
 // A completed run stands at the end of the table, so a second click changes nothing.
+// Guards R11 (app/run/README.md).
 TEST(RunTest, SecondRunAfterACompletedOneRewritesNothing) {
   RunTableFile file(dbf_test::PathTable({R"(C:\Daten\A.PDF)", R"(C:\Daten\B.PDF)"}));
   OpenTable table(file);
@@ -272,6 +281,7 @@ TEST(RunTest, SecondRunAfterACompletedOneRewritesNothing) {
 
 // "fertig" only after the one flush at the end: a failing flush keeps it from showing, while
 // every record was written before it.
+// Guards R11 (app/run/README.md).
 TEST_F(RunFaultTest, FlushesOnceAtTheEndBeforeReportingFinished) {
   RunTableFile file(dbf_test::PathTable({R"(C:\Daten\A)", R"(C:\Daten\B)"}));
   OpenTable table(file);
@@ -286,6 +296,7 @@ TEST_F(RunFaultTest, FlushesOnceAtTheEndBeforeReportingFinished) {
 // Another program may store a path after the forecast: the record is checked again under its
 // lock, the run stops there with that record as stored and unlocked, and a further run with a
 // path that fits resumes there.
+// Guards R9 and R12 (app/run/README.md).
 TEST(RunRefusedUnderTheLockTest, StopsAtTheRecordAndResumesThere) {
   RunTableFile file(dbf_test::PathTable({R"(C:\A\1)", R"(C:\A\2)", R"(C:\A\3)"}, 14));
   OpenTable table(file);
@@ -307,6 +318,7 @@ TEST(RunRefusedUnderTheLockTest, StopsAtTheRecordAndResumesThere) {
 }
 
 // A failed save leaves the record as stored, so that a further run replaces exactly once.
+// Guards R12 (app/run/README.md).
 TEST_F(RunFaultTest, FailedSaveOfItsOwnEditLeavesTheRecordAsStored) {
   RunTableFile file(dbf_test::PathTable({R"(C:\Daten\A)", R"(C:\Daten\B)", R"(C:\Daten\C)"}));
   OpenTable table(file);
@@ -327,6 +339,7 @@ TEST_F(RunFaultTest, FailedSaveOfItsOwnEditLeavesTheRecordAsStored) {
 }
 
 // An edit the user had begun stays pending with its own changes and the path as it was.
+// Guards R8 and R12 (app/run/README.md).
 TEST_F(RunFaultTest, FailedSaveOfAPendingUserEditKeepsThatEdit) {
   RunTableFile file(dbf_test::PathTable({R"(C:\Daten\A)", R"(C:\Daten\B)"}, 20));
   OpenTable table(file);
@@ -371,6 +384,7 @@ void PrintTo(const LateCase& c, std::ostream* os) { *os << c.name; }
 
 class RunLateChangeTest : public testing::TestWithParam<LateCase> {};
 
+// Guards R6 and R10 (app/run/README.md).
 TEST_P(RunLateChangeTest, AreCaughtBeforeFertig) {
   const LateCase& c = GetParam();
   RunTableFile file(dbf_test::PathTable(c.paths));

@@ -199,6 +199,7 @@ struct WindowCase {
 
 class RunWindowTest : public testing::TestWithParam<WindowCase> {};
 
+// Guards R7 and R8 (app/run/README.md).
 TEST_P(RunWindowTest, ChangesOnlyWhatItShould) {
   const WindowCase& c = GetParam();
   RunWindow window(kSevenPaths);
@@ -357,6 +358,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunWindowTest, testing::ValuesIn(kWindowCases),
 // The field holds 30 bytes: too few for the new path with the leftovers behind the NUL, enough
 // for the visible path. The grid shows the path up to the NUL; the run rewrites it padded with
 // blanks, so the leftovers go.
+// Guards R7 (app/run/README.md).
 TEST(RunWindowNulTest, RewritesThePathUpToTheNulAndDropsTheLeftovers) {
   RunWindow window({std::string("C:\\Daten\\b.pdf\0old-leftover", 27)}, 30);
   window.Check();
@@ -369,6 +371,7 @@ TEST(RunWindowNulTest, RewritesThePathUpToTheNulAndDropsTheLeftovers) {
 
 // A grid edit goes through the same check as the run's result: a tab pasted into the cell's
 // editor is refused with the field and the character named, and the record stays as stored.
+// Guards R2 (app/run/README.md).
 TEST(RunWindowGridEditTest, PastedTabInACellIsRefusedAndNothingWritten) {
   RunWindow window(kSevenPaths);
   window.Check();
@@ -385,6 +388,7 @@ TEST(RunWindowGridEditTest, PastedTabInACellIsRefusedAndNothingWritten) {
 
 // --- A stop and a further click that resumes at the record ----------------------------------
 
+// Guards R12 (app/run/README.md).
 TEST(RunWindowResumeTest, RecordLockedByAnotherProgram) {
   RunWindow window(kSevenPaths);
   window.Check();
@@ -402,6 +406,7 @@ TEST(RunWindowResumeTest, RecordLockedByAnotherProgram) {
 
 // A failed save of an edit the user began in the grid: the edit stays pending with the path as
 // it was, and the click after the fault saves both with the path replaced once.
+// Guards R8 and R12 (app/run/README.md).
 TEST(RunWindowResumeTest, FailedSaveOfAGridEdit) {
   RunWindow window(kSevenPaths);
   window.Check();
@@ -427,6 +432,7 @@ const QStringList kOkAndUndo = {"OK", "Rückgängig machen"};
 
 // The box of a run that changed records offers the undo beside OK; a box without a change does
 // not.
+// Guards U2 (app/run/README.md).
 TEST(RunWindowUndoTest, OnlyABoxAfterChangesOffersTheUndo) {
   RunWindow window(kSevenPaths);
   window.Check();
@@ -460,6 +466,7 @@ class RunWindowUndoCaseTest : public testing::TestWithParam<UndoCase> {};
 
 // "Rückgängig machen" puts back what the run changed, through the undo of the command line, and
 // says so; the grid shows the records as the file holds them again.
+// Guards U2 (app/run/README.md).
 TEST_P(RunWindowUndoCaseTest, PutsTheRunBackAndTheGridFollows) {
   RunWindow window(kSevenPaths);
   window.Check();
@@ -499,6 +506,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- What the window shows around the run ------------------------------------------------------
 
 // The run works under the busy cursor, the box names the log, and the log holds the lines.
+// Guards R11 (app/run/README.md).
 TEST(RunWindowReportTest, FinishedBoxNamesTheLogOfTheRun) {
   RunWindow window({R"(C:\Daten\1)", R"(E:\2)", R"(C:\Daten\3)"});
   window.Check();
@@ -521,6 +529,7 @@ TEST(RunWindowReportTest, FinishedBoxNamesTheLogOfTheRun) {
 // The refusal box and the "fertig" box report each index beside the table: one that the run
 // keeps (sound afterwards by the tests' own checker), and a file the tool does not keep, with
 // its reason, which the run leaves as it was.
+// Guards R3 (app/run/README.md).
 TEST(RunWindowReportTest, BoxesReportEachIndex) {
   RunWindow window(kSevenPaths, 16);
   const std::string dir = window.File().Directory();
@@ -554,6 +563,7 @@ std::string Verdict(const RunWindow& window, dbf_test::NtxOrder order) {
 }
 
 // The grid's saves keep the index as the run does: an edited path, a new record, a deletion.
+// Guards R3 (app/run/README.md).
 TEST(RunWindowIndexTest, TheGridsEditsNewRecordsAndDeletionsKeepTheIndex) {
   RunWindow window(kSevenPaths);
   dbf_test::WriteNtxIndependently(window.File().Directory() + "/pfad.ntx", window.File().Path(),
@@ -581,6 +591,7 @@ TEST(RunWindowIndexTest, TheGridsEditsNewRecordsAndDeletionsKeepTheIndex) {
 
 // A save of the grid that would leave an index of the table behind asks (default "Nein"); no
 // leaves the user's edit in the cell and the file as it was, yes saves and leaves the index.
+// Guards R3 (app/run/README.md).
 TEST(RunWindowIndexTest, ASaveThatWouldLeaveTheIndexBehindAsksAndNoKeepsTheEdit) {
   RunWindow window(kSevenPaths);
   const std::string index = window.File().Directory() + "/pfad.ntx";
@@ -618,6 +629,7 @@ TEST(RunWindowIndexTest, ASaveThatWouldLeaveTheIndexBehindAsksAndNoKeepsTheEdit)
 
 // A run that would leave an index of the table behind asks before anything is written; where
 // the only obstacle is the index's order, the box offers the two orders.
+// Guards R3 (app/run/README.md).
 TEST(RunWindowIndexTest, TheRunAsksBeforeItWouldLeaveAnIndexBehind) {
   RunWindow window(kSevenPaths);
   const std::string index = window.File().Directory() + "/pfad.ntx";
@@ -644,6 +656,7 @@ TEST(RunWindowIndexTest, TheRunAsksBeforeItWouldLeaveAnIndexBehind) {
 // "Rückgängig machen" when an index of the table no longer fits it (another program changed a
 // record without its key while the run's box showed): the window asks before anything is put
 // back, "Nein" the default; "Nein" writes nothing, "Ja" undoes the run and leaves the index.
+// Guards U1 (app/run/README.md).
 TEST(RunWindowIndexTest, TheUndoAsksBeforeItWouldLeaveAnIndexBehind) {
   for (const char* answer : {"Nein", "Ja"}) {
     SCOPED_TRACE(answer);
@@ -693,6 +706,7 @@ const std::string kNotADirectory = "Datei oder Verzeichnis nicht vorhanden (errn
 const std::string kNotADirectory = "Kein Verzeichnis (errno 20)";
 #endif
 
+// Guards R14 (app/run/README.md).
 TEST(RunWindowReportTest, UnwritableLogPlaceStopsTheRun) {
   RunWindow window(kSevenPaths);
   dbf_test::TempDir state;

@@ -271,8 +271,8 @@ void TAdsTable::OpenThroughEngine() {
   if (Exclusive) options |= ADS_EXCLUSIVE;
   if (ReadOnly || AdsConnection->ReadOnly) options |= ADS_READONLY;
   ADSHANDLE handle = 0;
-  CheckEngine(AdsOpenTable(AdsConnection->Handle(), TableName.c_str(), charType, rights, options,
-                           &handle));
+  CheckEngine(
+      AdsOpenTable(AdsConnection->Handle(), TableName.c_str(), charType, rights, options, &handle));
   impl_->handle = handle;
 }
 

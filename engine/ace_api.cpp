@@ -34,7 +34,7 @@ struct Registry {
   std::mutex mutex;
   ADSHANDLE next = 0x1000;
   struct Connection {
-    std::string directory;  // absolute, as CheckConnectPath found it
+    std::string directory;          // absolute, as CheckConnectPath found it
     std::vector<ADSHANDLE> tables;  // open through it
   };
   std::unordered_map<ADSHANDLE, Connection> connections;

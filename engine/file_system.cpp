@@ -74,7 +74,8 @@ int SystemErrno(const Status& status) { return status.ok() ? 0 : status.error().
 
 Status MakeDirectories(FileSystem& fs, const std::string& directory) {
   std::vector<std::string> missing;
-  for (std::string folder = NormalizeSeparators(directory); fs.Kind(folder) == PathKind::kMissing;) {
+  for (std::string folder = NormalizeSeparators(directory);
+       fs.Kind(folder) == PathKind::kMissing;) {
     missing.push_back(folder);
     const std::string above = DirectoryOf(folder);
     if (above == folder || above == ".") break;

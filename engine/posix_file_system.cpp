@@ -274,12 +274,11 @@ class PosixFileSystemImpl final : public FileSystem {
     return Status::Ok();
   }
 
-  Status Create(const std::string& path, Creation creation,
-                std::unique_ptr<File>* file) override {
+  Status Create(const std::string& path, Creation creation, std::unique_ptr<File>* file) override {
     // O_EXCL refuses a name that exists, a link among them, wherever it points.
     const bool newPrivate = creation == Creation::kNewPrivate;
-    const int flags = O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC |
-                      (newPrivate ? O_EXCL | O_NOFOLLOW : O_TRUNC);
+    const int flags =
+        O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | (newPrivate ? O_EXCL | O_NOFOLLOW : O_TRUNC);
     const int fd = ::open(path.c_str(), flags, newPrivate ? 0600 : 0666);
     if (fd < 0) return CreateFailure(path, errno);
     *file = std::make_unique<PosixFile>(path, fd, Appending::kYes, DirectoryOf(path));

@@ -314,8 +314,7 @@ class WindowsFileSystemImpl final : public FileSystem {
 
   // CREATE_NEW refuses a name that exists, a link among them, wherever it points. A private
   // file's handle may append only (FILE_APPEND_DATA without FILE_WRITE_DATA).
-  Status Create(const std::string& path, Creation creation,
-                std::unique_ptr<File>* file) override {
+  Status Create(const std::string& path, Creation creation, std::unique_ptr<File>* file) override {
     const bool newPrivate = creation == Creation::kNewPrivate;
     OwnerOnlyRights rights;
     const HANDLE handle = ::CreateFileW(

@@ -15,7 +15,7 @@
 #include "plan.h"
 
 struct RunOptions {
-  std::string logFile;                 // empty: a new file in the default place
+  std::string logFile;                  // empty: a new file in the default place
   ace::FileSystem* logFiles = nullptr;  // where the log is written; null: the system's files
   TIndexChoices indexChoices{};         // what the user decided for the indexes beside the table
 };

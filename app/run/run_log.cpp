@@ -255,6 +255,7 @@ void RunLog::Append(std::string_view text) {
 // A failure after another (`failure` Ok) names no reason: the first one did.
 void RunLog::RaiseWriteFailure(const ace::Status& failure) {
   failed_ = true;
-  throw Exception("Das Protokoll " + fileName_ + " kann nicht geschrieben werden" +
-                  (failure.ok() ? std::string() : ": " + SystemReasonText(ace::SystemErrno(failure))));
+  throw Exception(
+      "Das Protokoll " + fileName_ + " kann nicht geschrieben werden" +
+      (failure.ok() ? std::string() : ": " + SystemReasonText(ace::SystemErrno(failure))));
 }

@@ -280,8 +280,8 @@ RunLogReader::RunLogReader(std::string path, ace::File& file, std::size_t blockB
 RunLogReader::~RunLogReader() = default;
 
 void RunLogReader::RaiseReadFailure(const ace::Status& failure) const {
-  throw ERunLogError("Das Protokoll " + path_ + " kann nicht gelesen werden: " +
-                     SystemReasonText(ace::SystemErrno(failure)));
+  throw ERunLogError("Das Protokoll " + path_ +
+                     " kann nicht gelesen werden: " + SystemReasonText(ace::SystemErrno(failure)));
 }
 
 std::size_t RunLogReader::ReadAt(std::uint64_t offset, std::size_t bytes, std::string& text) const {

@@ -138,12 +138,9 @@ struct ConnectSpelling {
 };
 
 const ConnectSpelling kConnectSpellings[] = {
-    {"AsItIs", "{dir}"},
-    {"FinalSlash", "{dir}/"},
-    {"FinalBackslash", "{dir}\\"},
-    {"RepeatedSeparators", "{dir}//"},
-    {"Relative", "{name}"},
-    {"RelativeWithDotNames", "./{name}/."},
+    {"AsItIs", "{dir}"},           {"FinalSlash", "{dir}/"},
+    {"FinalBackslash", "{dir}\\"}, {"RepeatedSeparators", "{dir}//"},
+    {"Relative", "{name}"},        {"RelativeWithDotNames", "./{name}/."},
 };
 
 class TableWithinTheConnection : public testing::TestWithParam<ConnectSpelling> {

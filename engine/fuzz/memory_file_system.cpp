@@ -219,8 +219,8 @@ Status MemoryFileSystem::OpenPrivate(const std::string& path, PlaceCheck* check,
   }
   const auto found = files_.find(path);
   if (found == files_.end()) return AccessFailure(path, ENOENT);
-  *file = std::make_unique<MemoryFile>(*this, path, found->second, Access::kReadWrite,
-                                       std::nullopt, true);
+  *file = std::make_unique<MemoryFile>(*this, path, found->second, Access::kReadWrite, std::nullopt,
+                                       true);
   return Status::Ok();
 }
 

@@ -42,11 +42,13 @@ class FaultInjectingFile final : public File {
   }
   void StartWriteBack() override { base_->StartWriteBack(); }
   Status Lock(std::uint64_t offset, std::uint64_t length) override {
-    if (int err = plan_.InjectedErrno(FaultOperation::kLock)) return LockFailure(Path(), err, false);
+    if (int err = plan_.InjectedErrno(FaultOperation::kLock))
+      return LockFailure(Path(), err, false);
     return base_->Lock(offset, length);
   }
   Status LockShared(std::uint64_t offset, std::uint64_t length) override {
-    if (int err = plan_.InjectedErrno(FaultOperation::kLock)) return LockFailure(Path(), err, false);
+    if (int err = plan_.InjectedErrno(FaultOperation::kLock))
+      return LockFailure(Path(), err, false);
     return base_->LockShared(offset, length);
   }
   Status Unlock(std::uint64_t offset, std::uint64_t length) override {
@@ -79,8 +81,7 @@ class FaultInjectingFileSystem final : public FileSystem {
     if (int err = plan_.InjectedErrno(FaultOperation::kOpen)) return AccessFailure(path, err);
     return Wrapped(base_.OpenToRead(path, file), file);
   }
-  Status Create(const std::string& path, Creation creation,
-                std::unique_ptr<File>* file) override {
+  Status Create(const std::string& path, Creation creation, std::unique_ptr<File>* file) override {
     if (int err = plan_.InjectedErrno(FaultOperation::kOpen)) return CreateFailure(path, err);
     return Wrapped(base_.Create(path, creation, file), file);
   }
@@ -176,7 +177,8 @@ int FaultPlan::InjectedErrno(FaultOperation operation) {
 std::size_t FaultPlan::RoomFor(std::size_t length) {
   std::lock_guard<std::mutex> guard(mutex_);
   const std::uint64_t used = appended_.size();
-  return static_cast<std::size_t>(std::min<std::uint64_t>(length, diskRoom_ - std::min(diskRoom_, used)));
+  return static_cast<std::size_t>(
+      std::min<std::uint64_t>(length, diskRoom_ - std::min(diskRoom_, used)));
 }
 
 void FaultPlan::Appended(const void* buffer, std::size_t length) {

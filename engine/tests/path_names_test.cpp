@@ -104,14 +104,14 @@ TEST(PathSpellingTest, TheLongFormOfAnAbsolutePath) {
 #else
 INSTANTIATE_TEST_SUITE_P(
     Linux, PathSpellingTest,
-    testing::Values(
-        SpellingCase{"Absolute", "/home/anna/vellamor.dbf", 1, "/home/anna", "vellamor.dbf"},
-        SpellingCase{"Root", "/vellamor.dbf", 1, "/", "vellamor.dbf"},
-        SpellingCase{"Relative", "daten/vellamor.dbf", 0, "daten", "vellamor.dbf"},
-        SpellingCase{"BareName", "vellamor.dbf", 0, ".", "vellamor.dbf"},
-        // A Windows path is a name on Linux.
-        SpellingCase{"WindowsPath", R"(C:\Daten\x)", 0, ".", R"(C:\Daten\x)"},
-        SpellingCase{"FinalSeparator", "/daten/", 1, "/daten", ""}),
+    testing::Values(SpellingCase{"Absolute", "/home/anna/vellamor.dbf", 1, "/home/anna",
+                                 "vellamor.dbf"},
+                    SpellingCase{"Root", "/vellamor.dbf", 1, "/", "vellamor.dbf"},
+                    SpellingCase{"Relative", "daten/vellamor.dbf", 0, "daten", "vellamor.dbf"},
+                    SpellingCase{"BareName", "vellamor.dbf", 0, ".", "vellamor.dbf"},
+                    // A Windows path is a name on Linux.
+                    SpellingCase{"WindowsPath", R"(C:\Daten\x)", 0, ".", R"(C:\Daten\x)"},
+                    SpellingCase{"FinalSeparator", "/daten/", 1, "/daten", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Linux, PathJoinTest,
@@ -225,9 +225,9 @@ TEST_F(TableNameTest, APathLikeNameIsAPath) {
   ADSHANDLE connection = 0;
   ASSERT_ACE(AdsConnect(base.File("daten").c_str(), &connection));
   std::filesystem::current_path(dbf_test::FsPath(elsewhere.Path()));
-  for (const std::string& asked : {std::string("../andere/vellamor"),
-                                   std::string(R"(..\andere\VELLAMOR.DBF)"),
-                                   base.File("andere") + "/vellamor"}) {
+  for (const std::string& asked :
+       {std::string("../andere/vellamor"), std::string(R"(..\andere\VELLAMOR.DBF)"),
+        base.File("andere") + "/vellamor"}) {
     SCOPED_TRACE(asked);
     ADSHANDLE table = 0;
     ASSERT_ACE(AdsOpenTable(connection, asked.c_str(), ADS_OEM, ADS_CHECKRIGHTS, 0, &table));

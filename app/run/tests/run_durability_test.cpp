@@ -68,8 +68,8 @@ void RunCutShortThenUndo(PowerCutLog& files, int tableWrites) {
       AceTestingFailAfter(ACE_TESTING_WRITE, static_cast<std::uint32_t>(tableWrites), EIO);
     }
     try {
-      RunPathRewrite(*components.table, RunTexts{R"(C:\Alt)", R"(D:\Neu)"}, RunOptions{log, files.Files()},
-                     watch);
+      RunPathRewrite(*components.table, RunTexts{R"(C:\Alt)", R"(D:\Neu)"},
+                     RunOptions{log, files.Files()}, watch);
     } catch (const Exception&) {
       // Cut short: what it wrote is checked below.
     }

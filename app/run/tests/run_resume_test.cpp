@@ -118,7 +118,8 @@ TEST_P(RunResumeTest, StopsAtTheFirstRecordNotDoneAndTheResumeReplacesNoneTwice)
   {
     StopListener listener(stop);
     try {
-      RunPathRewrite(table, RunTexts{kOld, kNew}, RunOptions{"", stop.log ? stop.log->Files() : nullptr}, listener);
+      RunPathRewrite(table, RunTexts{kOld, kNew},
+                     RunOptions{"", stop.log ? stop.log->Files() : nullptr}, listener);
       FAIL() << "the run did not stop";
     } catch (const Exception& failure) {
       message = failure.Message();

@@ -3,7 +3,8 @@
 // the process's (ProcessFaultPlan), in front of the engine's tables and indexes; a test of the
 // program's log puts a plan of its own in front of the system's files for the log alone (static
 // library file_system_faults), so that the table's faults and the log's stay apart.
-// Unarmed, each operation costs a relaxed atomic count and load.
+// Unarmed, each operation costs a relaxed atomic count and load; an append and a sync also take
+// the plan's lock, to keep what a power cut would leave.
 #ifndef VELLAMOR_ENGINE_FAULT_INJECTION_H
 #define VELLAMOR_ENGINE_FAULT_INJECTION_H
 

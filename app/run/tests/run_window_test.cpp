@@ -505,6 +505,39 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- What the window shows around the run ------------------------------------------------------
 
+// Where the table stands, and the path it shows there, whenever it tells its controls of a
+// change.
+class StandingWatch : public TDataLink {
+ public:
+  StandingWatch(TDataSource& source, TAdsTable& table) : source_(source), table_(table) {
+    source_.AddLink(this);
+  }
+  ~StandingWatch() override { source_.RemoveLink(this); }
+  void DataEvent(TDataEvent /*event*/, const TField* /*field*/) override {
+    seen.emplace_back(table_.RecNo(), table_.FieldByName("DATEI")->AsString());
+  }
+  std::vector<std::pair<std::uint32_t, std::string>> seen;
+
+ private:
+  TDataSource& source_;
+  TAdsTable& table_;
+};
+
+// The run writes beside the table's cursor; at its first paint the grid stands on the record the
+// run reached, showing the path just written, and after "fertig" on the last record.
+// Guards R7 and R11 (app/run/README.md).
+TEST(RunWindowFollowTest, TheGridFollowsTheRunAndShowsWhatItWrote) {
+  RunWindow window({R"(E:\1)", R"(C:\Daten\2)", R"(C:\Daten\3)"});
+  window.Check();
+  window.TypePaths(R"(C:\Daten)", kNew);
+  StandingWatch watch(*window.Form().dataSource, window.Table());
+  EXPECT_THAT(window.Start(), testing::ElementsAre(testing::StartsWith("fertig")));
+  ASSERT_FALSE(watch.seen.empty());
+  EXPECT_EQ(watch.seen.front(), std::make_pair(2u, std::string(R"(C:\Daten\Neu\2)")));
+  EXPECT_EQ(watch.seen.back(), std::make_pair(3u, std::string(R"(C:\Daten\Neu\3)")));
+  EXPECT_TRUE(window.Table().Eof());
+}
+
 // The run works under the busy cursor, the box names the log, and the log holds the lines.
 // Guards R11 (app/run/README.md).
 TEST(RunWindowReportTest, FinishedBoxNamesTheLogOfTheRun) {

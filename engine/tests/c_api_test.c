@@ -130,6 +130,17 @@ int main(void) {
   recordsLength = sizeof records;
   Check(AdsGetRecords(table, 4, 1, records, &recordsLength) == AE_SUCCESS && recordsLength == 0,
         "a block past the last record is empty");
+  recordsLength = sizeof records;
+  Check(AdsLockForRewrite(table, 3, records, &recordsLength) == AE_SUCCESS && recordsLength == 13 &&
+            memcmp(records, " C:\\X", 5) == 0,
+        "record 3 locked for its rewrite and read");
+  Check(AdsRewriteField(table, 1, (const UNSIGNED8*)"C:\\Y", 4) == AE_SUCCESS,
+        "record 3 rewritten");
+  Check(AdsUnlockRecord(table, 3) == AE_NOT_LOCKED, "the rewrite let go of its lock");
+  recordsLength = sizeof records;
+  Check(AdsGetRecords(table, 3, 1, records, &recordsLength) == AE_SUCCESS &&
+            memcmp(records, " C:\\Y        ", 13) == 0,
+        "record 3 holds what was rewritten");
   Check(AdsGetTableFilename(table, name, &nameLength) == AE_SUCCESS && strcmp(name, path) == 0,
         "the table's file name");
   {

@@ -85,7 +85,7 @@ struct TAdsTable::Impl {
 
   std::uint32_t recordLength = 0;  // bytes of a record buffer, deletion flag included
   // The current record's raw ANSI bytes as AdsGetRecord gives them; empty when there is none.
-  // A move only notes the record: its bytes are read when first asked for, since a run's step
+  // A move only notes the record: its bytes are read when first asked for, since a walk's step
   // need not read what the next Edit reads again under the lock.
   std::string current;
   bool currentRead = false;  // `current` holds the current record's bytes (or there is none)
@@ -100,7 +100,7 @@ struct TAdsTable::Impl {
   // Bytes, not std::vector<bool>: a run sets them up for every record, and bits are slow to fill.
   std::vector<std::uint8_t> changed;
   // Edit mode: the engine still stands on the edited record, which it holds locked, so that Post
-  // need not move it there again (a run posts every record). Any other move of the engine
+  // need not move it there again (a walk posts record after record). Any other move of the engine
   // clears it.
   bool engineOnEditedRecord = false;
   // Insert mode: the record that was current before, for Cancel.
@@ -529,7 +529,7 @@ void TAdsTable::SetFieldBytes(const TField& field, std::string_view ansiBytes) {
     throw EFieldValueError(name_, field_values::TooLong(field.Def(), ansiBytes.size()));
   }
   if (std::exchange(impl_->currentInEditBuffer, false)) impl_->current.assign(impl_->editBuffer);
-  // In place: a run sets a field of every record.
+  // In place: a walk sets a field of every record.
   std::string& buffer = impl_->editBuffer;
   const std::size_t offset = field.Def().offset;
   if (buffer.size() < offset + field.Size()) buffer.resize(offset + field.Size(), ' ');
@@ -599,7 +599,7 @@ void TAdsTable::PostEdit() {
   if (!impl_->engineOnEditedRecord) CheckEngine(AdsGotoRecord(impl_->handle, recNo_));
   WriteChangedFields();
   CheckEngine(AdsUnlockRecord(impl_->handle, recNo_));
-  // Swapped, not moved: both buffers keep their room for the next record of a run.
+  // Swapped, not moved: both buffers keep their room for the next record of a walk.
   impl_->current.swap(impl_->editBuffer);
   impl_->currentInEditBuffer = false;
   impl_->currentRead = true;

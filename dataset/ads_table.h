@@ -216,7 +216,7 @@ class TAdsTable {
   // deUpdateRecord: text a control holds but has not put into its field must be brought in
   // (UpdateRecord) before they are disabled. The last EnableControls tells them deDataSetChanged
   // (deActiveChanged when the table was opened or closed meanwhile), so they show the table as
-  // it then stands. A walk over many records (the run) spares the controls their work for every
+  // it then stands. A walk over many records spares the controls their work for every
   // record this way.
   void DisableControls() { ++disabledControls_; }
   void EnableControls();
@@ -268,7 +268,7 @@ class TAdsTable {
   // to `after` in `fields`; also a BatchWriter's write.
   void CheckIndexesBeforeWrite(std::uint32_t recno, std::string_view before, std::string_view after,
                                const std::vector<int>& fields, bool inserting);
-  // Tells the data sources. While the controls are disabled, a run's steps tell them nothing the
+  // Tells the data sources. While the controls are disabled, a walk's steps tell them nothing the
   // last enable does not make up for, so the test that says so is all such a step costs.
   void NotifySources(TDataEvent event, const TField* field = nullptr) {
     const bool caughtUpLater =

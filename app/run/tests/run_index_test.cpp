@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ace.h"
@@ -613,12 +615,16 @@ TEST(IndexLockTest, TheRunWaitsItsTurnOrStopsBeforeWriting) {
 }
 
 // Between two of the run's batches another program takes the index lock (the run stands still
-// until it has answered, and it is refused while a batch holds the lock). Returns the run.
+// until it has answered, and it is refused while a batch holds the lock). A batch holds the lock
+// for some milliseconds, and the run's records may all fit into one: after a refusal the run
+// stands still a millisecond more, so that a batch ends within it. Returns the run.
 IndexedDirectory::Outcome RunWithLockTakenBetweenBatches(IndexedDirectory& dir, OtherProgram& other,
                                                          const std::string& command) {
   bool taken = false;
   IndexedDirectory::Outcome run = dir.Run("C:\\Daten\\Büro", "D:\\Ablage", 1, [&](int) {
-    if (!taken) taken = other.Ask(command) == "locked";
+    if (taken) return;
+    taken = other.Ask(command) == "locked";
+    if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
   EXPECT_TRUE(taken);
   return run;

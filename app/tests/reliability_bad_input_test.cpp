@@ -66,7 +66,7 @@ TEST_P(ReliabilityReadOnlyTest, CheckSaysTheTableCannotBeWrittenAndNothingIsWrit
   const QString shown = OnlyBoxText(window.Check(file.Directory()));
   EXPECT_TRUE(shown.startsWith("vellamor: ")) << shown.toStdString();
   EXPECT_TRUE(shown.contains("Schreib")) << shown.toStdString();
-  EXPECT_FALSE(window.Form().table->Active());
+  EXPECT_FALSE(Table(window.Form()).Active());
   EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
 }
 

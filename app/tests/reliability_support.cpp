@@ -128,14 +128,14 @@ std::vector<SeenModal> Window::Click(TAdvGlowButton* button) {
 }
 
 std::vector<SeenModal> Window::Check(const std::string& directory) {
-  form_.tableDirectoryEdit->setText(QString::fromStdString(directory));
-  return Click(form_.checkButton);
+  TableDirectoryEdit(form_)->setText(QString::fromStdString(directory));
+  return Click(CheckButton(form_));
 }
 
 std::vector<SeenModal> Window::Start(const QString& oldText, const QString& newText) {
-  form_.oldPathEdit->setText(oldText);
-  form_.newPathEdit->setText(newText);
-  return Click(form_.startButton);
+  OldPathEdit(form_)->setText(oldText);
+  NewPathEdit(form_)->setText(newText);
+  return Click(StartButton(form_));
 }
 
 QString OnlyBoxText(const std::vector<SeenModal>& boxes) {

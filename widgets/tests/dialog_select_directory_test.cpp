@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <optional>
 
+#include "application.h"
 #include "dbf_test_support.h"
 #include "dialog_driver.h"
 #include "dialog_test_printers.h"
@@ -357,7 +358,7 @@ TEST_P(UnopenableTest, IsReportedAndNeitherEnteredNorClosesTheDialog) {
     const auto error = AnswerNextBox(dialog, "OK");
     ClickInList(dialog, Path("weg"), true);
     EXPECT_TRUE(error->shown);
-    EXPECT_EQ(error->caption, QCoreApplication::applicationName());
+    EXPECT_EQ(error->caption, TApplication::Title());
     EXPECT_TRUE(error->text.startsWith("Verzeichnis kann nicht geöffnet werden: " + Path("weg")))
         << error->text.toStdString();
     EXPECT_TRUE(dialog.isVisible());

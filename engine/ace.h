@@ -21,8 +21,8 @@
  *    bytes used. Names and error texts are NUL-terminated when room allows; field contents are not.
  *  - Record locks are those of Clipper-compatible programs (see engine/README.md for the table).
  */
-#ifndef VELLAMOR_ACE_H
-#define VELLAMOR_ACE_H
+#ifndef VELLAMOR_ENGINE_ACE_H
+#define VELLAMOR_ENGINE_ACE_H
 
 #include <stdint.h>
 
@@ -306,4 +306,4 @@ ACE_API UNSIGNED32 AdsUnlockRun(ADSHANDLE table);
 }
 #endif
 
-#endif /* VELLAMOR_ACE_H */
+#endif /* VELLAMOR_ENGINE_ACE_H */

@@ -1,7 +1,7 @@
 // fault_injection.h - the plan behind ace_testing.h, and the FileSystem wrapper that follows it.
 // Unarmed, each operation costs a relaxed atomic count and load.
-#ifndef VELLAMOR_ENGINE_FAULT_INJECTION_H
-#define VELLAMOR_ENGINE_FAULT_INJECTION_H
+#ifndef VELLAMOR_ENGINE_TESTING_FAULT_INJECTION_H
+#define VELLAMOR_ENGINE_TESTING_FAULT_INJECTION_H
 
 #include <cstdint>
 

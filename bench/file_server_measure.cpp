@@ -113,9 +113,9 @@ Layout ReadLayout(int fd) {
 
 // The run's rule on the path field's kPathWidth bytes, in place; whether they changed.
 bool ChangePath(char* field) {
-  std::string_view stored(field, kPathWidth);
-  stored = stored.substr(0, stored.find_last_not_of(' ') + 1);
-  const std::optional<std::string> changed = ChangedPath(stored, kTexts);
+  std::string_view path(field, kPathWidth);
+  path = path.substr(0, path.find_last_not_of(' ') + 1);
+  const std::optional<std::string> changed = ChangedPath(path, kTexts);
   if (!changed || changed->size() > kPathWidth) return false;
   std::memset(field, ' ', kPathWidth);
   std::memcpy(field, changed->data(), changed->size());

@@ -112,7 +112,7 @@ void FreshCopy(const std::string& master, const std::string& directory) {
 
 // --- The bare loops -------------------------------------------------------------------------
 
-// The run's text change on the stored bytes: the first occurrence of kFrom replaced by kTo (of
+// The run's text change on the field's bytes in the file: the first occurrence of kFrom replaced by kTo (of
 // the same length, so the field's padding stays as it is). Whether it changed anything.
 bool ReplaceInField(char* field) {
   const std::string_view text(field, kPathWidth);

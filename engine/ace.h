@@ -125,8 +125,8 @@ ACE_API UNSIGNED32 AdsAtEOF(ADSHANDLE table, UNSIGNED16 *atEof);
 ACE_API UNSIGNED32 AdsAtBOF(ADSHANDLE table, UNSIGNED16 *atBof);
 ACE_API UNSIGNED32 AdsGetRecordNum(ADSHANDLE table, UNSIGNED32 *recno);
 
-/* Reading the current record: the whole record as stored (deletion flag first), character fields
- * converted to ANSI. */
+/* Reading the current record: the whole record as the file holds it (deletion flag first),
+ * character fields converted to ANSI. */
 ACE_API UNSIGNED32 AdsGetRecord(ADSHANDLE table, UNSIGNED8 *buffer, UNSIGNED32 *length);
 ACE_API UNSIGNED32 AdsGetField(ADSHANDLE table, UNSIGNED16 field, UNSIGNED8 *buffer,
                                UNSIGNED32 *length);

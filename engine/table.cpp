@@ -57,9 +57,9 @@ Table::Table(std::unique_ptr<File> file, TableLayout layout, const OpenOptions& 
       options_(options),
       lastIdentityCheck_(Clock::now()),
       toAnsi_(options.oem ? Maps().oemToAnsi : Maps().identity),
-      toStored_(options.oem ? Maps().ansiToOem : Maps().identity) {
+      toFileForm_(options.oem ? Maps().ansiToOem : Maps().identity) {
   record_.resize(layout_.recordLength);
-  stored_.resize(layout_.recordLength);
+  inFile_.resize(layout_.recordLength);
   for (const FieldInfo& f : layout_.fields) {
     if (f.IsCharacter()) characterFields_.push_back(&f);
   }
@@ -154,7 +154,7 @@ Error Table::NoSuchField(std::uint16_t field) const {
 }
 
 std::string Table::NameInMessage(const FieldInfo& info) const {
-  return StoredTextToUtf8(info.name, options_.oem);
+  return FileTextToUtf8(info.name, options_.oem);
 }
 
 std::string Table::FieldName(const FieldInfo& info) const {
@@ -260,7 +260,7 @@ Status Table::ReadFromFile(std::uint32_t recno) {
                                           " ist kürzer geworden, während sie geöffnet war: Satz " +
                                           std::to_string(recno) + " fehlt");
   }
-  storedIsRecord_ = true;
+  recordIsInFile_ = true;
   return Status::Ok();
 }
 
@@ -290,7 +290,7 @@ Status Table::ReadRecord(std::uint8_t* buffer, std::uint32_t* length) {
   return Status::Ok();
 }
 
-Status Table::ReadStoredRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
+Status Table::ReadRecordsInFileForm(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
                                 std::uint32_t* records) {
   *records = 0;
   if (first == 0) return CheckRecordNumber(first);
@@ -313,17 +313,17 @@ Status Table::ReadStoredRecords(std::uint32_t first, std::uint32_t count, std::u
 
 Status Table::ReadRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
                           std::uint32_t* records) {
-  ACE_RETURN_IF_ERROR(ReadStoredRecords(first, count, buffer, records));
+  ACE_RETURN_IF_ERROR(ReadRecordsInFileForm(first, count, buffer, records));
   for (std::uint32_t i = 0; i < *records; ++i) {
     ToAnsi(buffer + std::size_t{i} * layout_.recordLength, 0, layout_.recordLength);
   }
   return Status::Ok();
 }
 
-void Table::ToStored(std::uint8_t* record) const {
+void Table::ToFileForm(std::uint8_t* record) const {
   if (!options_.oem) return;
   for (const FieldInfo* f : characterFields_) {
-    code_pages::MapAboveAscii(record + f->offset, f->width, toStored_);
+    code_pages::MapAboveAscii(record + f->offset, f->width, toFileForm_);
   }
 }
 
@@ -331,8 +331,7 @@ Status Table::ReadField(std::uint16_t field, std::uint8_t* buffer, std::uint32_t
   const FieldInfo* info = nullptr;
   ACE_RETURN_IF_ERROR(Field(field, &info));
   ACE_RETURN_IF_ERROR(LoadCurrent());
-  const std::uint8_t* stored = record_.data() + info->offset;
-  std::memcpy(buffer, stored, info->width);
+  std::memcpy(buffer, record_.data() + info->offset, info->width);
   if (info->IsCharacter()) code_pages::MapAboveAscii(buffer, info->width, toAnsi_);
   *length = info->width;
   return Status::Ok();
@@ -452,9 +451,9 @@ Status Table::SetField(std::uint16_t field, const std::uint8_t* bytes, std::uint
                                            std::to_string(info->width));
   }
   ACE_RETURN_IF_ERROR(LoadCurrent());
-  if (storedIsRecord_) {
-    stored_ = record_;
-    storedIsRecord_ = false;
+  if (recordIsInFile_) {
+    inFile_ = record_;
+    recordIsInFile_ = false;
   }
   std::uint8_t* target = record_.data() + info->offset;
   const std::uint32_t pad = info->width - length;
@@ -464,7 +463,7 @@ Status Table::SetField(std::uint16_t field, const std::uint8_t* bytes, std::uint
   std::fill_n(rightAligned ? target : target + length, pad, ' ');
   if (length > 0) std::memcpy(valueAt, bytes, length);
   if (!info->IsCharacter()) return Status::Ok();
-  code_pages::MapAboveAscii(valueAt, length, toStored_);
+  code_pages::MapAboveAscii(valueAt, length, toFileForm_);
   return Status::Ok();
 }
 
@@ -483,14 +482,14 @@ Status Table::WriteRecord() {
   ACE_RETURN_IF_ERROR(NeedSameFile(false));
   // Under the lock the file still holds what was read: equal bytes need no write, and a handle
   // that wrote nothing leaves the header's update date alone.
-  if (storedIsRecord_ || record_ == stored_) return Status::Ok();
+  if (recordIsInFile_ || record_ == inFile_) return Status::Ok();
   if (keeper_ != nullptr) {
-    ACE_RETURN_IF_ERROR(keeper_->BeforeWrite(recno_, stored_.data(), record_.data()));
+    ACE_RETURN_IF_ERROR(keeper_->BeforeWrite(recno_, inFile_.data(), record_.data()));
   }
   Status written = file_->WriteAt(layout_.RecordOffset(recno_), record_.data(), record_.size());
   if (keeper_ != nullptr) keeper_->AfterWrite(written.ok());
   ACE_RETURN_IF_ERROR(written);
-  storedIsRecord_ = true;
+  recordIsInFile_ = true;
   wrote_ = true;
   NoteWritten(record_.size());
   return Status::Ok();
@@ -511,7 +510,7 @@ Status Table::SetDeleted(bool deleted) {
   const std::uint8_t flag = deleted ? '*' : ' ';
   ACE_RETURN_IF_ERROR(file_->WriteAt(layout_.RecordOffset(recno_), &flag, 1));
   record_[0] = flag;
-  stored_[0] = flag;
+  inFile_[0] = flag;
   wrote_ = true;
   return Status::Ok();
 }
@@ -582,7 +581,7 @@ Status Table::AppendUnderHeaderLock() {
   recno_ = recno;
   bof_ = false;
   std::copy(blank.begin(), blank.end() - 1, record_.begin());
-  storedIsRecord_ = true;
+  recordIsInFile_ = true;
   loaded_ = true;
   return Status::Ok();
 }

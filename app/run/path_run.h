@@ -21,7 +21,7 @@ struct RunOptions {
 };
 
 // A record whose path the run changed and saved, as the path field's stored bytes before
-// (TField::StoredBytesOf) and after:
+// (TField::AnsiBytesOf) and after:
 // a run saves up to millions of records, and only a listener that shows them pays for their
 // decoding.
 class SavedChange {

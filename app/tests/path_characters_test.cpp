@@ -68,7 +68,7 @@ class TableInNamedDirectory {
     for (std::size_t r = 0; r < paths.size(); ++r) {
       SCOPED_TRACE("record " + std::to_string(r + 1));
       std::vector<std::string> expected = before_.records[r].fields;
-      expected[kPathField] = dbf_test::StoredOem850(paths[r], kPathWidth);
+      expected[kPathField] = dbf_test::PaddedOem850(paths[r], kPathWidth);
       EXPECT_EQ(after.records[r].flag, before_.records[r].flag);
       EXPECT_EQ(after.records[r].fields, expected);
     }

@@ -43,7 +43,7 @@ void Must(UNSIGNED32 rc, const char* what) {
 }
 
 std::string MakeTable(const dbf_test::TempDir& dir, unsigned records) {
-  const std::string path = dir.File("vellamor.dbf");
+  std::string path = dir.File("vellamor.dbf");
   // The paths in an order other than the records', so that neighbouring keys lie far apart.
   dbf_test::WriteLargeDbf(
       path, {{"DATEI", 'C', kWidth}}, records, [](std::uint32_t n, std::string* record) {

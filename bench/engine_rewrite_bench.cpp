@@ -37,7 +37,7 @@ void Rewrite(char* field) {
 }
 
 std::string MakeTable(const dbf_test::TempDir& dir, unsigned records) {
-  const std::string path = dir.File("vellamor.dbf");
+  std::string path = dir.File("vellamor.dbf");
   dbf_test::WriteLargeDbf(
       path, {{"DATEI", 'C', kWidth}}, records, [](std::uint32_t n, std::string* record) {
         char text[kWidth + 1];

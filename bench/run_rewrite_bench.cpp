@@ -77,6 +77,11 @@ constexpr int kPasses = 3;
   std::exit(1);
 }
 
+// Where record n (from 1) begins in the file.
+off_t RecordAt(std::uint32_t n) {
+  return kHeaderLength + static_cast<off_t>(std::size_t{n - 1} * kRecordLength);
+}
+
 // --- The tables -----------------------------------------------------------------------------
 
 // The demo table, the path of all records but every `matchEvery`-th moved from C: to E:.
@@ -90,7 +95,7 @@ void MakeTable(const std::string& directory, std::uint32_t records, std::uint32_
   std::string chunk(kChunk * kRecordLength, '\0');
   for (std::uint32_t first = 1; first <= records; first += kChunk) {
     const std::uint32_t count = std::min(kChunk, records - first + 1);
-    const off_t at = kHeaderLength + static_cast<off_t>(first - 1) * kRecordLength;
+    const off_t at = RecordAt(first);
     const std::size_t bytes = count * kRecordLength;
     if (pread(fd, chunk.data(), bytes, at) != static_cast<ssize_t>(bytes)) Fail("read " + path);
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -112,8 +117,8 @@ void FreshCopy(const std::string& master, const std::string& directory) {
 
 // --- The bare loops -------------------------------------------------------------------------
 
-// The run's text change on the field's bytes in the file: the first occurrence of kFrom replaced by kTo (of
-// the same length, so the field's padding stays as it is). Whether it changed anything.
+// The run's text change on the field's bytes in the file: the first occurrence of kFrom replaced by
+// kTo (of the same length, so the field's padding stays as it is). Whether it changed anything.
 bool ReplaceInField(char* field) {
   const std::string_view text(field, kPathWidth);
   const std::size_t at = text.find(kFrom);
@@ -126,7 +131,7 @@ bool ReplaceInField(char* field) {
 // unless `onlyChanged`).
 void RewriteUnderLock(int fd, std::uint32_t n, bool onlyChanged) {
   char record[kRecordLength];
-  const off_t at = kHeaderLength + static_cast<off_t>(n - 1) * kRecordLength;
+  const off_t at = RecordAt(n);
   if (!dbf_test::SetClipperRecordLock(fd, F_WRLCK, n)) Fail("lock");
   if (pread(fd, record, kRecordLength, at) != kRecordLength) Fail("pread");
   const bool changed = ReplaceInField(record + 1);
@@ -166,7 +171,7 @@ double PlannedPass(const std::string& path, std::uint32_t records) {
     std::vector<std::uint32_t> planned;
     for (std::uint32_t first = 1; first <= records; first += kBlockRecords) {
       const std::uint32_t count = std::min(kBlockRecords, records - first + 1);
-      const off_t at = kHeaderLength + static_cast<off_t>(first - 1) * kRecordLength;
+      const off_t at = RecordAt(first);
       const std::size_t bytes = count * kRecordLength;
       if (pread(fd, block.data(), bytes, at) != static_cast<ssize_t>(bytes)) Fail("pread");
       for (std::uint32_t i = 0; i < count; ++i) {

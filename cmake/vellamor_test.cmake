@@ -6,8 +6,10 @@
 # when the binary is built, so building runs nothing. The binary links the test-only engine
 # (fault injection): its VELLAMOR_FAULT_INJECTION property makes ace32 pick it, also where ace32
 # comes through another library such as the data set. GUI tests run on the offscreen platform
-# and carry the label "gui"; every test also carries its layer's folder name (engine, dataset,
-# widgets, app) as label. Each binary's cases have a temporary folder (TMPDIR) and a
+# and carry the label "gui"; every test also carries the names of the folders it is registered in
+# as labels, but "tests": its layer's (engine, dataset, widgets, app) and a part's (run, cli). The
+# target tests_<label> builds the binaries of a label (the sanitizer build of make test builds
+# and runs only some). Each binary's cases have a temporary folder (TMPDIR) and a
 # configuration place (XDG_CONFIG_HOME) of their own in the build folder, <name>.scratch/, so
 # that Qt's temporary files and the file dialog's history (QtProject.conf) stay out of /tmp and
 # the user's home.
@@ -32,8 +34,9 @@ function(vellamor_test name)
   endif()
 
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR})
-  string(REGEX REPLACE "/.*" "" layer "${folder}")
-  set(labels ${layer} ${arg_LABELS})
+  string(REPLACE "/" ";" labels "${folder}")
+  list(REMOVE_ITEM labels tests)
+  list(APPEND labels ${arg_LABELS})
   set(scratch ${CMAKE_CURRENT_BINARY_DIR}/${name}.scratch)
   set(environment TMPDIR=${scratch}/tmp XDG_CONFIG_HOME=${scratch}/config)
   if(arg_GUI)
@@ -41,6 +44,12 @@ function(vellamor_test name)
     list(APPEND labels gui)
     list(APPEND environment QT_QPA_PLATFORM=offscreen)
   endif()
+  foreach(label ${labels})
+    if(NOT TARGET tests_${label})
+      add_custom_target(tests_${label})
+    endif()
+    add_dependencies(tests_${label} ${name})
+  endforeach()
   set(prefix)
   if(arg_TEST_PREFIX)
     set(prefix TEST_PREFIX ${arg_TEST_PREFIX})

@@ -510,8 +510,9 @@ void TAdsTable::SetFieldBytes(const TField& field, std::string_view ansiBytes) {
   std::string& buffer = impl_->editBuffer;
   const std::size_t offset = field.Def().offset;
   if (buffer.size() < offset + field.Size()) buffer.resize(offset + field.Size(), ' ');
-  std::copy(ansiBytes.begin(), ansiBytes.end(), buffer.begin() + offset);
-  std::fill_n(buffer.begin() + offset + ansiBytes.size(), field.Size() - ansiBytes.size(), ' ');
+  char* const into = buffer.data() + offset;
+  std::copy(ansiBytes.begin(), ansiBytes.end(), into);
+  std::fill(into + ansiBytes.size(), into + field.Size(), ' ');
   impl_->changed[index] = true;
   modified_ = true;
   NotifySources(TDataEvent::deRecordChanged, &field);

@@ -14,6 +14,7 @@ void NotifyEach(const std::vector<Observer*>& observers, const Call& call) {
     call(observers.front());
     return;
   }
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy that is walked
   const std::vector<Observer*> walked = observers;
   for (Observer* observer : walked) {
     if (std::find(observers.begin(), observers.end(), observer) != observers.end()) call(observer);

@@ -77,8 +77,8 @@ typedef uintptr_t ADSHANDLE; /* opaque; 0 is never a valid handle */
 #define AE_INDEX_NOT_KEPT 5090         /* an index no longer fits its table, or cannot be kept */
 #define AE_IO_ERROR 6101               /* the system refused a read, write or flush */
 #define AE_DISK_FULL 6102              /* no room left on the device */
-#define AE_CANNOT_OPEN 7008    /* no rights, open exclusively elsewhere, not a valid table */
-#define AE_FILE_NOT_FOUND 7041 /* no table file of that name */
+#define AE_CANNOT_OPEN 7008            /* no rights, open exclusively elsewhere, no valid table */
+#define AE_FILE_NOT_FOUND 7041         /* no table file of that name */
 
 /* A connection to tables of the local file system (there is no server and no login): path must
  * name an existing directory. Tables are opened by their whole path; disconnecting closes those
@@ -166,28 +166,26 @@ ACE_API UNSIGNED32 AdsGetTableFilename(ADSHANDLE table, char *name, UNSIGNED16 *
 #define ADS_INDEX_NOT_KEPT 0  /* AdsGetIndexState: not kept; the reason says why */
 #define ADS_INDEX_KEPT 1      /* checked against the table (or rebuilt), and kept */
 #define ADS_INDEX_UNCHECKED 2 /* keepable, AdsCheckIndexes not called yet */
-#define ADS_INDEX_BEHIND                                                \
-  3 /* not kept: of a kind the engine keeps, but it no longer fits its  \
-       table (a check failed, a key was missing, a write of it failed); \
-       AdsRebuildIndexes builds it anew when it is the table's (one it  \
-       could not build is ADS_INDEX_NOT_KEPT) */
-#define ADS_INDEX_SAME_FILE                                             \
-  4 /* another name of the file of an index listed before it: one index \
-       (AdsGetIndexOwner tells which) */
-#define ADS_INDEX_ORDER_WANTED                                                                   \
-  5                             /* not kept: it fits the table, but its keys fit both orders and \
-                                   a new key needs one; kept once an order is chosen for it */
+/* Not kept: of a kind the engine keeps, but it no longer fits its table (a check failed, a key was
+ * missing, a write of it failed); AdsRebuildIndexes builds it anew when it is the table's (one it
+ * could not build is ADS_INDEX_NOT_KEPT). */
+#define ADS_INDEX_BEHIND 3
+/* Another name of the file of an index listed before it: one index (AdsGetIndexOwner tells
+ * which). */
+#define ADS_INDEX_SAME_FILE 4
+/* Not kept: it fits the table, but its keys fit both orders and a new key needs one; kept once an
+ * order is chosen for it. */
+#define ADS_INDEX_ORDER_WANTED 5
 #define ADS_COLLATION_UNKNOWN 0 /* its keys fit both orders, or it is not checked */
 #define ADS_COLLATION_BYTES 1   /* plain byte order */
 #define ADS_COLLATION_GERMAN 2  /* the German order (umlauts after their letters) */
 /* Whose an index is, as far as AdsCheckIndexes can tell (nothing in an .ntx names its table). */
 #define ADS_INDEX_OF_TABLE 0 /* it fits this table and no other of the folder */
-#define ADS_INDEX_OF_OTHER_TABLE                                    \
-  1 /* it fits another table of the folder and not this one, or its \
-       key names a field this table lacks */
-#define ADS_INDEX_OWNER_UNKNOWN                                    \
-  2 /* it may be this table's: it fits none, this one and another, \
-       or it could not be checked */
+/* It fits another table of the folder and not this one, or its key names a field this table
+ * lacks. */
+#define ADS_INDEX_OF_OTHER_TABLE 1
+/* It may be this table's: it fits none, this one and another, or it could not be checked. */
+#define ADS_INDEX_OWNER_UNKNOWN 2
 /* What the caller decided for an index (AdsChooseIndex). */
 #define ADS_INDEX_JUDGE 0   /* kept when the check finds it this table's (the default) */
 #define ADS_INDEX_OF_THIS 1 /* named this table's: kept when it fits, whatever else it fits */

@@ -179,7 +179,7 @@ inline Status NeedRoom(UNSIGNED32* length, UNSIGNED32 needed) {
   return *length >= needed ? Status::Ok() : TooSmall(length, needed);
 }
 
-Status CloseTableEntry(Registry::OpenTable entry) { return entry.table->Close(); }
+Status CloseTableEntry(const Registry::OpenTable& entry) { return entry.table->Close(); }
 
 // Closes index sets taken out of the registry; the first failure.
 Status CloseIndexSets(std::vector<std::shared_ptr<ace::ntx::IndexSet>>& sets) {

@@ -35,7 +35,7 @@ Error NotAnIndex(const std::string& path, const std::string& check) {
 Status ParseHeader(const std::string& path, const std::uint8_t* page, std::uint64_t fileSize,
                    Header* header) {
   Header h;
-  if (fileSize < 2 * kPageSize) {
+  if (fileSize < std::uint64_t{2} * kPageSize) {
     return NotAnIndex(path, "sie ist " + std::to_string(fileSize) +
                                 " Bytes groß, kleiner als Kopf und eine Seite (2048 Bytes)");
   }

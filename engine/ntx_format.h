@@ -100,7 +100,9 @@ class Page {
   const std::uint8_t* Bytes() const { return bytes_.data(); }
 
   std::uint16_t Count() const { return Get16(bytes_.data()); }
-  std::uint16_t ItemOffset(std::uint16_t slot) const { return Get16(bytes_.data() + 2 + 2 * slot); }
+  std::uint16_t ItemOffset(std::uint16_t slot) const {
+    return Get16(bytes_.data() + 2 + std::size_t{2} * slot);
+  }
   std::uint32_t Child(std::uint16_t slot) const { return Get32(Item(slot)); }
   std::uint32_t Recno(std::uint16_t slot) const { return Get32(Item(slot) + 4); }
   const std::uint8_t* Key(std::uint16_t slot) const { return Item(slot) + 8; }
@@ -132,7 +134,7 @@ class Page {
   const std::uint8_t* Item(std::uint16_t slot) const { return bytes_.data() + ItemOffset(slot); }
   void SetCount(std::uint16_t count) { Put16(bytes_.data(), count); }
   void SetItemOffset(std::uint16_t slot, std::uint16_t offset) {
-    Put16(bytes_.data() + 2 + 2 * slot, offset);
+    Put16(bytes_.data() + 2 + std::size_t{2} * slot, offset);
   }
 
   std::array<std::uint8_t, kPageSize> bytes_{};

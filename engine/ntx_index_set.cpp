@@ -220,7 +220,7 @@ void IndexSet::UnlockOne(Index& index) {
 }
 
 const std::uint8_t* IndexSet::InFileForm(const std::uint8_t* record,
-                                     std::vector<std::uint8_t>& room) const {
+                                         std::vector<std::uint8_t>& room) const {
   room.assign(record, record + table_->Layout().recordLength);
   table_->ToFileForm(room.data());
   return room.data();

@@ -222,8 +222,8 @@ Status Tree::InsertAt(Path* path, std::uint32_t recno, std::vector<std::uint8_t>
     fill(page, 0, middle);
     fill(right, static_cast<std::uint16_t>(middle + 1), total);
     recno = recnos[middle];
-    key.assign(keys.begin() + std::size_t{middle} * keySize,
-               keys.begin() + (std::size_t{middle} + 1) * keySize);
+    key.assign(keys.data() + std::size_t{middle} * keySize,
+               keys.data() + (std::size_t{middle} + 1) * keySize);
     leftChild = offset;
     rightChild = rightOffset;
     if (path->empty()) {

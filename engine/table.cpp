@@ -291,7 +291,7 @@ Status Table::ReadRecord(std::uint8_t* buffer, std::uint32_t* length) {
 }
 
 Status Table::ReadRecordsInFileForm(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
-                                std::uint32_t* records) {
+                                    std::uint32_t* records) {
   *records = 0;
   if (first == 0) return CheckRecordNumber(first);
   if (count == 0) return Status::Ok();

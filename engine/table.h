@@ -44,9 +44,9 @@ namespace ace {
 // (ntx_index_set.h attaches itself), in the order of Clipper programs: the record's lock (the
 // caller's), then the indexes' lock, the record and its keys, then the locks let go.
 //  - BeforeWrite: record recno is about to go to the file as `after` over `before` (both in the
-//    file's form, `before` as read under the record's lock): takes the indexes' locks and changes the keys in
-//    memory, or refuses, and then nothing is written and nothing changed. AfterWrite follows
-//    it: when the record was not written after all, the keys' changes are taken back.
+//    file's form, `before` as read under the record's lock): takes the indexes' locks and changes
+//    the keys in memory, or refuses, and then nothing is written and nothing changed. AfterWrite
+//    follows it: when the record was not written after all, the keys' changes are taken back.
 //  - BeforeAppend takes the locks before an append; Appended puts the new record's key in.
 // A failure of the keys past BeforeWrite (an index that turns out to be behind its table, a
 // failed page write) is the keeper's to report: the record's write stands.
@@ -109,7 +109,7 @@ class Table {
                      std::uint32_t* records);
   // The same records in the file's form (character fields not converted).
   Status ReadRecordsInFileForm(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
-                           std::uint32_t* records);
+                               std::uint32_t* records);
   // Turns a whole record as ReadRecord gives it (ANSI) back into the file's form, in place.
   void ToFileForm(std::uint8_t* record) const;
   const std::string& FilePath() const { return file_->Path(); }

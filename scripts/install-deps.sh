@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfuse3-dev fuse3
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format-14 clang-tidy-14
   python3-dbf python3-dbfread
   xvfb xauth fonts-wine
   qt6-translations-l10n desktop-file-utils dpkg-dev file lintian man-db

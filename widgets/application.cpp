@@ -38,7 +38,7 @@ QString ReadableTypeName(const std::type_info* type) {
 }
 
 // The text of the generic box: the thrown object's type and, for a std::exception, what().
-QString DescriptionOf(std::exception_ptr error) {
+QString DescriptionOf(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (...) {
@@ -54,7 +54,7 @@ QString DescriptionOf(std::exception_ptr error) {
   }
 }
 
-void ShowGenericError(std::exception_ptr error) {
+void ShowGenericError(const std::exception_ptr& error) {
   MessageDlg(nullptr, QStringLiteral("Anwendungsfehler"), DescriptionOf(error),
              TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK);
 }
@@ -97,7 +97,7 @@ void TApplication::Run(TForm& mainForm) {
   disconnect(ending);
 }
 
-void TApplication::HandleException(std::exception_ptr error) {
+void TApplication::HandleException(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const EAbort&) {

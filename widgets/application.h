@@ -43,7 +43,7 @@ class TApplication : public QApplication {
   // The default failure handling: EAbort shows nothing; an object that is no Exception gets the
   // generic box (caption "Anwendungsfehler", naming its type and what() when it has one);
   // any other exception goes to ShowException. Returns when the box is answered.
-  static void HandleException(std::exception_ptr error);
+  static void HandleException(const std::exception_ptr& error);
   // The error box: ErrorBoxText(error) (the innermost nested message, "." appended where due),
   // stop icon, one OK button, caption Title(), owned by the active window.
   static void ShowException(const Exception& error);

@@ -8,7 +8,8 @@
 using TColor = std::uint32_t;
 
 inline QColor ToQColor(TColor color) {
-  return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                static_cast<int>((color >> 16) & 0xFF));
 }
 
 #endif

@@ -29,7 +29,7 @@ class ClosableMessageBox : public QMessageBox {
     if (hasCancel) {
       QMessageBox::closeEvent(event);
     } else {
-      QDialog::closeEvent(event);
+      QDialog::closeEvent(event);  // NOLINT(bugprone-parent-virtual-call): QMessageBox's refuses
     }
   }
 };

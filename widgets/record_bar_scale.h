@@ -27,8 +27,8 @@ class RecordBarScale {
   }
   // The bar's page for `rows` records, at least one step.
   int PageStepOf(std::uint32_t rows) const {
-    return static_cast<int>(std::max<std::uint64_t>(
-        1, Scaled(rows, static_cast<std::uint32_t>(Maximum()), lastTop_)));
+    return static_cast<int>(
+        std::max<std::uint64_t>(1, Scaled(rows, static_cast<std::uint32_t>(Maximum()), lastTop_)));
   }
 
  private:

@@ -150,7 +150,7 @@ void SelectDirectoryDialog::ShowDirectory(const QString& directory,
 }
 
 void SelectDirectoryDialog::SelectDriveOf(const QString& directory) {
-  driveList_->setCurrentIndex(drives_.indexOf(DriveOf(directory, drives_)));
+  driveList_->setCurrentIndex(static_cast<int>(drives_.indexOf(DriveOf(directory, drives_))));
 }
 
 void SelectDirectoryDialog::OpenDrive(int index) {

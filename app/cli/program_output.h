@@ -25,7 +25,7 @@
 // run goes on meanwhile, up to kConsoleBacklog ahead. Stream() serves one thread.
 class ProgramOutput {
  public:
-  static constexpr std::size_t kBufferBytes = 64 * 1024;
+  static constexpr std::size_t kBufferBytes = std::size_t{64} * 1024;
   static constexpr std::size_t kConsoleBacklog = 4 * kBufferBytes;
   static constexpr std::chrono::milliseconds kConsoleDelay{500};
 

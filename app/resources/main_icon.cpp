@@ -42,7 +42,7 @@ QImage IconImageFromIco(const QByteArray& ico) {
     const int width = static_cast<int>(U32(ico, offset + 4));
     const int height = static_cast<int>(U32(ico, offset + 8)) / 2;  // colour rows + mask rows
     const qsizetype colours = offset + kInfoHeaderBytes;
-    const qsizetype maskStride = (width + 31) / 32 * 4;
+    const qsizetype maskStride = (qsizetype{width} + 31) / 32 * 4;
     const qsizetype mask = colours + qsizetype(width) * height * 4;
     if (width <= 0 || height <= 0 || mask + maskStride * height > offset + size) return {};
 

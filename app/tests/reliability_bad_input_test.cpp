@@ -19,7 +19,7 @@ namespace {
 // bits stop nothing: an immutable file (chattr +i) or a read-only bind mount of the directory.
 class ReadOnlyGuard {
  public:
-  ReadOnlyGuard(std::string protect, std::string release)
+  ReadOnlyGuard(const std::string& protect, std::string release)
       : release_(std::move(release)),
         active_(std::system((protect + " 2>/dev/null").c_str()) == 0) {}
   ~ReadOnlyGuard() {

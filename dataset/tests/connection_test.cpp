@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <filesystem>
 #include <functional>
 
@@ -96,6 +95,7 @@ TEST_P(ConnectPathWhole, ADeepDirectoryWorksAndItsErrorsNameTheWholePath) {
   {
     TableSession session(deep);
     ASSERT_TRUE(session.table.Active());
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): changed on Windows
     std::string expected = file;
 #ifdef _WIN32  // the engine names the file with the system's separators
     std::replace(expected.begin(), expected.end(), '/', '\\');

@@ -35,9 +35,11 @@ struct TextCase {
 const TextCase kTextCases[] = {
     {"WidthExactly", TAdsCharType::OEM, std::string(120, 'x'), "", std::string(120, 'x')},
     {"OneByteTooLong", TAdsCharType::OEM, std::string(121, 'x'),
-     "vellamor: Der Text für das Feld 'DATEI' ist 121 Zeichen lang, das Feld fasst 120 Zeichen", ""},
+     "vellamor: Der Text für das Feld 'DATEI' ist 121 Zeichen lang, das Feld fasst 120 Zeichen",
+     ""},
     {"FarTooLong", TAdsCharType::OEM, "C:\\" + std::string(127, 'p'),
-     "vellamor: Der Text für das Feld 'DATEI' ist 130 Zeichen lang, das Feld fasst 120 Zeichen", ""},
+     "vellamor: Der Text für das Feld 'DATEI' ist 130 Zeichen lang, das Feld fasst 120 Zeichen",
+     ""},
     // The width counts bytes of the ANSI form, not of UTF-8.
     {"UmlautsCountOnce", TAdsCharType::OEM,
      [] {
@@ -117,8 +119,7 @@ TEST(AnsiValueOf, GivesTheBytesOrTheRefusalWithoutStoringInAnyState) {
   EXPECT_EQ(fits.bytes, "C:\\M\xFCller");  // ANSI at the engine API, OEM in the file
   EXPECT_FALSE(fits.refusal);
   const field_values::AnsiValue refused = datei.AnsiValueOf("C:\\a\n");
-  EXPECT_EQ(refused.refusal,
-            "Das Steuerzeichen U+000A wird nicht in das Feld 'DATEI' geschrieben");
+  EXPECT_EQ(refused.refusal, "Das Steuerzeichen U+000A wird nicht in das Feld 'DATEI' geschrieben");
   EXPECT_EQ(file.table().FieldByName("datum")->AnsiValueOf("1.2.2024").bytes, "20240201");
   EXPECT_EQ(file.table().State(), TDataSetState::dsBrowse);
   EXPECT_FALSE(file.table().Modified());
@@ -203,7 +204,7 @@ struct ValueCase {
   const char* field;
   std::string input;
   std::string ansiBytes;  // the field's bytes in the edit buffer
-  std::string refusal;  // "" when accepted
+  std::string refusal;    // "" when accepted
 };
 
 const std::string kNumberTooWide =

@@ -88,7 +88,7 @@ std::string FailureOf(const std::function<void()>& action) {
 
 std::string ApplyAll(TAdsTable& table, const std::vector<Op>& ops) {
   for (Op op : ops) {
-    const std::string failure = FailureOf([&] { Apply(table, op); });
+    std::string failure = FailureOf([&] { Apply(table, op); });
     if (!failure.empty()) return failure;
   }
   return "";

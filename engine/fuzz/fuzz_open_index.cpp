@@ -59,7 +59,7 @@ std::string EmptyIndex() {
   header.maxItems = ace::ntx::MaxItemsFor(kWidth);
   header.halfItems = header.maxItems / 2;
   header.keyExpression = "UPPER(DATEI)";
-  std::string bytes(2 * ace::ntx::kPageSize, '\0');
+  std::string bytes(std::size_t{2} * ace::ntx::kPageSize, '\0');
   ace::ntx::EncodeHeader(header, reinterpret_cast<std::uint8_t*>(bytes.data()));
   ace::ntx::Page root;
   root.Clear(header.maxItems, header.itemSize);

@@ -22,11 +22,13 @@ std::vector<RecordRun> SampledRuns(std::uint32_t count) {
       RecordRun& previous = runs.back();
       const std::uint64_t previousEnd = std::uint64_t{previous.first} + previous.length - 1;
       if (start <= previousEnd + 1) {  // touching or overlapping: one run
-        previous.length = static_cast<std::uint32_t>(std::max(previousEnd, end) - previous.first + 1);
+        previous.length =
+            static_cast<std::uint32_t>(std::max(previousEnd, end) - previous.first + 1);
         continue;
       }
     }
-    runs.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start + 1)});
+    runs.push_back(
+        {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start + 1)});
   }
   return runs;
 }

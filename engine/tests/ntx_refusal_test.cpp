@@ -45,7 +45,7 @@ unsigned Get16(const std::string& bytes, std::size_t at) {
 
 // The byte offset of item `slot` of the page at `page`.
 std::size_t ItemAt(const std::string& bytes, std::size_t page, unsigned slot) {
-  return page + Get16(bytes, page + 2 + 2 * slot);
+  return page + Get16(bytes, page + 2 + std::size_t{2} * slot);
 }
 
 struct RefusalCase {

@@ -34,7 +34,8 @@ TEST_F(RunLockTest, ARunElsewhereRefusesOursUntilItEnds) {
 
   EXPECT_EQ(AE_LOCK_FAILED, AdsLockRun(ours.handle()));
 #ifdef _WIN32  // Windows names no lock's holder
-  EXPECT_NE(std::string::npos, LastErrorText().find("von einem anderen Lauf oder Programm gesperrt"))
+  EXPECT_NE(std::string::npos,
+            LastErrorText().find("von einem anderen Lauf oder Programm gesperrt"))
 #else
   EXPECT_NE(std::string::npos, LastErrorText().find("Ein anderer Lauf bearbeitet die Tabelle"))
 #endif

@@ -28,7 +28,7 @@ QTreeWidgetItem* ItemOf(QTreeWidget* list, const QString& directory) {
 // The rights of the ...Other kind for group and others and, where `owner`, for the owner too,
 // who else keeps all. Qt keeps one hex digit for each: others 0x00n, group 0x0n0, owner 0xn000.
 bool SetRights(const QString& path, QFile::Permissions rights, bool owner) {
-  const int other = rights.toInt() & 0x7;
+  const int other = static_cast<int>(rights.toInt() & 0x7);
   const int own = owner ? other : 0x7;
   return QFile::setPermissions(path, QFile::Permissions::fromInt(other | other << 4 | own << 12));
 }

@@ -378,7 +378,8 @@ TEST(IndexOrderUnknownTest, AnUndoAfterTheOrdersOnlyWitnessesMovedKeepsTheOrderO
   const std::string log = dbf_test::ReadFileBytes(dir.Log(1));
   const std::size_t indexLine = log.find(";Index;");
   ASSERT_NE(indexLine, std::string::npos) << log;
-  ASSERT_THAT(log.substr(indexLine), StartsWith(";Index;" + dir.Table() + ";;pfad.ntx;deutsch\r\n"));
+  ASSERT_THAT(log.substr(indexLine),
+              StartsWith(";Index;" + dir.Table() + ";;pfad.ntx;deutsch\r\n"));
   const std::size_t lineStart = log.rfind('\n', indexLine) + 1;
   std::string unnamed = log;
   unnamed.erase(lineStart, log.find('\n', indexLine) + 1 - lineStart);

@@ -406,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RunLogReaderTest, AFileThatCannotBeReadIsRefusedWithTheSystemsReasonInGerman) {
   try {
-    RunLogReader("/nonexistent/vellamor-log.csv");
+    const RunLogReader opened("/nonexistent/vellamor-log.csv");
     FAIL() << "opened";
   } catch (const ERunLogError& error) {
     EXPECT_EQ(error.Message(),
@@ -497,7 +497,7 @@ void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.name; }
 class CheckLogToAppendToTest : public testing::TestWithParam<AppendCase> {};
 
 std::string Written(const dbf_test::TempDir& dir, const std::string& bytes) {
-  const std::string path = dir.File("protokoll.csv");
+  std::string path = dir.File("protokoll.csv");
   dbf_test::WriteFileBytes(path, bytes);
   return path;
 }

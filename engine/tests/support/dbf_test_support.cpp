@@ -150,7 +150,7 @@ TempDir::~TempDir() {
 }
 
 std::string WriteDbf(const TempDir& dir, const std::string& fileName, const TableDef& table) {
-  const std::string path = dir.File(fileName);
+  std::string path = dir.File(fileName);
   WriteFileBytes(path, BuildDbf(table));
   return path;
 }

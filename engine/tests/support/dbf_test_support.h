@@ -185,8 +185,8 @@ class ClipperStandIn {
 std::string EncodeOem850(const std::string& utf8);
 std::string EncodeAnsi1252(const std::string& utf8);
 
-// A field's bytes in the file: `bytes` filled to `width` with blanks, after them (a character field)
-// or before them (kRight, a number). Throws for bytes wider than the field.
+// A field's bytes in the file: `bytes` filled to `width` with blanks, after them (a character
+// field) or before them (kRight, a number). Throws for bytes wider than the field.
 enum class Align { kLeft, kRight };
 std::string Padded(const std::string& bytes, unsigned width, Align align = Align::kLeft);
 // What a field of `width` in a Clipper table holds for the UTF-8 text `utf8`: Padded in

@@ -246,14 +246,6 @@ std::string TAdsTable::TablePath() const {
   return directory + "\\" + TableName;
 }
 
-void TAdsTable::SetActive(bool active) {
-  if (active) {
-    Open();
-  } else {
-    Close();
-  }
-}
-
 void TAdsTable::Open() {
   if (Active()) return;
   try {

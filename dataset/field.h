@@ -43,7 +43,6 @@ class TField {
   int FieldNo() const { return def_.fieldNo; }
   TFieldType DataType() const;
   std::uint32_t Size() const { return def_.width; }
-  std::uint16_t Decimals() const { return def_.decimals; }
   const TFieldDef& Def() const { return def_; }
   // Characters of the longest text DisplayText gives: the width, for a date that of TT.MM.JJJJ.
   int DisplayLength() const;

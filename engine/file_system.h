@@ -8,7 +8,7 @@
 //
 // Paths are UTF-8, as the caller of the C API spells them (ace.h), and each implementation hands
 // them to its system in the system's own form: the POSIX one as they are (a name on Linux is
-// bytes), a Windows one would turn them into UTF-16 here and nowhere else. Names that
+// bytes), the Windows one turns them into UTF-16 (utf16.h) there and nowhere else. Names that
 // ListDirectory gives come back in the same form.
 #ifndef VELLAMOR_ENGINE_FILE_SYSTEM_H
 #define VELLAMOR_ENGINE_FILE_SYSTEM_H

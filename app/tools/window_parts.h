@@ -34,14 +34,8 @@ inline TEdit* OldPathEdit(const MainWindow& w) {
 inline TEdit* NewPathEdit(const MainWindow& w) {
   return window_parts::Find<TEdit>(w, "eneuerpfad");
 }
-inline TAdvGlowButton* BrowseTableDirectoryButton(const MainWindow& w) {
-  return window_parts::Find<TAdvGlowButton>(w, "AdvGlowButton1");
-}
 inline TAdvGlowButton* BrowseOldPathButton(const MainWindow& w) {
   return window_parts::Find<TAdvGlowButton>(w, "AdvGlowButton4");
-}
-inline TAdvGlowButton* BrowseNewPathButton(const MainWindow& w) {
-  return window_parts::Find<TAdvGlowButton>(w, "AdvGlowButton2");
 }
 inline TAdvGlowButton* CheckButton(const MainWindow& w) {
   return window_parts::Find<TAdvGlowButton>(w, "AdvGlowButton3");

@@ -181,7 +181,6 @@ struct CancelCase {
 class CancelTest : public SelectDirectoryTest, public ::testing::WithParamInterface<CancelCase> {};
 
 TEST_P(CancelTest, ReturnsNothingButTheNextOpeningStartsWhereThisOneWas) {
-  pfad_.SetDirectory("vorher");
   const bool confirmed = ExecuteWith(pfad_, [&](SelectDirectoryDialog& dialog) {
     ClickInList(dialog, Path("sub"), true);
     ClickInList(dialog, Path("sub/deep"), true);

@@ -47,7 +47,7 @@ std::shared_ptr<TAdsTable> OpenTableFile(const std::string& tableFile) {
   // A log written by hand may separate with "/" on Windows too.
   const std::string file = ace::NormalizeSeparators(tableFile);
   auto components = std::make_shared<TableOpener>();
-  components->table->TableName = file.substr(file.rfind(ace::kPathSeparator) + 1);
+  components->table->TableName = ace::FileNameOf(file);
   components->OpenTable(ace::DirectoryOf(file));
   return std::shared_ptr<TAdsTable>(components, components->table.get());
 }

@@ -45,7 +45,7 @@ void MirrorFolder::Forget(fuse_ino_t inode, std::uint64_t lookups) {
 
 namespace {
 
-MirrorFolder& FolderOf(fuse_req_t request) {
+MirrorFolder& MirrorOf(fuse_req_t request) {
   return *static_cast<MirrorFolder*>(fuse_req_userdata(request));
 }
 
@@ -80,7 +80,7 @@ void Init(void*, fuse_conn_info* connection) {
 }
 
 void Lookup(fuse_req_t request, fuse_ino_t parent, const char* name) {
-  MirrorFolder& folder = FolderOf(request);
+  MirrorFolder& folder = MirrorOf(request);
   const int fd = openat(folder.NodeOf(parent).fd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return (void)fuse_reply_err(request, errno);
   fuse_entry_param entry{};  // entry and attribute timeouts 0: looked up anew every time
@@ -94,13 +94,13 @@ void Lookup(fuse_req_t request, fuse_ino_t parent, const char* name) {
 }
 
 void Forget(fuse_req_t request, fuse_ino_t inode, std::uint64_t lookups) {
-  FolderOf(request).Forget(inode, lookups);
+  MirrorOf(request).Forget(inode, lookups);
   fuse_reply_none(request);
 }
 
 void ForgetMany(fuse_req_t request, std::size_t count, fuse_forget_data* forgets) {
   for (std::size_t i = 0; i < count; ++i) {
-    FolderOf(request).Forget(forgets[i].ino, forgets[i].nlookup);
+    MirrorOf(request).Forget(forgets[i].ino, forgets[i].nlookup);
   }
   fuse_reply_none(request);
 }
@@ -108,14 +108,14 @@ void ForgetMany(fuse_req_t request, std::size_t count, fuse_forget_data* forgets
 void GetAttributes(fuse_req_t request, fuse_ino_t inode, fuse_file_info* file) {
   struct stat st {};
   const int result = file != nullptr ? fstat(FdOf(file), &st)
-                                     : fstatat(FolderOf(request).NodeOf(inode).fd, "", &st,
+                                     : fstatat(MirrorOf(request).NodeOf(inode).fd, "", &st,
                                                AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW);
   if (result != 0) return (void)fuse_reply_err(request, errno);
   fuse_reply_attr(request, &st, 0.0);
 }
 
 void OpenDirectory(fuse_req_t request, fuse_ino_t inode, fuse_file_info* file) {
-  const int fd = Reopen(FolderOf(request).NodeOf(inode), O_RDONLY | O_DIRECTORY);
+  const int fd = Reopen(MirrorOf(request).NodeOf(inode), O_RDONLY | O_DIRECTORY);
   DIR* stream = fd < 0 ? nullptr : fdopendir(fd);
   if (stream == nullptr) {
     const int error = errno;
@@ -166,7 +166,7 @@ void ReleaseDirectory(fuse_req_t request, fuse_ino_t, fuse_file_info* file) {
 }
 
 void Open(fuse_req_t request, fuse_ino_t inode, fuse_file_info* file) {
-  const int fd = Reopen(FolderOf(request).NodeOf(inode), file->flags & ~O_NOFOLLOW);
+  const int fd = Reopen(MirrorOf(request).NodeOf(inode), file->flags & ~O_NOFOLLOW);
   if (fd < 0) return (void)fuse_reply_err(request, errno);
   file->fh = static_cast<std::uint64_t>(fd);
   file->direct_io = 1;

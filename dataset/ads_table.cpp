@@ -4,8 +4,8 @@
 //   Impl                         the engine's handle and the record buffers
 //   Life, errors, events         construction, the errors raised, the data sources and controls,
 //                                the fields, the current record's buffer, CheckBrowseMode
-//   Opening and closing          the table path, the settings handed to the engine, the fields
-//                                made from the header
+//   Opening and closing          the table by its name within the connection, the settings
+//                                handed to the engine, the fields made from the header
 //   The state machine's          the only code that assigns the state and the end-of-table flags
 //   transitions                  (see the transition table in tests/state_machine_test.cpp)
 //   Moving                       First, Last, MoveBy, SetRecNo; without an index the records
@@ -44,8 +44,6 @@ std::string FoldFieldName(std::string_view name) {
 }
 
 constexpr UNSIGNED16 kFieldNameRoom = 256;
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool AllBlanks(std::string_view bytes) {
   return bytes.find_first_not_of(' ') == std::string_view::npos;
@@ -240,12 +238,6 @@ void TAdsTable::EnableControls() {
 
 // -------------------- Opening and closing
 
-std::string TAdsTable::TablePath() const {
-  std::string directory = AdsConnection == nullptr ? std::string() : AdsConnection->ConnectPath();
-  if (directory.size() > 1 && IsSeparator(directory.back())) directory.pop_back();
-  return directory + "\\" + TableName;
-}
-
 void TAdsTable::Open() {
   if (Active()) return;
   try {
@@ -271,8 +263,8 @@ void TAdsTable::OpenThroughEngine() {
   if (Exclusive) options |= ADS_EXCLUSIVE;
   if (ReadOnly || AdsConnection->ReadOnly) options |= ADS_READONLY;
   ADSHANDLE handle = 0;
-  CheckEngine(AdsOpenTable(AdsConnection->Handle(), TablePath().c_str(), charType, rights, options,
-                           &handle));
+  CheckEngine(
+      AdsOpenTable(AdsConnection->Handle(), TableName.c_str(), charType, rights, options, &handle));
   impl_->handle = handle;
 }
 

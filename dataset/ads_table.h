@@ -65,14 +65,10 @@ class TAdsTable {
   // file order without an index, and locked as Clipper-compatible programs lock it, record by
   // record while it is edited: the engine knows no other kind, index use or locking.
   TAdsConnection* AdsConnection = nullptr;
-  std::string TableName;
+  std::string TableName;  // the table's name within the connection's directory (AdsOpenTable)
   TAdsTableOptions AdsTableOptions;
   bool Exclusive = false;
   bool ReadOnly = false;
-
-  // The path handed to AdsOpenTable: the connection's path with one final "\" or "/" removed
-  // (unless it is the path's only character), then "\", then TableName.
-  std::string TablePath() const;
 
   bool Active() const { return state_ != TDataSetState::dsInactive; }
   // Nothing when open. Opens the table through the connection (which must be connected),

@@ -81,17 +81,21 @@ typedef uintptr_t ADSHANDLE; /* opaque; 0 is never a valid handle */
 #define AE_FILE_NOT_FOUND 7041         /* no table file of that name */
 
 /* A connection to tables of the local file system (there is no server and no login): path must
- * name an existing directory. Tables are opened by their whole path; disconnecting closes those
- * opened through the connection. */
+ * name an existing directory ("\" or "/" between names, a final separator or none). The
+ * connection keeps that directory, made absolute now: its tables are found there, whatever the
+ * current directory is later. Disconnecting closes the tables opened through the connection. */
 ACE_API UNSIGNED32 AdsConnect(const char *path, ADSHANDLE *connection);
 ACE_API UNSIGNED32 AdsDisconnect(ADSHANDLE connection);
 
 /* Opens a DBF table of the NTX kind, under the locks of Clipper-compatible programs (the only
- * kind and the only locks there are). tablePath: directory, a separator ("\" or "/"), the table
- * name; ".dbf" is added when the name has no extension, and a name that differs only in letter
- * case is found. charType ADS_ANSI or ADS_OEM, rightsCheck ADS_CHECKRIGHTS or ADS_IGNORERIGHTS,
- * options 0 or ADS_EXCLUSIVE and ADS_READONLY or-ed. Nothing is written. */
-ACE_API UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char *tablePath, UNSIGNED16 charType,
+ * kind and the only locks there are). tableName: the table's name within the connection's
+ * directory ("vellamor" or "vellamor.dbf"); ".dbf" is added when the name has no extension, and a
+ * name that differs only in letter case is found. A path-like name is taken as a path: a relative
+ * one ("archiv\alt", "../daten/vellamor") within the connection's directory, an absolute one
+ * ("C:\Daten\vellamor", "/daten/vellamor") as it stands, wherever it lies, the table still
+ * closed with the connection. charType ADS_ANSI or ADS_OEM, rightsCheck ADS_CHECKRIGHTS or
+ * ADS_IGNORERIGHTS, options 0 or ADS_EXCLUSIVE and ADS_READONLY or-ed. Nothing is written. */
+ACE_API UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char *tableName, UNSIGNED16 charType,
                                 UNSIGNED16 rightsCheck, UNSIGNED32 options, ADSHANDLE *table);
 ACE_API UNSIGNED32 AdsCloseTable(ADSHANDLE table);
 

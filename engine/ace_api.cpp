@@ -33,7 +33,11 @@ thread_local LastError lastError;
 struct Registry {
   std::mutex mutex;
   ADSHANDLE next = 0x1000;
-  std::unordered_map<ADSHANDLE, std::vector<ADSHANDLE>> connections;  // -> its open tables
+  struct Connection {
+    std::string directory;          // absolute, as CheckConnectPath found it
+    std::vector<ADSHANDLE> tables;  // open through it
+  };
+  std::unordered_map<ADSHANDLE, Connection> connections;
   struct OpenTable {
     std::shared_ptr<Table> table;
     ADSHANDLE connection;
@@ -255,11 +259,12 @@ UNSIGNED32 AdsConnect(const char* path, ADSHANDLE* connection) {
   return Guarded([&]() -> Status {
     ACE_RETURN_IF_ERROR(NeedPointer(path, "path"));
     ACE_RETURN_IF_ERROR(NeedPointer(connection, "connection"));
-    ACE_RETURN_IF_ERROR(ace::CheckConnectPath(ace::EngineFileSystem(), path));
+    std::string directory;
+    ACE_RETURN_IF_ERROR(ace::CheckConnectPath(ace::EngineFileSystem(), path, &directory));
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> guard(r.mutex);
     const ADSHANDLE handle = r.next++;
-    r.connections[handle];
+    r.connections[handle].directory = std::move(directory);
     *connection = handle;
     return Status::Ok();
   });
@@ -274,7 +279,7 @@ UNSIGNED32 AdsDisconnect(ADSHANDLE connection) {
       std::lock_guard<std::mutex> guard(r.mutex);
       const auto found = r.connections.find(connection);
       if (found == r.connections.end()) return InvalidHandle(connection, "Das Verbindungs-Handle");
-      for (ADSHANDLE t : found->second) {
+      for (ADSHANDLE t : found->second.tables) {
         for (auto& set : r.TakeIndexSetsOf(t)) closingIndexes.push_back(std::move(set));
         closing.push_back(r.tables.at(t));
         r.tables.erase(t);
@@ -291,10 +296,10 @@ UNSIGNED32 AdsDisconnect(ADSHANDLE connection) {
   });
 }
 
-UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* tablePath, UNSIGNED16 charType,
+UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* tableName, UNSIGNED16 charType,
                         UNSIGNED16 rightsCheck, UNSIGNED32 options, ADSHANDLE* table) {
   return Guarded([&]() -> Status {
-    ACE_RETURN_IF_ERROR(NeedPointer(tablePath, "tablePath"));
+    ACE_RETURN_IF_ERROR(NeedPointer(tableName, "tableName"));
     ACE_RETURN_IF_ERROR(NeedPointer(table, "table"));
     if (charType != ADS_ANSI && charType != ADS_OEM) {
       return BadValue("charType", charType, "1 (ANSI), 2 (OEM)");
@@ -305,12 +310,13 @@ UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* tablePath, UNSIGNED16 
     if ((options & ~(ADS_EXCLUSIVE | ADS_READONLY)) != 0) {
       return BadValue("options", options, "0, 1 (exklusiv), 2 (nur lesen)");
     }
+    std::string directory;
     {
       Registry& r = TheRegistry();
       std::lock_guard<std::mutex> guard(r.mutex);
-      if (r.connections.count(connection) == 0) {
-        return InvalidHandle(connection, "Das Verbindungs-Handle");
-      }
+      const auto found = r.connections.find(connection);
+      if (found == r.connections.end()) return InvalidHandle(connection, "Das Verbindungs-Handle");
+      directory = found->second.directory;
     }
     ace::OpenOptions open;
     open.oem = charType == ADS_OEM;
@@ -318,14 +324,15 @@ UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* tablePath, UNSIGNED16 
     open.readOnly = (options & ADS_READONLY) != 0;
     open.checkRights = rightsCheck == ADS_CHECKRIGHTS;
     std::unique_ptr<Table> opened;
-    ACE_RETURN_IF_ERROR(Table::Open(ace::EngineFileSystem(), tablePath, open, &opened));
+    ACE_RETURN_IF_ERROR(Table::Open(ace::EngineFileSystem(), ace::TablePathIn(directory, tableName),
+                                    open, &opened));
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> guard(r.mutex);
     const auto owner = r.connections.find(connection);
     if (owner == r.connections.end()) return InvalidHandle(connection, "Das Verbindungs-Handle");
     const ADSHANDLE handle = r.next++;
     r.tables[handle] = Registry::OpenTable{std::shared_ptr<Table>(std::move(opened)), connection};
-    owner->second.push_back(handle);
+    owner->second.tables.push_back(handle);
     *table = handle;
     return Status::Ok();
   });
@@ -344,7 +351,7 @@ UNSIGNED32 AdsCloseTable(ADSHANDLE table) {
       indexes = r.TakeIndexSetsOf(table);
       r.tables.erase(found);
       ForgetTable();
-      auto& owned = r.connections[entry.connection];
+      auto& owned = r.connections[entry.connection].tables;
       owned.erase(std::remove(owned.begin(), owned.end(), table), owned.end());
     }
     Status indexesClosed = CloseIndexSets(indexes);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
-#include "table_path.h"
+#include "path_names.h"
 
 namespace ace {
 
-Status CheckConnectPath(FileSystem& fs, const std::string& utf8Path) {
+Status CheckConnectPath(FileSystem& fs, const std::string& utf8Path, std::string* directory) {
   std::string tail = utf8Path.size() >= 4 ? utf8Path.substr(utf8Path.size() - 4) : "";
   std::transform(tail.begin(), tail.end(), tail.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -25,7 +25,12 @@ Status CheckConnectPath(FileSystem& fs, const std::string& utf8Path) {
         AE_INVALID_PATH,
         Format("Der Verbindungspfad \"%s\" ist kein vorhandenes Verzeichnis", utf8Path), utf8Path);
   }
-  return Status::Ok();
+  return fs.AbsolutePath(path, directory);
+}
+
+std::string TablePathIn(const std::string& directory, const std::string& utf8TableName) {
+  if (IsAbsolutePath(utf8TableName)) return utf8TableName;
+  return JoinPath(directory, utf8TableName);
 }
 
 }  // namespace ace

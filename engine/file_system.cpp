@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "path_names.h"
+
 namespace ace {
 
 Error OpenFailure(const std::string& path, Access access, Share share, int sysErrno) {
@@ -45,6 +47,14 @@ Error SyncFailure(const std::string& path, int sysErrno) {
   return SystemError("Sichern von %s auf den Datenträger", path, sysErrno);
 }
 
+Error CreateFailure(const std::string& path, int sysErrno) {
+  return SystemError("Anlegen von %s", path, sysErrno);
+}
+
+Error AccessFailure(const std::string& path, int sysErrno) {
+  return SystemError("Zugriff auf %s", path, sysErrno);
+}
+
 Error FileReplaced(const std::string& path) {
   return MakeError(AE_TABLE_CHANGED,
                    Format("Die Tabellendatei %s wurde seit dem Öffnen gelöscht oder durch eine "
@@ -58,6 +68,24 @@ Error LockFailure(const std::string& path, int sysErrno, bool unlocking) {
     return MakeError(AE_LOCK_FAILED, Format("Die Sperre in %s hält ein anderer", path), path);
   }
   return SystemError(unlocking ? "Entsperren in %s" : "Sperren in %s", path, sysErrno);
+}
+
+int SystemErrno(const Status& status) { return status.ok() ? 0 : status.error().sysErrno; }
+
+Status MakeDirectories(FileSystem& fs, const std::string& directory) {
+  std::vector<std::string> missing;
+  for (std::string folder = NormalizeSeparators(directory);
+       fs.Kind(folder) == PathKind::kMissing;) {
+    missing.push_back(folder);
+    const std::string above = DirectoryOf(folder);
+    if (above == folder || above == ".") break;
+    folder = above;
+  }
+  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+    Status made = fs.MakeDirectory(*folder);
+    if (!made.ok() && SystemErrno(made) != EEXIST) return made;
+  }
+  return Status::Ok();
 }
 
 }  // namespace ace

@@ -9,9 +9,8 @@ namespace ace {
 Status ResolveTableFile(FileSystem& fs, const std::string& utf8TablePath, std::string* file) {
   std::string path;
   ACE_RETURN_IF_ERROR(fs.AbsolutePath(NormalizeSeparators(utf8TablePath), &path));
-  const auto slash = path.rfind(kPathSeparator);
   const std::string directory = DirectoryOf(path);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string name = FileNameOf(path);
   if (name.empty()) {
     return MakeError(AE_INVALID_PATH,
                      Format("Der Tabellenpfad %s nennt keinen Tabellennamen", utf8TablePath));

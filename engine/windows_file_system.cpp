@@ -1,13 +1,18 @@
-#include "windows_file_system.h"
-
+// windows_file_system.cpp - the file system on Windows: CreateFileW with UTF-16 names, share modes
+// for the share lock, ReadFile/WriteFile at the offsets of their OVERLAPPED, FlushFileBuffers,
+// LockFileEx/UnlockFileEx on the byte ranges of lock_table.h, the identity check through the
+// volume serial number and file index, and the rights of the files that must be the user's alone
+// (windows_file_rights.h).
 #include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <optional>
 
+#include "file_system.h"
 #include "path_names.h"
 #include "utf16.h"
+#include "windows_file_rights.h"
 
 namespace ace {
 namespace {
@@ -15,8 +20,6 @@ namespace {
 // Windows refuses a name of MAX_PATH characters or more unless it is a "\\?\" path, which the
 // system takes as it stands: a long path is made absolute and normal first.
 constexpr std::size_t kLongPath = MAX_PATH - 20;
-
-bool IsLongForm(const std::wstring& path) { return path.starts_with(L"\\\\?\\"); }
 
 // The system's full path of `path`: absolute, "." and ".." resolved; nothing when it cannot
 // tell.
@@ -33,16 +36,16 @@ std::optional<std::wstring> FullPath(const std::wstring& path) {
 // long form.
 std::wstring Wide(const std::string& utf8) {
   const std::wstring wide = utf16::WideFromUtf8(utf8);
-  if (wide.size() < kLongPath || IsLongForm(wide)) return wide;
+  if (wide.size() < kLongPath || IsLongForm(utf8)) return wide;
   const std::optional<std::wstring> full = FullPath(wide);
   if (!full) return wide;
-  if (full->starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full->substr(2);
-  return L"\\\\?\\" + *full;
+  return utf16::WideFromUtf8(LongFormOf(utf16::Utf8FromWide(*full)));
 }
 
-// The errno that the engine's messages and categories use for a Windows error code
-// (GetLastError): a sharing violation is EWOULDBLOCK (the share lock), a lock violation EAGAIN
-// (another holder), a full disk ENOSPC; what the engine does not tell apart is EIO.
+// The errno that the messages and categories of every layer use for a Windows error code
+// (GetLastError), the one mapping there is: a sharing violation is EWOULDBLOCK (the share lock),
+// a lock violation EAGAIN (another holder), a full disk ENOSPC; what no caller tells apart is
+// EIO.
 int ErrnoOfWindowsError(DWORD windowsError) {
   switch (windowsError) {
     case ERROR_FILE_NOT_FOUND:
@@ -54,10 +57,15 @@ int ErrnoOfWindowsError(DWORD windowsError) {
     case ERROR_ACCESS_DENIED:
     case ERROR_NETWORK_ACCESS_DENIED:
       return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
     case ERROR_WRITE_PROTECT:
       return EROFS;
     case ERROR_SHARING_VIOLATION:
       return EWOULDBLOCK;
+    case ERROR_PIPE_BUSY:
+      return EBUSY;
     case ERROR_LOCK_VIOLATION:
     case ERROR_LOCK_FAILED:
       return EAGAIN;
@@ -90,12 +98,22 @@ OVERLAPPED At(std::uint64_t offset) {
   return at;
 }
 
+// What shared opens let others do: read, write, rename and delete.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 // The largest piece that one ReadFile or WriteFile moves (its length is a DWORD).
 constexpr std::size_t kMaxPiece = 1u << 30;
 
+// How a file was opened: to append (Create, OpenPrivate), or at offsets only.
+enum class Appending { kNo, kYes };
+
+// WriteFile's offset that means the end of the file, whatever a read moved.
+constexpr std::uint64_t kEndOfFile = ~std::uint64_t{0};
+
 class WindowsFile final : public File {
  public:
-  WindowsFile(std::string path, HANDLE handle) : path_(std::move(path)), handle_(handle) {}
+  WindowsFile(std::string path, HANDLE handle, Appending appending = Appending::kNo)
+      : path_(std::move(path)), handle_(handle), appending_(appending) {}
   // Windows drops a closed handle's byte-range locks only "when resources allow"; releasing
   // them first makes the record free for the next holder at once, as on Linux.
   ~WindowsFile() override {
@@ -133,21 +151,15 @@ class WindowsFile final : public File {
   }
 
   Status WriteAt(std::uint64_t offset, const void* buffer, std::size_t length) override {
-    std::size_t done = 0;
-    while (done < length) {
-      OVERLAPPED at = At(offset + done);
-      DWORD n = 0;
-      const DWORD piece = static_cast<DWORD>(std::min(length - done, kMaxPiece));
-      if (!::WriteFile(handle_, static_cast<const char*>(buffer) + done, piece, &n, &at)) {
-        return WriteFailure(path_, LastErrno());
-      }
-      // A write that takes nothing would otherwise be retried forever.
-      if (n == 0) return WriteFailure(path_, EIO);
-      done += n;
-    }
-    return Status::Ok();
+    return WriteAll(buffer, length, [&](std::size_t done) { return At(offset + done); });
   }
 
+  Status Append(const void* buffer, std::size_t length) override {
+    if (appending_ == Appending::kNo) return WriteFailure(path_, EBADF);
+    return WriteAll(buffer, length, [](std::size_t) { return At(kEndOfFile); });
+  }
+
+  // A new file's directory entry is written with the file's own flush on Windows.
   Status Sync() override {
     if (!::FlushFileBuffers(handle_)) return SyncFailure(path_, LastErrno());
     return Status::Ok();
@@ -188,9 +200,8 @@ class WindowsFile final : public File {
     BY_HANDLE_FILE_INFORMATION held{};
     if (!::GetFileInformationByHandle(handle_, &held)) return ReadFailure(path_, LastErrno());
     // No access asked for: opening the name to look at it conflicts with no share mode.
-    const HANDLE named = ::CreateFileW(Wide(path_).c_str(), 0,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE named = ::CreateFileW(Wide(path_).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (named == INVALID_HANDLE_VALUE) {
       const DWORD error = ::GetLastError();
       if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
@@ -218,6 +229,24 @@ class WindowsFile final : public File {
   }
 
  private:
+  // Writes the whole of `buffer`, each piece where `place` (the bytes done before) says.
+  template <typename Place>
+  Status WriteAll(const void* buffer, std::size_t length, Place place) {
+    std::size_t done = 0;
+    while (done < length) {
+      OVERLAPPED at = place(done);
+      DWORD n = 0;
+      const DWORD piece = static_cast<DWORD>(std::min(length - done, kMaxPiece));
+      if (!::WriteFile(handle_, static_cast<const char*>(buffer) + done, piece, &n, &at)) {
+        return WriteFailure(path_, LastErrno());
+      }
+      // A write that takes nothing would otherwise be retried forever.
+      if (n == 0) return WriteFailure(path_, EIO);
+      done += n;
+    }
+    return Status::Ok();
+  }
+
   struct Range {
     std::uint64_t offset;
     std::uint64_t length;
@@ -241,8 +270,23 @@ class WindowsFile final : public File {
 
   std::string path_;
   HANDLE handle_;
+  Appending appending_;
   std::vector<Range> held_;  // a few: the records a handle holds at once, the run's, the header's
 };
+
+// Looks at the attributes of `name` (`path` in messages), before anything is opened: a fault
+// when it is a reparse point, or not of the kind wanted (a folder, or else a file).
+Status LookAt(const std::string& path, const std::wstring& name, bool folder, PlaceCheck* check) {
+  const DWORD attributes = ::GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return AccessFailure(path, LastErrno());
+  *check = PlaceCheck{};
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    check->fault = PlaceFault::kLink;
+  } else if (((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != folder) {
+    check->fault = folder ? PlaceFault::kNotADirectory : PlaceFault::kNotRegularFile;
+  }
+  return Status::Ok();
+}
 
 class WindowsFileSystemImpl final : public FileSystem {
  public:
@@ -252,13 +296,88 @@ class WindowsFileSystemImpl final : public FileSystem {
   Status Open(const std::string& path, Access access, Share share,
               std::unique_ptr<File>* file) override {
     const DWORD rights = GENERIC_READ | (access == Access::kReadWrite ? GENERIC_WRITE : 0);
-    const DWORD shareMode =
-        share == Share::kExclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const DWORD shareMode = share == Share::kExclusive ? 0 : kShareAll;
     const HANDLE handle = ::CreateFileW(Wide(path).c_str(), rights, shareMode, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return OpenFailure(path, access, share, LastErrno());
     *file = std::make_unique<WindowsFile>(path, handle);
     return Status::Ok();
+  }
+
+  Status OpenToRead(const std::string& path, std::unique_ptr<File>* file) override {
+    const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return AccessFailure(path, LastErrno());
+    *file = std::make_unique<WindowsFile>(path, handle);
+    return Status::Ok();
+  }
+
+  // CREATE_NEW refuses a name that exists, a link among them, wherever it points. A private
+  // file's handle may append only (FILE_APPEND_DATA without FILE_WRITE_DATA).
+  Status Create(const std::string& path, Creation creation, std::unique_ptr<File>* file) override {
+    const bool newPrivate = creation == Creation::kNewPrivate;
+    OwnerOnlyRights rights;
+    const HANDLE handle = ::CreateFileW(
+        Wide(path).c_str(), GENERIC_READ | (newPrivate ? FILE_APPEND_DATA : GENERIC_WRITE),
+        FILE_SHARE_READ, newPrivate ? rights.Attributes() : nullptr,
+        newPrivate ? CREATE_NEW : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return CreateFailure(path, LastErrno());
+    *file = std::make_unique<WindowsFile>(path, handle, Appending::kYes);
+    return Status::Ok();
+  }
+
+  Status OpenPrivate(const std::string& path, PlaceCheck* check,
+                     std::unique_ptr<File>* file) override {
+    const std::wstring name = Wide(path);
+    ACE_RETURN_IF_ERROR(LookAt(path, name, false, check));
+    if (check->fault != PlaceFault::kNone) return Status::Ok();
+    // What was opened, without following a reparse point, is judged again. A pipe's open does
+    // not wait for its server.
+    const HANDLE handle =
+        ::CreateFileW(name.c_str(), GENERIC_READ | FILE_APPEND_DATA | READ_CONTROL, kShareAll,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return AccessFailure(path, LastErrno());
+    auto opened = std::make_unique<WindowsFile>(path, handle, Appending::kYes);
+    BY_HANDLE_FILE_INFORMATION information;
+    if (::GetFileType(handle) != FILE_TYPE_DISK ||
+        !::GetFileInformationByHandle(handle, &information) ||
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      check->fault = PlaceFault::kNotRegularFile;
+    } else if (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      check->fault = PlaceFault::kLink;
+    } else {
+      check->fault = JudgeOwnerAndRights(handle, false);
+    }
+    if (check->fault == PlaceFault::kNone) *file = std::move(opened);
+    return Status::Ok();
+  }
+
+  Status MakeDirectory(const std::string& path) override {
+    if (!::CreateDirectoryW(Wide(path).c_str(), nullptr)) {
+      return CreateFailure(path, LastErrno());
+    }
+    return Status::Ok();
+  }
+
+  Status CheckPrivateDirectory(const std::string& path, PlaceCheck* check) override {
+    const std::wstring name = Wide(path);
+    ACE_RETURN_IF_ERROR(LookAt(path, name, true, check));
+    if (check->fault != PlaceFault::kNone) return Status::Ok();
+    const HANDLE folder =
+        ::CreateFileW(name.c_str(), READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
+                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return AccessFailure(path, LastErrno());
+    check->fault = JudgeOwnerAndRights(folder, true);
+    ::CloseHandle(folder);
+    return Status::Ok();
+  }
+
+  Status IdentityOf(const std::string& path, FileIdentity* identity) override {
+    const HANDLE handle = ::CreateFileW(Wide(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return AccessFailure(path, LastErrno());
+    WindowsFile opened(path, handle);
+    return opened.Identity(identity);
   }
 
   PathKind Kind(const std::string& path) override {
@@ -282,12 +401,11 @@ class WindowsFileSystemImpl final : public FileSystem {
   }
 
   Status AbsolutePath(const std::string& path, std::string* absolute) override {
-    const std::wstring wide = utf16::WideFromUtf8(path);
-    if (IsLongForm(wide)) {
+    if (IsLongForm(path)) {
       *absolute = path;
       return Status::Ok();
     }
-    const std::optional<std::wstring> full = FullPath(wide);
+    const std::optional<std::wstring> full = FullPath(utf16::WideFromUtf8(path));
     if (!full) return ReadFailure(path, LastErrno());
     *absolute = utf16::Utf8FromWide(*full);
     return Status::Ok();
@@ -296,9 +414,18 @@ class WindowsFileSystemImpl final : public FileSystem {
 
 }  // namespace
 
-FileSystem& WindowsFileSystem() {
+FileSystem& SystemFileSystem() {
   static WindowsFileSystemImpl instance;
   return instance;
+}
+
+Status UserStateDirectory(std::string* directory) {
+  const wchar_t* local = ::_wgetenv(L"LOCALAPPDATA");
+  if (local == nullptr || *local == L'\0') {
+    return MakeError(AE_INVALID_PATH, "LOCALAPPDATA ist nicht gesetzt");
+  }
+  *directory = utf16::Utf8FromWide(local);
+  return Status::Ok();
 }
 
 }  // namespace ace

@@ -1,6 +1,7 @@
 // fuzz_run_log.cpp - libFuzzer target: the input is the whole file of a run's log, read as the
 // undo reads it (run_log_reader.h), from its start and from its end, and checked as a run
-// checks a file before it appends to it. The file is a memfd: no execution touches the disk.
+// checks a file before it appends to it. The file is in memory (memory_file_system.h): no
+// execution touches the disk.
 //
 // Failures of the reader are ERunLogError; anything else escaping is a finding. Besides the
 // sanitizers' findings the target stops on a broken promise:
@@ -13,18 +14,16 @@
 //    torn line;
 //  - the changes written again as the run writes them (run_log_format.h) read back the same,
 //    on the same lines, when the log is of this version and skipped nothing.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "run_files.h"
+#include "memory_file_system.h"
 #include "run_log_format.h"
 #include "run_log_reader.h"
 
@@ -35,23 +34,18 @@ namespace {
   std::abort();
 }
 
-// A file in memory, its bytes replaced for each input, named by its /proc path.
-class MemoryFile {
- public:
-  MemoryFile() : fd_(memfd_create("vellamor-log", MFD_CLOEXEC)) {
-    if (fd_ < 0) Broken("a memfd can be made");
-  }
-  void Write(const std::string& bytes) const {
-    if (ftruncate(fd_, 0) != 0 || (!bytes.empty() && pwrite(fd_, bytes.data(), bytes.size(), 0) !=
-                                                         static_cast<ssize_t>(bytes.size()))) {
-      Broken("the memfd takes the input");
-    }
-  }
-  std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+// The logs' folder in memory, and the two files each input is written to.
+constexpr const char* kLog = "/protokolle/lauf.csv";
+constexpr const char* kRewritten = "/protokolle/wieder.csv";
 
- private:
-  int fd_;
-};
+ace::MemoryFileSystem& Logs() {
+  static ace::MemoryFileSystem logs = [] {
+    ace::MemoryFileSystem made;
+    made.AddDirectory("/protokolle");
+    return made;
+  }();
+  return logs;
+}
 
 struct Reading {
   std::vector<LoggedChange> changes;
@@ -76,7 +70,7 @@ bool Same(const std::vector<LoggedChange>& a, const std::vector<LoggedChange>& b
 Reading Read(const std::string& path, std::size_t blockBytes) {
   Reading reading;
   try {
-    RunLogReader reader(path, blockBytes);
+    RunLogReader reader(path, blockBytes, Logs());
     RunLogHandlers handlers;
     handlers.change = [&reading](const LoggedChange& change) { reading.changes.push_back(change); };
     handlers.index = [&reading](const LoggedIndex& index) {
@@ -130,13 +124,11 @@ std::string Written(const std::vector<LoggedChange>& changes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const MemoryFile file;
-  static const MemoryFile again;
-  file.Write(std::string(reinterpret_cast<const char*>(data), size));
+  Logs().Put(kLog, std::string(reinterpret_cast<const char*>(data), size));
 
   // Blocks from one byte on, so that lines, fields, quotes and CR LF are cut everywhere.
-  const Reading small = Read(file.Path(), 1 + size % 97);
-  const Reading large = Read(file.Path(), RunLogReader::kBlockBytes);
+  const Reading small = Read(kLog, 1 + size % 97);
+  const Reading large = Read(kLog, RunLogReader::kBlockBytes);
   if (small.refusal != large.refusal) {
     Broken("the same refusal whatever the blocks",
            small.refusal.value_or("(none)") + " / " + large.refusal.value_or("(none)"));
@@ -148,10 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   bool appendable = true;
   try {
-    int error = 0;
-    const std::unique_ptr<ReadableFile> opened = OpenForReading(file.Path(), &error);
-    if (opened == nullptr) Broken("the memfd opens");
-    CheckLogToAppendTo(file.Path(), *opened);
+    std::unique_ptr<ace::File> opened;
+    if (!Logs().OpenToRead(kLog, &opened).ok()) Broken("the file in memory opens");
+    CheckLogToAppendTo(kLog, *opened);
   } catch (const ERunLogError&) {
     appendable = false;
   }
@@ -170,8 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!whole) return 0;
   // Lines of the same run, index lines left out, follow each other in the rewritten log.
   if (!large.others.empty()) return 0;
-  again.Write(Written(large.changes));
-  const Reading rewritten = Read(again.Path(), RunLogReader::kBlockBytes);
+  Logs().Put(kRewritten, Written(large.changes));
+  const Reading rewritten = Read(kRewritten, RunLogReader::kBlockBytes);
   if (rewritten.refusal || rewritten.extent.tornLine != 0 || rewritten.extent.skipped != 0 ||
       !Same(rewritten.changes, large.changes)) {
     Broken("written again as the run writes, the same changes on the same lines",

@@ -362,7 +362,8 @@ RunSummary RunPathRewrite(TAdsTable& table, const RunTexts& texts, const RunOpti
   // the walk, hear nothing until it ends.
   if (table.Editing()) table.UpdateRecord();
   // A log that cannot be kept where it is asked for refuses the run before anything else.
-  RunLog log(options.logFile, options.logFiles != nullptr ? *options.logFiles : SystemLogFiles(),
+  RunLog log(options.logFile,
+             options.logFiles != nullptr ? *options.logFiles : ace::SystemFileSystem(),
              table.TableFileName(), table.IsOemTable());
   // Before anything is written, and before the forecast shows them every new record.
   KeptIndexes indexes(table, options.indexChoices);

@@ -11,13 +11,13 @@
 
 #include "ads_table.h"
 #include "exceptions.h"
+#include "file_system.h"
 #include "plan.h"
-#include "run_files.h"
 
 struct RunOptions {
-  std::string logFile;           // empty: a new file in the default place
-  LogFiles* logFiles = nullptr;  // where the log is written; null: the system's files
-  TIndexChoices indexChoices{};  // what the user decided for the indexes beside the table
+  std::string logFile;                  // empty: a new file in the default place
+  ace::FileSystem* logFiles = nullptr;  // where the log is written; null: the system's files
+  TIndexChoices indexChoices{};         // what the user decided for the indexes beside the table
 };
 
 // A record whose path the run changed and saved, as the path field's stored bytes before

@@ -16,7 +16,6 @@
 #   run_window_test   the run through the real window, with the grid and the boxes
 add_library(path_run STATIC
   ${CMAKE_CURRENT_LIST_DIR}/kept_indexes.cpp
-  $<IF:$<BOOL:${WIN32}>,${CMAKE_CURRENT_LIST_DIR}/run_files_windows.cpp,${CMAKE_CURRENT_LIST_DIR}/run_files_posix.cpp>
   ${CMAKE_CURRENT_LIST_DIR}/path_rule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plan.cpp
@@ -30,10 +29,9 @@ add_library(path_run STATIC
 target_include_directories(path_run PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 # The next stretch's log lines are written on a thread of their own.
 find_package(Threads REQUIRED)
-# Paths in messages spelled as the engine spells them (path_names.h); on Windows the log's names
-# go to the system as UTF-16 (utf16.h), and the rights of its files and folders (advapi32).
-target_link_libraries(path_run PUBLIC dataset
-  PRIVATE Threads::Threads path_names $<$<BOOL:${WIN32}>:code_pages advapi32>)
+# The log's files and the tables' identities through the engine's door to the system, linked in
+# (file_system.h), and paths spelled as the engine spells them (path_names.h).
+target_link_libraries(path_run PUBLIC dataset file_system PRIVATE Threads::Threads)
 
 if(BUILD_TESTING)
   set(run_test_dir ${CMAKE_CURRENT_LIST_DIR}/tests)
@@ -57,14 +55,17 @@ if(BUILD_TESTING)
 
   vellamor_test(run_resume_test
     SOURCES ${run_test_dir}/run_resume_test.cpp ${run_test_dir}/run_fixture.cpp
-    LIBRARIES path_run table_opener dbf_test_support GTest::gmock GTest::gtest_main
+    LIBRARIES
+      path_run table_opener dbf_test_support file_system_faults GTest::gmock GTest::gtest_main
     TIMEOUT 120)  # three stretches of long paths, stopped and resumed: 11 s under wine
   target_include_directories(run_resume_test PRIVATE ${run_test_dir})
 
   # The undo that puts a cut-short run back is the command line's.
   vellamor_test(run_durability_test
     SOURCES ${run_test_dir}/run_durability_test.cpp ${run_test_dir}/run_fixture.cpp
-    LIBRARIES path_run command_line table_opener dbf_test_support GTest::gmock GTest::gtest_main
+    LIBRARIES
+      path_run command_line table_opener dbf_test_support file_system_faults GTest::gmock
+      GTest::gtest_main
     TIMEOUT 40)  # a table write refused at every record: 3 s under wine
   target_include_directories(run_durability_test PRIVATE ${run_test_dir})
 

@@ -7,18 +7,29 @@
 #include <random>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 #include "exceptions.h"
+#include "path_names.h"
 #include "run_log_format.h"
 #include "run_log_reader.h"
 #include "system_reason_text.h"
 
 namespace {
 
-[[noreturn]] void RaiseCreateFailure(const std::string& what, int error) {
+[[noreturn]] void RaiseCreateFailure(const std::string& what, const ace::Status& failure) {
   throw Exception("Das Protokoll " + what +
-                  " kann nicht angelegt werden: " + SystemReasonText(error));
+                  " kann nicht angelegt werden: " + SystemReasonText(ace::SystemErrno(failure)));
+}
+
+// Where logs go when no file is named: the user's state folder (file_system.h), "vellamor"
+// within it.
+std::string DefaultLogDirectory() {
+  std::string state;
+  const ace::Status found = ace::UserStateDirectory(&state);
+  if (!found.ok()) {
+    throw Exception("Das Protokoll kann nicht angelegt werden: " + found.error().message);
+  }
+  return ace::JoinPath(state, "vellamor");
 }
 
 std::tm LocalNow() {
@@ -57,7 +68,7 @@ std::string ModeText(std::uint32_t mode) {
 
 // Why the user's log cannot be kept there, and how to mend it. `folder`: the log folder, else
 // the file asked for.
-[[noreturn]] void RaiseRefusal(const std::string& path, const LogPlace& place, bool folder) {
+[[noreturn]] void RaiseRefusal(const std::string& path, const ace::PlaceCheck& place, bool folder) {
   const std::string what =
       folder ? "Das Protokollverzeichnis " + path : "Die Protokolldatei " + path;
   const std::string why =
@@ -68,19 +79,19 @@ std::string ModeText(std::uint32_t mode) {
   const std::string other = folder ? " Abhilfe: das Verzeichnis entfernen; das Programm legt "
                                      "es beim nächsten Lauf neu an, nur für Sie lesbar."
                                    : " Abhilfe: eine neue Datei nennen.";
-  switch (place.refusal) {
-    case LogPlaceRefusal::kLink:
+  switch (place.fault) {
+    case ace::PlaceFault::kLink:
       throw Exception(what + " ist eine symbolische Verknüpfung" + why + other);
-    case LogPlaceRefusal::kNotRegularFile:
+    case ace::PlaceFault::kNotRegularFile:
       throw Exception(what +
                       " ist keine gewöhnliche Datei (ein Verzeichnis, ein Gerät oder eine Pipe); "
                       "ein Protokoll wird nur in eine Datei geschrieben. Abhilfe: eine neue Datei "
                       "nennen.");
-    case LogPlaceRefusal::kNotADirectory:
+    case ace::PlaceFault::kNotADirectory:
       throw Exception(what + " ist kein Verzeichnis" + why + other);
-    case LogPlaceRefusal::kOtherOwner:
+    case ace::PlaceFault::kOtherOwner:
       throw Exception(what + " gehört einem anderen Benutzer" + why + other);
-    case LogPlaceRefusal::kWritableByOthers:
+    case ace::PlaceFault::kWritableByOthers:
 #ifdef _WIN32
       throw Exception(what + " ist auch für andere Benutzer beschreibbar" + why +
                       " Abhilfe: in den Eigenschaften (Sicherheit) nur Ihnen Schreibrechte "
@@ -89,35 +100,15 @@ std::string ModeText(std::uint32_t mode) {
       throw Exception(what + " ist auch für andere beschreibbar (Rechte " + ModeText(place.mode) +
                       ")" + why + " Abhilfe: chmod " + (folder ? "700 " : "600 ") + path + ".");
 #endif
-    case LogPlaceRefusal::kNone:
+    case ace::PlaceFault::kNone:
       break;
   }
   throw Exception(what + " ist nicht zu gebrauchen");
 }
 
-// The folder that holds `path`: all before its last separator ("" for none).
-std::string FolderOf(const std::string& path) {
-  const std::size_t separator = path.find_last_of(std::string("/") + kPathSeparator);
-  return separator == std::string::npos ? std::string() : path.substr(0, separator);
-}
-
-// Creates `directory` and the folders above it that are missing, from the top down, each
-// readable by the user only.
-void CreateDirectories(LogFiles& files, const std::string& directory) {
-  std::vector<std::string> missing;
-  for (std::string folder = directory; !folder.empty(); folder = FolderOf(folder)) {
-    if (files.LookAtDirectory(folder).error != ENOENT) break;
-    missing.push_back(folder);
-  }
-  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-    const int error = files.MakeDirectory(*folder);
-    if (error != 0 && error != EEXIST) RaiseCreateFailure("im Verzeichnis " + *folder, error);
-  }
-}
-
 }  // namespace
 
-RunLog::RunLog(std::string requestedFile, LogFiles& files, const std::string& tableFile,
+RunLog::RunLog(std::string requestedFile, ace::FileSystem& files, const std::string& tableFile,
                bool oemTable)
     : requested_(std::move(requestedFile)),
       files_(files),
@@ -136,15 +127,17 @@ RunLog::~RunLog() {
 
 // An existing file is opened and checked now, and its lines are appended through that open.
 void RunLog::CheckRequested() {
-  if (const std::string refused = RefusedNameCharacter(requested_); !refused.empty()) {
+  if (const std::string refused = ace::RefusedNameCharacter(requested_); !refused.empty()) {
     throw Exception("Das Protokoll " + requested_ + " kann nicht angelegt werden: " + refused);
   }
-  LogPlace place = files_.OpenExisting(requested_);
-  if (place.error == ENOENT) return;  // created with the first lines
-  if (place.error != 0) RaiseCreateFailure(requested_, place.error);
-  if (place.refusal != LogPlaceRefusal::kNone) RaiseRefusal(requested_, place, false);
+  ace::PlaceCheck place;
+  std::unique_ptr<ace::File> file;
+  const ace::Status opened = files_.OpenPrivate(requested_, &place, &file);
+  if (ace::SystemErrno(opened) == ENOENT) return;  // created with the first lines
+  if (!opened.ok()) RaiseCreateFailure(requested_, opened);
+  if (place.fault != ace::PlaceFault::kNone) RaiseRefusal(requested_, place, false);
   std::uint64_t size = 0;
-  if (const int error = place.file->Size(&size)) RaiseCreateFailure(requested_, error);
+  if (ace::Status sized = file->Size(&size); !sized.ok()) RaiseCreateFailure(requested_, sized);
   if (size == 0) {
     throw Exception("Die Protokolldatei " + requested_ +
                     " ist leer; angehängt wird nur an ein vollständiges Protokoll dieses "
@@ -152,15 +145,16 @@ void RunLog::CheckRequested() {
   }
   // Lines appended to anything but a whole log of this version could never be undone: they
   // would stand in the table itself, in a text, or merged into a torn last line.
-  CheckLogToAppendTo(requested_, *place.file);
-  existing_ = std::move(place.file);
+  CheckLogToAppendTo(requested_, *file);
+  existing_ = std::move(file);
 }
 
 void RunLog::CheckDefaultDirectory(const std::string& directory) {
-  const LogPlace place = files_.LookAtDirectory(directory);
-  if (place.error == ENOENT) return;  // created with the first lines
-  if (place.error != 0) RaiseCreateFailure("im Verzeichnis " + directory, place.error);
-  if (place.refusal != LogPlaceRefusal::kNone) RaiseRefusal(directory, place, true);
+  ace::PlaceCheck place;
+  const ace::Status looked = files_.CheckPrivateDirectory(directory, &place);
+  if (ace::SystemErrno(looked) == ENOENT) return;  // created with the first lines
+  if (!looked.ok()) RaiseCreateFailure("im Verzeichnis " + directory, looked);
+  if (place.fault != ace::PlaceFault::kNone) RaiseRefusal(directory, place, true);
 }
 
 void RunLog::Record(const PlannedChanges& changes) {
@@ -202,7 +196,7 @@ void RunLog::RecordNow(const PlannedChanges& changes) {
   }
   lines_.AppendChanges(changes, text_);
   Append(text_);
-  if (const int error = file_->Sync()) RaiseWriteFailure(error);
+  if (ace::Status synced = file_->Sync(); !synced.ok()) RaiseWriteFailure(synced);
 }
 
 void RunLog::Create() {
@@ -220,46 +214,48 @@ void RunLog::Create() {
 }
 
 void RunLog::CreateRequested() {
-  int error = 0;
-  file_ = files_.Create(requested_, &error);
-  if (file_ == nullptr) {
-    // Made meanwhile by someone else: it is not the new file the run checked for.
-    if (error == EEXIST) {
-      throw Exception("Die Protokolldatei " + requested_ +
-                      " ist entstanden, während der Lauf plante; sie wird nicht benutzt. "
-                      "Abhilfe: den Lauf wiederholen.");
-    }
-    RaiseCreateFailure(requested_, error);
+  const ace::Status created = files_.Create(requested_, ace::Creation::kNewPrivate, &file_);
+  // Made meanwhile by someone else: it is not the new file the run checked for.
+  if (ace::SystemErrno(created) == EEXIST) {
+    throw Exception("Die Protokolldatei " + requested_ +
+                    " ist entstanden, während der Lauf plante; sie wird nicht benutzt. "
+                    "Abhilfe: den Lauf wiederholen.");
   }
+  if (!created.ok()) RaiseCreateFailure(requested_, created);
   fileName_ = requested_;
 }
 
 void RunLog::CreateInDefaultPlace() {
   const std::string directory = DefaultLogDirectory();
-  CreateDirectories(files_, directory);
+  if (const ace::Status made = ace::MakeDirectories(files_, directory); !made.ok()) {
+    RaiseCreateFailure("im Verzeichnis " + made.error().file, made);
+  }
   // Looked at again: made by the run itself, or found when the run began.
   CheckDefaultDirectory(directory);
   const std::string stem =
-      directory + kPathSeparator + "vellamor-" + TimeStamp(LocalNow(), "%Y-%m-%d_%H-%M-%S");
+      ace::JoinPath(directory, "vellamor-" + TimeStamp(LocalNow(), "%Y-%m-%d_%H-%M-%S"));
   for (int attempt = 1;; ++attempt) {
     const std::string name = stem + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".csv";
-    int error = 0;
-    file_ = files_.Create(name, &error);
-    if (file_ != nullptr) {
+    const ace::Status created = files_.Create(name, ace::Creation::kNewPrivate, &file_);
+    if (created.ok()) {
       fileName_ = name;
       return;
     }
-    if (error != EEXIST) RaiseCreateFailure(name, error);
+    if (ace::SystemErrno(created) != EEXIST) RaiseCreateFailure(name, created);
   }
 }
 
 void RunLog::Append(std::string_view text) {
-  if (failed_) RaiseWriteFailure(0);
-  if (const int error = file_->Append(text)) RaiseWriteFailure(error);
+  if (failed_) RaiseWriteFailure(ace::Status::Ok());
+  if (ace::Status appended = file_->Append(text.data(), text.size()); !appended.ok()) {
+    RaiseWriteFailure(appended);
+  }
 }
 
-void RunLog::RaiseWriteFailure(int error) {
+// A failure after another (`failure` Ok) names no reason: the first one did.
+void RunLog::RaiseWriteFailure(const ace::Status& failure) {
   failed_ = true;
-  throw Exception("Das Protokoll " + fileName_ + " kann nicht geschrieben werden" +
-                  (error == 0 ? std::string() : ": " + SystemReasonText(error)));
+  throw Exception(
+      "Das Protokoll " + fileName_ + " kann nicht geschrieben werden" +
+      (failure.ok() ? std::string() : ": " + SystemReasonText(ace::SystemErrno(failure))));
 }

@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "file_system.h"
 #include "planned_changes.h"
-#include "run_files.h"
 #include "run_log_lines.h"
 
 // An index the run keeps, as its line names it.
@@ -36,10 +36,11 @@ struct LoggedIndexOrder {
 class RunLog {
  public:
   // The log of a run over the table file `tableFile` (absolute, UTF-8) of the given character
-  // type; `requestedFile` empty: a new file in the default place. Checks the place at once and
-  // raises an Exception (ERunLogError for a file that is no whole log of this version) that says
-  // why it is refused and how to mend it.
-  RunLog(std::string requestedFile, LogFiles& files, const std::string& tableFile, bool oemTable);
+  // type; `requestedFile` empty: a new file in the default place; `files`: where it is written.
+  // Checks the place at once and raises an Exception (ERunLogError for a file that is no whole
+  // log of this version) that says why it is refused and how to mend it.
+  RunLog(std::string requestedFile, ace::FileSystem& files, const std::string& tableFile,
+         bool oemTable);
 
   const std::string& FileName() const { return fileName_; }  // empty until created
 
@@ -70,16 +71,16 @@ class RunLog {
   void CreateRequested();
   void CreateInDefaultPlace();
   void Append(std::string_view text);
-  [[noreturn]] void RaiseWriteFailure(int error);
+  [[noreturn]] void RaiseWriteFailure(const ace::Status& failure);
 
   std::string requested_;
-  LogFiles& files_;
+  ace::FileSystem& files_;
   std::string runMark_;
   RunLogLines lines_;
   std::vector<LoggedIndexOrder> indexes_;
-  std::unique_ptr<LogFile> existing_;  // the whole log asked for, until the first lines
+  std::unique_ptr<ace::File> existing_;  // the whole log asked for, until the first lines
   std::string fileName_;
-  std::unique_ptr<LogFile> file_;
+  std::unique_ptr<ace::File> file_;
   bool failed_ = false;
   std::string text_;  // the lines of the changes being recorded, its room kept
   std::thread recording_;

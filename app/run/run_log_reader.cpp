@@ -12,7 +12,7 @@
 #include <string_view>
 #include <utility>
 
-#include "run_files.h"
+#include "path_names.h"
 #include "run_log_format.h"
 #include "system_reason_text.h"
 
@@ -163,7 +163,7 @@ class LineReader {
       return "\"" + f[1] + "\" ist keine Art einer Zeile (geplant, korrigiert oder Index)";
     }
     run_log_format::Unescape(f[2]);
-    if (!IsAbsolutePath(f[2])) return "\"" + f[2] + "\" ist kein absoluter Pfad einer Tabelle";
+    if (!ace::IsAbsolutePath(f[2])) return "\"" + f[2] + "\" ist kein absoluter Pfad einer Tabelle";
     if (*lineKind == LineKind::kIndex) {
       if (!f[3].empty()) return "eine Zeile eines Index nennt keinen Satz, nicht \"" + f[3] + "\"";
       run_log_format::Unescape(f[4]);
@@ -235,7 +235,7 @@ class LineReader {
   std::optional<std::string> TakeFirst() {
     if (fields_.count != kFirstFields) return FieldCountFault(fields_.count, version_);
     std::array<std::string, kMostFields>& f = fields_.text;
-    if (!IsAbsolutePath(f[0])) return "\"" + f[0] + "\" ist kein absoluter Pfad einer Tabelle";
+    if (!ace::IsAbsolutePath(f[0])) return "\"" + f[0] + "\" ist kein absoluter Pfad einer Tabelle";
     if (const auto fault = TakeRecord(f[1])) return fault;
     change_.run.clear();
     change_.corrects = false;
@@ -263,34 +263,34 @@ class LineReader {
 
 }  // namespace
 
-RunLogReader::RunLogReader(std::string path, std::size_t blockBytes)
+RunLogReader::RunLogReader(std::string path, std::size_t blockBytes, ace::FileSystem& files)
     : path_(std::move(path)), blockBytes_(std::max<std::size_t>(blockBytes, 1)) {
-  if (const std::string refused = RefusedNameCharacter(path_); !refused.empty()) {
+  if (const std::string refused = ace::RefusedNameCharacter(path_); !refused.empty()) {
     throw ERunLogError("Das Protokoll " + path_ + " kann nicht gelesen werden: " + refused);
   }
-  int error = 0;
-  owned_ = OpenForReading(path_, &error);
-  if (owned_ == nullptr) RaiseReadFailure(error);
+  if (ace::Status opened = files.OpenToRead(path_, &owned_); !opened.ok()) {
+    RaiseReadFailure(opened);
+  }
   file_ = owned_.get();
 }
 
-RunLogReader::RunLogReader(std::string path, ReadableFile& file, std::size_t blockBytes)
+RunLogReader::RunLogReader(std::string path, ace::File& file, std::size_t blockBytes)
     : path_(std::move(path)), blockBytes_(std::max<std::size_t>(blockBytes, 1)), file_(&file) {}
 
 RunLogReader::~RunLogReader() = default;
 
-void RunLogReader::RaiseReadFailure(int reason) const {
+void RunLogReader::RaiseReadFailure(const ace::Status& failure) const {
   throw ERunLogError("Das Protokoll " + path_ +
-                     " kann nicht gelesen werden: " + SystemReasonText(reason));
+                     " kann nicht gelesen werden: " + SystemReasonText(ace::SystemErrno(failure)));
 }
 
 std::size_t RunLogReader::ReadAt(std::uint64_t offset, std::size_t bytes, std::string& text) const {
   const std::size_t before = text.size();
   text.resize(before + bytes);
   std::size_t got = 0;
-  if (const int reason = file_->ReadAt(offset, text.data() + before, bytes, &got)) {
+  if (ace::Status read = file_->ReadAt(offset, text.data() + before, bytes, &got); !read.ok()) {
     text.resize(before);
-    RaiseReadFailure(reason);
+    RaiseReadFailure(read);
   }
   text.resize(before + got);
   return got;
@@ -298,7 +298,7 @@ std::size_t RunLogReader::ReadAt(std::uint64_t offset, std::size_t bytes, std::s
 
 std::uint64_t RunLogReader::FileSize() const {
   std::uint64_t size = 0;
-  if (const int reason = file_->Size(&size)) RaiseReadFailure(reason);
+  if (ace::Status sized = file_->Size(&size); !sized.ok()) RaiseReadFailure(sized);
   return size;
 }
 
@@ -446,7 +446,7 @@ void RunLogReader::ReadBackward(const std::function<void(const LoggedChange&)>& 
   }
 }
 
-void CheckLogToAppendTo(const std::string& path, ReadableFile& file) {
+void CheckLogToAppendTo(const std::string& path, ace::File& file) {
   try {
     RunLogReader reader(path, file);
     std::string fault;

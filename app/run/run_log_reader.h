@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "exceptions.h"
-#include "run_files.h"
+#include "file_system.h"
 
 enum class RunLogVersion {
   kFirst,   // Tabelle;Satz;Alt;Neu: the paths as text up to their first NUL, no marks
@@ -95,13 +95,14 @@ class RunLogReader {
   // without being held in memory.
   static constexpr std::size_t kLongestLine = std::size_t{1} << 20;
 
-  // Opens the file `path` for reading; nothing is read yet. A file that cannot be opened
-  // raises ERunLogError "Das Protokoll <path> kann nicht gelesen werden: <the system's
+  // Opens the file `path` of `files` for reading; nothing is read yet. A file that cannot be
+  // opened raises ERunLogError "Das Protokoll <path> kann nicht gelesen werden: <the system's
   // reason>", as does any later read that fails. `blockBytes` (at least 1) is how much is read
   // at a time, and about how long the pieces are that ReadBackward takes one at a time.
-  explicit RunLogReader(std::string path, std::size_t blockBytes = kBlockBytes);
+  explicit RunLogReader(std::string path, std::size_t blockBytes = kBlockBytes,
+                        ace::FileSystem& files = ace::SystemFileSystem());
   // Reads the open file `file`, named `path` in messages; it must outlive the reader.
-  RunLogReader(std::string path, ReadableFile& file, std::size_t blockBytes = kBlockBytes);
+  RunLogReader(std::string path, ace::File& file, std::size_t blockBytes = kBlockBytes);
   ~RunLogReader();  // closes the file it opened
   RunLogReader(const RunLogReader&) = delete;
   RunLogReader& operator=(const RunLogReader&) = delete;
@@ -132,12 +133,12 @@ class RunLogReader {
   std::uint64_t FileSize() const;
   // Appends to `text` up to `bytes` from the file at `offset`; the bytes read, 0 at its end.
   std::size_t ReadAt(std::uint64_t offset, std::size_t bytes, std::string& text) const;
-  [[noreturn]] void RaiseReadFailure(int reason) const;
+  [[noreturn]] void RaiseReadFailure(const ace::Status& failure) const;
 
   std::string path_;
   std::size_t blockBytes_;
-  std::unique_ptr<ReadableFile> owned_;
-  ReadableFile* file_;
+  std::unique_ptr<ace::File> owned_;
+  ace::File* file_;
   RunLogVersion version_ = RunLogVersion::kMarked;
   std::vector<Piece> pieces_;
   bool checked_ = false;  // ReadForward returned
@@ -149,6 +150,6 @@ class RunLogReader {
 // existing file, so that it appends neither to the table, nor to any other file, nor to a log
 // whose last line is torn (its own first line would merge into that one), nor to a log of the
 // first version. The message says that nothing is appended.
-void CheckLogToAppendTo(const std::string& path, ReadableFile& file);
+void CheckLogToAppendTo(const std::string& path, ace::File& file);
 
 #endif

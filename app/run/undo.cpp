@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "field.h"
+#include "file_system.h"
 #include "kept_indexes.h"
 #include "path_field.h"
 #include "plan.h"
-#include "run_files.h"
 #include "run_lock.h"
 #include "system_reason_text.h"
 
@@ -59,7 +59,7 @@ class RecordMarks {
 // The member order makes the run lock go before the table closes, and the indexes, opened and
 // checked under it before anything is written, go before the run lock.
 struct UndoTable {
-  UndoTable(std::shared_ptr<TAdsTable> opened, FileIdentity identity, std::uint32_t number,
+  UndoTable(std::shared_ptr<TAdsTable> opened, ace::FileIdentity identity, std::uint32_t number,
             const TIndexChoices& choices, const std::vector<LoggedOrder>& logged)
       : table(std::move(opened)),
         runLock(*table),
@@ -74,7 +74,7 @@ struct UndoTable {
   KeptIndexes indexes;
   TField& field;
   const std::uint32_t recordCount;  // records are only ever appended: a number below stays
-  const FileIdentity identity;
+  const ace::FileIdentity identity;
   const std::uint32_t number;  // in the order the log names the tables, from 0
   RecordMarks marks;
   bool anyAgain = false;  // a record is marked kAgain
@@ -89,12 +89,12 @@ class UndoTables {
   UndoTable& For(const std::string& tableFile) {
     const auto known = bySpelling_.find(tableFile);
     if (known != bySpelling_.end()) return *known->second;
-    FileIdentity identity;
-    if (const int reason = IdentityOf(tableFile, &identity)) {
+    ace::FileIdentity identity;
+    if (ace::Status known = ace::SystemFileSystem().IdentityOf(tableFile, &identity); !known.ok()) {
       // Opening names the reason in the engine's words, as it does for the window's table.
       openTable_(tableFile);
-      throw Exception("Die Tabellendatei " + tableFile +
-                      " kann nicht untersucht werden: " + SystemReasonText(reason));
+      throw Exception("Die Tabellendatei " + tableFile + " kann nicht untersucht werden: " +
+                      SystemReasonText(ace::SystemErrno(known)));
     }
     std::vector<LoggedOrder> logged;
     if (const auto noted = logged_.find(tableFile); noted != logged_.end()) {

@@ -2,13 +2,14 @@
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "ansi_text.h"
+#include "file_system.h"
+#include "path_names.h"
 
 namespace {
 
@@ -138,22 +139,26 @@ std::string DemoTablePathOf(std::uint32_t recno) {
 }
 
 void WriteDemoTable(const std::string& directory, std::uint32_t records) {
-  // UTF-8 on every system (a narrow path is taken in the ANSI code page on Windows).
-  const std::filesystem::path file =
-      std::filesystem::path(std::u8string(directory.begin(), directory.end())) / "vellamor.dbf";
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << Header(records);
+  const std::string path = ace::JoinPath(directory, "vellamor.dbf");
+  std::unique_ptr<ace::File> file;
+  ace::Status written = ace::SystemFileSystem().Create(path, ace::Creation::kReplacing, &file);
+  const auto append = [&](const std::string& bytes) {
+    if (written.ok()) written = file->Append(bytes.data(), bytes.size());
+  };
+  append(Header(records));
   std::string chunk;
   chunk.reserve(static_cast<std::size_t>(kRecordsPerChunk) * kRecordLength);
-  for (std::uint32_t recno = 1; recno <= records && out; ++recno) {
+  for (std::uint32_t recno = 1; recno <= records && written.ok(); ++recno) {
     AppendRecord(chunk, recno);
     if (chunk.size() >= static_cast<std::size_t>(kRecordsPerChunk) * kRecordLength) {
-      out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+      append(chunk);
       chunk.clear();
     }
   }
   chunk.push_back(0x1A);  // end-of-file mark
-  out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-  out.close();
-  if (!out) throw std::runtime_error("demo table: cannot write vellamor.dbf in " + directory);
+  append(chunk);
+  if (!written.ok()) {
+    throw std::runtime_error("demo table: cannot write vellamor.dbf in " + directory + ": " +
+                             ace::Render(written.error()));
+  }
 }

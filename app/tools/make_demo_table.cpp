@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <string>
 
 #include "demo_table.h"
+#include "file_system.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
@@ -17,7 +17,11 @@ int main(int argc, char** argv) {
   try {
     const std::uint32_t records = argc == 3 ? static_cast<std::uint32_t>(std::stoul(argv[2]))
                                             : static_cast<std::uint32_t>(DemoTablePaths().size());
-    std::filesystem::create_directories(argv[1]);
+    const ace::Status made = ace::MakeDirectories(ace::SystemFileSystem(), argv[1]);
+    if (!made.ok()) {
+      std::fprintf(stderr, "make_demo_table: %s\n", ace::Render(made.error()).c_str());
+      return 1;
+    }
     WriteDemoTable(argv[1], records);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "make_demo_table: %s\n", error.what());

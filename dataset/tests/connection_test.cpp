@@ -1,11 +1,12 @@
 // The connection and the way a table is found and opened through it: the refusal to change the
-// path while connected, connect paths of any length, the table-path rule, and Open without a
-// connected connection.
+// path while connected, connect paths of any length, the table by its name within the
+// connection's directory, and Open without a connected connection.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "ace.h"
 #include "exceptions.h"
@@ -129,48 +130,56 @@ INSTANTIATE_TEST_SUITE_P(
                     LongPathCase{"Emoji300", "📁", 300}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct PathRule {
+// How the connect path is spelled: {dir} is the table's directory, {name} its name in the folder
+// above it, which is the current directory while the connection connects.
+struct ConnectSpelling {
   const char* name;
-  std::string connectPath;
-  std::string tablePath;
+  std::string spelled;
 };
 
-const PathRule kPathRules[] = {
-    {"Drive", "C:\\Daten", "C:\\Daten\\vellamor"},
-    {"DriveFinalSeparator", "C:\\Daten\\", "C:\\Daten\\vellamor"},
-    {"DriveRoot", "C:\\", "C:\\vellamor"},
-    {"SlashDirectoryFinalSlash", "/daten/", "/daten\\vellamor"},
-    {"OnlyBackslash", "\\", "\\\\vellamor"},
-    {"OnlySlash", "/", "/\\vellamor"},
-    {"TwoFinalSeparators", "daten\\\\", "daten\\\\vellamor"},
-    {"Relative", "relativ/pfad", "relativ/pfad\\vellamor"},
-    {"Blanks", "   ", "   \\vellamor"},
-    {"Empty", "", "\\vellamor"},
+const ConnectSpelling kConnectSpellings[] = {
+    {"AsItIs", "{dir}"},           {"FinalSlash", "{dir}/"},
+    {"FinalBackslash", "{dir}\\"}, {"RepeatedSeparators", "{dir}//"},
+    {"Relative", "{name}"},        {"RelativeWithDotNames", "./{name}/."},
 };
 
-class TablePathRule : public testing::TestWithParam<PathRule> {};
+class TableWithinTheConnection : public testing::TestWithParam<ConnectSpelling> {
+ protected:
+  void TearDown() override { std::filesystem::current_path(previous_); }
+  std::filesystem::path previous_ = std::filesystem::current_path();
+};
 
-TEST_P(TablePathRule, OneFinalSeparatorGivesWayUnlessItIsTheOnlyCharacter) {
+// The table is opened by its name within the connection's directory, whatever the spelling of
+// that directory, and after the current directory moved (the directory dialog moves it).
+TEST_P(TableWithinTheConnection, OpensByItsNameInTheDirectoryAsConnected) {
+  dbf_test::TempDir above;
+  dbf_test::TempDir elsewhere;
+  const std::string dir = above.File("daten");
+  std::filesystem::create_directory(dbf_test::FsPath(dir));
+  const std::string file = dir + dbf_test::TempDir::kSeparator + "vellamor.dbf";
+  dbf_test::WriteFileBytes(file, dbf_test::BuildDbf(PathTable(3)));
+  std::string spelled = GetParam().spelled;
+  for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{dir}", dir},
+                                    std::pair<std::string, std::string>{"{name}", "daten"}}) {
+    if (const auto at = spelled.find(mark); at != std::string::npos) {
+      spelled.replace(at, mark.size(), value);
+    }
+  }
+  std::filesystem::current_path(dbf_test::FsPath(above.Path()));
   TAdsConnection connection;
   TAdsTable table("vellamor");
   UseWindowSettings(table, connection);
-  connection.SetConnectPath(GetParam().connectPath);
-  EXPECT_EQ(table.TablePath(), GetParam().tablePath);
+  connection.SetConnectPath(spelled);
+  connection.Connect();
+  std::filesystem::current_path(dbf_test::FsPath(elsewhere.Path()));
+  table.Open();
+  EXPECT_EQ(table.TableFileName(), file);
+  EXPECT_EQ(table.RecordCount(), 3u);
+  EXPECT_EQ(table.FieldByName("datei")->AsString(), "C:\\Daten\\1.PDF");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TablePathRule, testing::ValuesIn(kPathRules),
+INSTANTIATE_TEST_SUITE_P(Table, TableWithinTheConnection, testing::ValuesIn(kConnectSpellings),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(TablePathRule, AFinalSeparatorOpensTheSameTable) {
-  dbf_test::TempDir dir;
-  dbf_test::WriteDbf(dir, "vellamor.dbf", PathTable(3));
-  for (const char* ending : {"", "/", "\\"}) {
-    SCOPED_TRACE(std::string("ending '") + ending + "'");
-    TableSession session(dir.Path() + ending);
-    EXPECT_EQ(session.table.RecordCount(), 3u);
-    EXPECT_EQ(session.table.FieldByName("datei")->AsString(), "C:\\Daten\\1.PDF");
-  }
-}
 
 struct Refusal {
   const char* name;

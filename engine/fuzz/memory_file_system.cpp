@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
+
+#include "path_names.h"
 
 namespace ace {
 
@@ -22,12 +25,6 @@ struct MemoryFileSystem::Node {
 
 namespace {
 
-std::string DirectoryOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool Overlap(std::uint64_t offset, std::uint64_t length, std::uint64_t otherOffset,
              std::uint64_t otherLength) {
   return offset < otherOffset + otherLength && otherOffset < offset + length;
@@ -35,11 +32,19 @@ bool Overlap(std::uint64_t offset, std::uint64_t length, std::uint64_t otherOffs
 
 class MemoryFile final : public File {
  public:
+  // `share`: the share lock this open holds, none for an open to read or to append.
   MemoryFile(MemoryFileSystem& fs, std::string path, std::shared_ptr<MemoryFileSystem::Node> node,
-             Access access, Share share)
-      : fs_(fs), path_(std::move(path)), node_(std::move(node)), access_(access), share_(share) {}
+             Access access, std::optional<Share> share, bool appending = false)
+      : fs_(fs),
+        path_(std::move(path)),
+        node_(std::move(node)),
+        access_(access),
+        share_(share),
+        appending_(appending) {}
   ~MemoryFile() override {
-    if (share_ == Share::kExclusive) {
+    if (!share_) {
+      // An open to read or to append takes no share lock.
+    } else if (*share_ == Share::kExclusive) {
       node_->exclusiveOpen = false;
     } else {
       --node_->sharedOpens;
@@ -74,6 +79,12 @@ class MemoryFile final : public File {
     std::string& bytes = node_->bytes;
     if (bytes.size() < offset + length) bytes.resize(offset + length, '\0');
     std::memcpy(bytes.data() + offset, buffer, length);
+    return Status::Ok();
+  }
+
+  Status Append(const void* buffer, std::size_t length) override {
+    if (!appending_) return WriteFailure(path_, EBADF);
+    node_->bytes.append(static_cast<const char*>(buffer), length);
     return Status::Ok();
   }
 
@@ -138,7 +149,8 @@ class MemoryFile final : public File {
   std::string path_;
   std::shared_ptr<MemoryFileSystem::Node> node_;
   Access access_;
-  Share share_;
+  std::optional<Share> share_;
+  bool appending_;
 };
 
 }  // namespace
@@ -180,6 +192,59 @@ Status MemoryFileSystem::Open(const std::string& path, Access access, Share shar
   return Status::Ok();
 }
 
+Status MemoryFileSystem::OpenToRead(const std::string& path, std::unique_ptr<File>* file) {
+  const auto found = files_.find(path);
+  if (found == files_.end()) return AccessFailure(path, ENOENT);
+  *file = std::make_unique<MemoryFile>(*this, path, found->second, Access::kReadOnly, std::nullopt);
+  return Status::Ok();
+}
+
+Status MemoryFileSystem::Create(const std::string& path, Creation creation,
+                                std::unique_ptr<File>* file) {
+  if (directories_.count(DirectoryOf(path)) == 0) return CreateFailure(path, ENOENT);
+  const bool exists = files_.count(path) != 0 || directories_.count(path) != 0;
+  if (exists && creation == Creation::kNewPrivate) return CreateFailure(path, EEXIST);
+  Put(path, "");
+  *file = std::make_unique<MemoryFile>(*this, path, files_.at(path), Access::kReadWrite,
+                                       std::nullopt, true);
+  return Status::Ok();
+}
+
+Status MemoryFileSystem::OpenPrivate(const std::string& path, PlaceCheck* check,
+                                     std::unique_ptr<File>* file) {
+  *check = PlaceCheck{};
+  if (directories_.count(path) != 0) {
+    check->fault = PlaceFault::kNotRegularFile;
+    return Status::Ok();
+  }
+  const auto found = files_.find(path);
+  if (found == files_.end()) return AccessFailure(path, ENOENT);
+  *file = std::make_unique<MemoryFile>(*this, path, found->second, Access::kReadWrite, std::nullopt,
+                                       true);
+  return Status::Ok();
+}
+
+Status MemoryFileSystem::MakeDirectory(const std::string& path) {
+  if (Kind(path) != PathKind::kMissing) return CreateFailure(path, EEXIST);
+  directories_.insert(path);
+  return Status::Ok();
+}
+
+Status MemoryFileSystem::CheckPrivateDirectory(const std::string& path, PlaceCheck* check) {
+  *check = PlaceCheck{};
+  if (directories_.count(path) != 0) return Status::Ok();
+  if (files_.count(path) == 0) return AccessFailure(path, ENOENT);
+  check->fault = PlaceFault::kNotADirectory;
+  return Status::Ok();
+}
+
+Status MemoryFileSystem::IdentityOf(const std::string& path, FileIdentity* identity) {
+  const auto found = files_.find(path);
+  if (found == files_.end()) return AccessFailure(path, ENOENT);
+  *identity = {0, reinterpret_cast<std::uintptr_t>(found->second.get())};
+  return Status::Ok();
+}
+
 PathKind MemoryFileSystem::Kind(const std::string& path) {
   if (directories_.count(path) != 0) return PathKind::kDirectory;
   if (files_.count(path) != 0) return PathKind::kRegularFile;
@@ -196,7 +261,7 @@ Status MemoryFileSystem::ListDirectory(const std::string& directory,
   if (directories_.count(directory) == 0) return ReadFailure(directory, ENOENT);
   names->clear();
   for (const auto& [path, node] : files_) {
-    if (DirectoryOf(path) == directory) names->push_back(path.substr(path.rfind('/') + 1));
+    if (DirectoryOf(path) == directory) names->push_back(FileNameOf(path));
   }
   return Status::Ok();
 }

@@ -1,11 +1,11 @@
 // memory_file_system.h - a FileSystem held in memory, for the fuzz builds: an input becomes a
 // table file without a system call, so each execution costs what the engine itself costs.
 //
-// It keeps the file interface's promises that the engine relies on: files live in named
-// directories; opens take the share lock (shared opens coexist, an exclusive one excludes every
-// other); byte-range locks, exclusive or shared, belong to the open file, as OFD locks do; a file
-// replaced under its path (Put) is no longer the one its earlier opens hold (CheckIdentity).
-// It serves one thread, as each fuzz target has.
+// It keeps the file interface's promises that the engine and the log's reader rely on: files
+// live in named directories; opens take the share lock (shared opens coexist, an exclusive one
+// excludes every other), opens to read take none; byte-range locks, exclusive or shared, belong
+// to the open file, as OFD locks do; a file replaced under its path (Put) is no longer the one
+// its earlier opens hold (CheckIdentity). It serves one thread, as each fuzz target has.
 #ifndef VELLAMOR_ENGINE_FUZZ_MEMORY_FILE_SYSTEM_H
 #define VELLAMOR_ENGINE_FUZZ_MEMORY_FILE_SYSTEM_H
 
@@ -33,6 +33,14 @@ class MemoryFileSystem final : public FileSystem {
 
   Status Open(const std::string& path, Access access, Share share,
               std::unique_ptr<File>* file) override;
+  Status OpenToRead(const std::string& path, std::unique_ptr<File>* file) override;
+  // A new file, or one emptied; files in memory are their user's alone.
+  Status Create(const std::string& path, Creation creation, std::unique_ptr<File>* file) override;
+  Status OpenPrivate(const std::string& path, PlaceCheck* check,
+                     std::unique_ptr<File>* file) override;
+  Status MakeDirectory(const std::string& path) override;
+  Status CheckPrivateDirectory(const std::string& path, PlaceCheck* check) override;
+  Status IdentityOf(const std::string& path, FileIdentity* identity) override;
   PathKind Kind(const std::string& path) override;
   Status ListDirectory(const std::string& directory, std::vector<std::string>* names) override;
   // Its paths are absolute already: one given is taken as it stands.

@@ -18,21 +18,21 @@ extern "C" {
 
 UNSIGNED32 AceTestingFailAfter(UNSIGNED32 operation, UNSIGNED32 countdown, SIGNED32 errnoValue) {
   if (!IsOperation(operation) || errnoValue <= 0) return AE_INVALID_ARGUMENT;
-  ace::ArmFault(ToFaultOperation(operation), countdown, errnoValue);
+  ace::ProcessFaultPlan().Arm(ToFaultOperation(operation), countdown, errnoValue);
   return AE_SUCCESS;
 }
 
 UNSIGNED32 AceTestingClearFaults(void) {
-  ace::ClearFaults();
+  ace::ProcessFaultPlan().Clear();
   return AE_SUCCESS;
 }
 
 UNSIGNED32 AceTestingFaultsFired(UNSIGNED32 operation) {
-  return IsOperation(operation) ? ace::FiredFaults(ToFaultOperation(operation)) : 0;
+  return IsOperation(operation) ? ace::ProcessFaultPlan().Fired(ToFaultOperation(operation)) : 0;
 }
 
 UNSIGNED32 AceTestingCallsMade(UNSIGNED32 operation) {
-  return IsOperation(operation) ? ace::CallsMade(ToFaultOperation(operation)) : 0;
+  return IsOperation(operation) ? ace::ProcessFaultPlan().Calls(ToFaultOperation(operation)) : 0;
 }
 
 }  // extern "C"

@@ -1,8 +1,9 @@
 /*
  * c_api_test.c - the C API used from plain C, as any C program would: it includes ace.h alone,
- * writes a small Clipper table and an index header itself, edits, appends and reads the table
- * back through the engine, record by record and as a block, asks for its file and indexes, and
- * opens the indexes for keeping.
+ * writes a small Clipper table and an index header itself, opens the table by its name within
+ * the connection (from another current directory) and by its whole path, edits, appends and
+ * reads it back through the engine, record by record and as a block, asks for its file and
+ * indexes, and opens the indexes for keeping.
  * Exit code 0 when every check holds; each failed check is printed with the engine's text.
  */
 #define _GNU_SOURCE
@@ -23,6 +24,7 @@ static char* MakeDirectory(char* pattern) {
 }
 #define unlink _unlink
 #define rmdir _rmdir
+#define chdir _chdir
 #else
 #include <unistd.h>
 #define SEPARATOR "/"
@@ -91,8 +93,10 @@ int main(void) {
   if (!WriteTable(path) || !WriteIndexHeader(indexPath, "DATEI")) return 2;
 
   Check(AdsConnect(directory, &connection) == AE_SUCCESS, "connect");
-  Check(AdsOpenTable(connection, tablePath, ADS_OEM, ADS_CHECKRIGHTS, 0, &table) == AE_SUCCESS,
-        "open");
+  /* The connection keeps its directory: the name is found there, wherever the process is now. */
+  if (chdir(SEPARATOR) != 0) return 2;
+  Check(AdsOpenTable(connection, "vellamor", ADS_OEM, ADS_CHECKRIGHTS, 0, &table) == AE_SUCCESS,
+        "open by the name within the connection");
   Check(AdsGetRecordCount(table, &count) == AE_SUCCESS && count == 2, "two records");
   Check(AdsGotoRecord(table, 2) == AE_SUCCESS, "go to record 2");
   Check(AdsLockRecord(table, 2) == AE_SUCCESS, "lock record 2");
@@ -107,7 +111,7 @@ int main(void) {
   Check(AdsCloseTable(table) == AE_SUCCESS, "close");
 
   Check(AdsOpenTable(connection, tablePath, ADS_OEM, ADS_CHECKRIGHTS, 0, &table) == AE_SUCCESS,
-        "open again");
+        "open again by the whole path");
   Check(AdsGotoRecord(table, 2) == AE_SUCCESS, "go to record 2 again");
   Check(AdsGetField(table, 1, field, &length) == AE_SUCCESS && length == 12 &&
             memcmp(field, "D:\\NEU\\B.PDF", 12) == 0,

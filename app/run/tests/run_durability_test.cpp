@@ -14,7 +14,7 @@
 
 #include "ace_testing.h"
 #include "path_run.h"
-#include "run_files.h"
+#include "power_cut_log.h"
 #include "run_fixture.h"
 #include "table_opener.h"
 #include "undo_command.h"
@@ -35,7 +35,7 @@ dbf_test::TableDef HalfChangingTable() {
 // At every record it saves, the record's line must already be durable.
 class DurabilityWatch : public RunListener {
  public:
-  DurabilityWatch(const PowerCutLogFiles& files, std::string tableFile)
+  DurabilityWatch(const PowerCutLog& files, std::string tableFile)
       : files_(files), tableFile_(std::move(tableFile)) {}
   void Saved(const SavedChange& change) override {
     const PathChange decoded = change.Decoded();
@@ -47,14 +47,14 @@ class DurabilityWatch : public RunListener {
   std::vector<std::uint32_t> notYetDurable;
 
  private:
-  const PowerCutLogFiles& files_;
+  const PowerCutLog& files_;
   const std::string tableFile_;
 };
 
 // Runs over the table with the log on `files` and the table's writes failing after
 // `tableWrites` (none: -1); then, as after a power cut, leaves the log with its durable bytes
 // only, undoes it and expects every record as before the run.
-void RunCutShortThenUndo(PowerCutLogFiles& files, int tableWrites) {
+void RunCutShortThenUndo(PowerCutLog& files, int tableWrites) {
   const RunTableFile file(HalfChangingTable());
   const StateHome home;
   const dbf_test::TempDir logs;
@@ -68,8 +68,8 @@ void RunCutShortThenUndo(PowerCutLogFiles& files, int tableWrites) {
       AceTestingFailAfter(ACE_TESTING_WRITE, static_cast<std::uint32_t>(tableWrites), EIO);
     }
     try {
-      RunPathRewrite(*components.table, RunTexts{R"(C:\Alt)", R"(D:\Neu)"}, RunOptions{log, &files},
-                     watch);
+      RunPathRewrite(*components.table, RunTexts{R"(C:\Alt)", R"(D:\Neu)"},
+                     RunOptions{log, files.Files()}, watch);
     } catch (const Exception&) {
       // Cut short: what it wrote is checked below.
     }
@@ -102,7 +102,7 @@ TEST_F(RunDurabilityTest, TheLogsDiskFullAtAnyByteLeavesNothingTheUndoCannotPutB
   for (int trial = 0; trial < 10; ++trial) {
     const std::size_t failAt = byte(random_);
     SCOPED_TRACE("the disk full at byte " + std::to_string(failAt));
-    PowerCutLogFiles files(failAt);
+    PowerCutLog files(failAt);
     RunCutShortThenUndo(files, -1);
   }
 }
@@ -112,7 +112,7 @@ TEST_F(RunDurabilityTest, ATableWriteRefusedAtAnyRecordLeavesNothingTheUndoCanno
   for (int trial = 0; trial < 10; ++trial) {
     const int writes = write(random_);
     SCOPED_TRACE("the table's writes refused after " + std::to_string(writes));
-    PowerCutLogFiles files(std::string::npos);
+    PowerCutLog files(std::string::npos);
     RunCutShortThenUndo(files, writes);
     EXPECT_GE(files.Syncs(), 1);
   }

@@ -1,12 +1,10 @@
 // run_fixture.h - what the tests of the rewrite run share: a path table (dbf_test::PathTable)
 // written as vellamor.dbf, the check by an independent reader that a run changed only the bytes
 // of `datei` it should, a second process that holds a record lock, and log files on a disk that
-// fills.
+// fills (power_cut_log.h).
 #ifndef VELLAMOR_APP_RUN_TESTS_RUN_FIXTURE_H
 #define VELLAMOR_APP_RUN_TESTS_RUN_FIXTURE_H
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,7 +12,6 @@
 #include <vector>
 
 #include "dbf_test_support.h"
-#include "run_files.h"
 
 // vellamor.dbf written into a fresh directory, remembered as the independent reader saw it.
 class RunTableFile {
@@ -106,68 +103,6 @@ class RecordLockHolder {
 std::string WithRunsNumbered(const std::string& log);
 // The header of a new log.
 inline const std::string kLogHeader = "\xEF\xBB\xBFLauf;Art;Tabelle;Satz;Alt;Neu\r\n";
-
-// The system's log files, with what a power cut would leave of them: the bytes appended up to
-// the last sync. Once `failAtByte` bytes have been appended, the disk is full: the append that
-// reaches it writes only what fits (a torn line) and fails with ENOSPC, as does every later one.
-class PowerCutLogFiles : public LogFiles {
- public:
-  explicit PowerCutLogFiles(std::size_t failAtByte) : failAtByte_(failAtByte) {}
-
-  std::unique_ptr<LogFile> Create(const std::string& path, int* error) override {
-    std::unique_ptr<LogFile> file = SystemLogFiles().Create(path, error);
-    if (file == nullptr) return nullptr;
-    return std::make_unique<File>(std::move(file), *this);
-  }
-  LogPlace OpenExisting(const std::string& path) override {
-    LogPlace place = SystemLogFiles().OpenExisting(path);
-    if (place.file != nullptr) place.file = std::make_unique<File>(std::move(place.file), *this);
-    return place;
-  }
-  int MakeDirectory(const std::string& path) override {
-    return SystemLogFiles().MakeDirectory(path);
-  }
-  LogPlace LookAtDirectory(const std::string& path) override {
-    return SystemLogFiles().LookAtDirectory(path);
-  }
-
-  const std::string& Durable() const { return durable_; }
-  int Syncs() const { return syncs_; }
-
- private:
-  class File : public LogFile {
-   public:
-    File(std::unique_ptr<LogFile> base, PowerCutLogFiles& files)
-        : base_(std::move(base)), files_(files) {}
-    int Size(std::uint64_t* size) override { return base_->Size(size); }
-    int ReadAt(std::uint64_t offset, char* buffer, std::size_t length, std::size_t* got) override {
-      return base_->ReadAt(offset, buffer, length, got);
-    }
-    int Append(std::string_view bytes) override {
-      const std::size_t room =
-          files_.failAtByte_ - std::min(files_.failAtByte_, files_.appended_.size());
-      const std::string_view written = bytes.substr(0, room);
-      if (const int error = base_->Append(written)) return error;
-      files_.appended_.append(written);
-      return written.size() < bytes.size() ? ENOSPC : 0;
-    }
-    int Sync() override {
-      if (const int error = base_->Sync()) return error;
-      files_.durable_ = files_.appended_;
-      ++files_.syncs_;
-      return 0;
-    }
-
-   private:
-    std::unique_ptr<LogFile> base_;
-    PowerCutLogFiles& files_;
-  };
-
-  const std::size_t failAtByte_;
-  std::string appended_;
-  std::string durable_;
-  int syncs_ = 0;
-};
 
 // The forecast's refusal, without its closing full stop, for a new path that the field refuses
 // in every record of a table of `records` records, for `reason`.

@@ -507,9 +507,9 @@ TEST_P(CheckLogToAppendToTest, PassesOnlyAWholeLogOfThisVersion) {
   const std::string path = GetParam().make(dir);
   const std::string bytesBefore = dbf_test::ReadFileBytes(path);
   std::string refusal;
-  int error = 0;
-  const std::unique_ptr<ReadableFile> file = OpenForReading(path, &error);
-  ASSERT_NE(file, nullptr) << error;
+  std::unique_ptr<ace::File> file;
+  const ace::Status opened = ace::SystemFileSystem().OpenToRead(path, &file);
+  ASSERT_TRUE(opened.ok()) << ace::Render(opened.error());
   try {
     CheckLogToAppendTo(path, *file);
   } catch (const ERunLogError& error) {

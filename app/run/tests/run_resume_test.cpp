@@ -19,6 +19,7 @@
 
 #include "ace_testing.h"
 #include "path_run.h"
+#include "power_cut_log.h"
 #include "run_fixture.h"
 #include "system_reason_text.h"
 #include "table_opener.h"
@@ -50,7 +51,7 @@ dbf_test::TableDef Table(std::uint32_t records, bool longPaths) {
 struct Stop {
   std::function<void(std::uint32_t saved)> afterSaved;  // the count of records saved so far
   std::function<void()> beforeResume;
-  std::shared_ptr<LogFiles> logFiles;  // null: the system's
+  std::shared_ptr<PowerCutLog> log;  // null: the system's files
 };
 
 class StopListener : public RunListener {
@@ -117,7 +118,8 @@ TEST_P(RunResumeTest, StopsAtTheFirstRecordNotDoneAndTheResumeReplacesNoneTwice)
   {
     StopListener listener(stop);
     try {
-      RunPathRewrite(table, RunTexts{kOld, kNew}, RunOptions{"", stop.logFiles.get()}, listener);
+      RunPathRewrite(table, RunTexts{kOld, kNew},
+                     RunOptions{"", stop.log ? stop.log->Files() : nullptr}, listener);
       FAIL() << "the run did not stop";
     } catch (const Exception& failure) {
       message = failure.Message();
@@ -156,7 +158,7 @@ constexpr std::uint32_t kInTheThirdStretch = 39000;
 const char* const kLogFull = "Das Protokoll ";
 
 // The log's disk is full from `byte` on.
-Stop LogFullAt(std::size_t byte) { return Stop{{}, {}, std::make_shared<PowerCutLogFiles>(byte)}; }
+Stop LogFullAt(std::size_t byte) { return Stop{{}, {}, std::make_shared<PowerCutLog>(byte)}; }
 
 const StopCase kStopCases[] = {
     {"ARecordLockRefused", kSmall, false, false, "vellamor: Fehler 5035: Satz 4 der Tabelle",

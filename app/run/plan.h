@@ -42,7 +42,7 @@ struct ForecastResult {
 // order, for every record that would change and whose result the field can store. A run passes
 // `firstStretch`: the forecast, which reads every record anyway, plans the first stretch of
 // changes into it as PlanStretch would (a pending record left out), so that a table with few
-// changes is read once; it plans each path's stored bytes (TField::AnsiBytesOf) before. Given
+// changes is read once; it plans each path's ANSI bytes (TField::AnsiBytesOf) before. Given
 // the table's checked `indexes`, each record that would change is
 // shown to them as it would be written (KeptIndexes::CheckNewRecord), and the forecast reports
 // them.

@@ -23,14 +23,14 @@ std::optional<TIndexChoices> AskAboutIndexes(QWidget* owner, const std::vector<T
       const QStringList orders = {QStringLiteral("Deutsche Folge"), QStringLiteral("Bytefolge"),
                                   QStringLiteral("Nein")};
       const int chosen =
-          ChoiceDlg(owner, Application->Title(), Text(index, IndexQuestionKind::kOrder),
+          ChoiceDlg(owner, TApplication::Title(), Text(index, IndexQuestionKind::kOrder),
                     TMsgDlgType::mtConfirmation, orders, 2);
       if (chosen == 2) return std::nullopt;
       choices.orders.emplace_back(index.fileName,
                                   chosen == 0 ? TIndexOrder::German : TIndexOrder::Bytes);
       continue;
     }
-    if (MessageDlg(owner, Application->Title(), Text(index, kind), TMsgDlgType::mtWarning,
+    if (MessageDlg(owner, TApplication::Title(), Text(index, kind), TMsgDlgType::mtWarning,
                    {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo},
                    TMsgDlgBtn::mbNo) != TModalResult::mrYes) {
       return std::nullopt;

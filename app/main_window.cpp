@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -12,17 +13,12 @@
 #include "db_grid.h"
 #include "edit.h"
 #include "index_questions.h"
-#include "jv_select_directory.h"
-#include "label.h"
 #include "message_box.h"
 #include "path_run.h"
 #include "run_messages.h"
-#include "table_opener.h"
 #include "ui_main_window.h"
 #include "undo.h"
 #include "undo_command.h"
-
-MainWindow* mainWindow = nullptr;
 
 namespace {
 
@@ -73,87 +69,65 @@ class WindowUndoListener : public UndoListener {
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent)
-    : TForm(parent), components_(std::make_unique<TableOpener>()) {
-  Ui::MainWindow ui;
-  ui.setupUi(this);
+MainWindow::MainWindow(QWidget* parent) : TForm(parent), directoryDialog_(this) {
+  Ui::MainWindow form;
+  form.setupUi(this);
   SetBorderStyle(TFormBorderStyle::bsSingle);
   SetPosition(TPosition::poScreenCenter);
+  directoryDialog_.setObjectName("pfad");
 
-  quitButton = ui.AdvGlowButton5;
-  connection = components_->connection.get();
-  directoryDialog = new TJvSelectDirectory(this);
-  directoryDialog->setObjectName("pfad");
-  table = components_->table.get();
-  dataSource = components_->dataSource.get();
-  tableDirectoryLabel = ui.Label1;
-  oldPathLabel = ui.Label2;
-  checkLabel = ui.Label3;
-  logbookLabel = ui.Label4;
-  tableDirectoryEdit = ui.Edit1;
-  browseTableDirectoryButton = ui.AdvGlowButton1;
-  newPathEdit = ui.eneuerpfad;
-  browseNewPathButton = ui.AdvGlowButton2;
-  checkButton = ui.AdvGlowButton3;
-  startButton = ui.prok;
-  recordGrid = ui.DBGrid1;
-  oldPathEdit = ui.ealterpfad;
-  browseOldPathButton = ui.AdvGlowButton4;
-  newPathLabel = ui.Label5;
+  tableDirectoryEdit_ = form.Edit1;
+  oldPathEdit_ = form.ealterpfad;
+  newPathEdit_ = form.eneuerpfad;
+  recordGrid_ = form.DBGrid1;
 
-  recordGrid->SetDataSource(dataSource);
+  recordGrid_->SetDataSource(components_.dataSource.get());
   // A save of the grid that would leave an index of the table behind asks first.
-  table->OnIndexesNotKept = [this](const std::vector<TIndexInfo>& indexes) {
+  components_.table->OnIndexesNotKept = [this](const std::vector<TIndexInfo>& indexes) {
     return AskAboutIndexes(this, indexes, IndexQuestionKind::kSave);
   };
 
-  using Handler = void (MainWindow::*)(QObject*);
-  const std::pair<TAdvGlowButton*, Handler> bindings[] = {
-      {browseTableDirectoryButton, &MainWindow::BrowseTableDirectoryClick},
-      {quitButton, &MainWindow::QuitClick},
-      {checkButton, &MainWindow::CheckClick},
-      {browseNewPathButton, &MainWindow::BrowseNewPathClick},
-      {startButton, &MainWindow::StartClick},
-      {browseOldPathButton, &MainWindow::BrowseOldPathClick},
+  const std::pair<TAdvGlowButton*, std::function<void()>> bindings[] = {
+      {form.AdvGlowButton1, [this] { BrowseInto(*tableDirectoryEdit_); }},
+      {form.AdvGlowButton4, [this] { BrowseInto(*oldPathEdit_); }},
+      {form.AdvGlowButton2, [this] { BrowseInto(*newPathEdit_); }},
+      {form.AdvGlowButton3, [this] { CheckClick(); }},
+      {form.prok, [this] { StartClick(); }},
+      // "Beenden": closing the window ends the program.
+      {form.AdvGlowButton5, [this] { close(); }},
   };
   for (const auto& [button, handler] : bindings) {
-    connect(button, &TAdvGlowButton::clicked, this, [this, button = button, handler = handler] {
+    connect(button, &TAdvGlowButton::clicked, this, [handler = handler] {
       // Caught here rather than in the application's event guard, so that the failure does not
       // unwind through Qt's signal and mouse-event code on its way.
       std::exception_ptr failure;
       try {
-        (this->*handler)(button);
+        handler();
       } catch (...) {
         failure = std::current_exception();
       }
-      if (failure != nullptr) Application->HandleException(failure);
+      if (failure != nullptr) TApplication::HandleException(failure);
     });
   }
 }
 
-// The grid holds a link in dataSource: it must let go before the components die, and the widgets
-// (children of the window) die only after this class's members.
-MainWindow::~MainWindow() { recordGrid->SetDataSource(nullptr); }
+// The grid holds a link in the data source: it must let go before the components die, and the
+// widgets (children of the window) die only after this class's members.
+MainWindow::~MainWindow() { recordGrid_->SetDataSource(nullptr); }
 
-void MainWindow::BrowseTableDirectoryClick(QObject* /*Sender*/) {
-  if (directoryDialog->Execute()) tableDirectoryEdit->setText(directoryDialog->Directory());
+void MainWindow::BrowseInto(TEdit& edit) {
+  if (directoryDialog_.Execute()) edit.setText(directoryDialog_.Directory());
 }
 
-void MainWindow::QuitClick(QObject* /*Sender*/) { Close(); }
-
-void MainWindow::CheckClick(QObject* /*Sender*/) {
-  const QString directory = tableDirectoryEdit->text();
+void MainWindow::CheckClick() {
+  const QString directory = tableDirectoryEdit_->text();
   if (directory.isEmpty()) return;
-  components_->OpenTable(directory.toStdString());
+  components_.OpenTable(directory.toStdString());
 }
 
-void MainWindow::BrowseNewPathClick(QObject* /*Sender*/) {
-  if (directoryDialog->Execute()) newPathEdit->setText(directoryDialog->Directory());
-}
-
-void MainWindow::StartClick(QObject* /*Sender*/) {
+void MainWindow::StartClick() {
   // The window does not react while the run works, so the texts are the same for every record.
-  const RunTexts texts{oldPathEdit->text().toStdString(), newPathEdit->text().toStdString()};
+  const RunTexts texts{oldPathEdit_->text().toStdString(), newPathEdit_->text().toStdString()};
   RunOptions options;
   std::optional<RunSummary> summary;
   std::optional<ERunStopped> stopped;
@@ -162,9 +136,9 @@ void MainWindow::StartClick(QObject* /*Sender*/) {
     // until the run has ended.
     TBusyWindow busy;
     BusyCursor cursor;
-    WindowRunListener listener(busy, *table);
+    WindowRunListener listener(busy, *components_.table);
     try {
-      summary = RunPathRewrite(*table, texts, options, listener);
+      summary = RunPathRewrite(*components_.table, texts, options, listener);
     } catch (const EIndexesNotKept& refused) {
       // Refused before anything was written: the user decides, and the run starts anew.
       cursor.Restore();
@@ -188,7 +162,7 @@ void MainWindow::StartClick(QObject* /*Sender*/) {
 bool MainWindow::ReportRun(const std::string& text, TMsgDlgType type, bool undoable) {
   QStringList buttons{QStringLiteral("OK")};
   if (undoable) buttons << QStringLiteral("Rückgängig machen");
-  return MessageDlgChoice(this, Application->Title(), QString::fromStdString(text), type,
+  return MessageDlgChoice(this, TApplication::Title(), QString::fromStdString(text), type,
                           buttons) == 1;
 }
 
@@ -215,12 +189,8 @@ void MainWindow::UndoRun(const std::string& logFile) {
     }
   }
   // The grid shows what the file holds now, also after an undo that stopped on the way.
-  table->Refresh();
+  components_.table->Refresh();
   if (failure != nullptr) std::rethrow_exception(failure);
-  MessageDlg(this, Application->Title(), QString::fromStdString(DescribeUndoOutcome(*count)),
+  MessageDlg(this, TApplication::Title(), QString::fromStdString(DescribeUndoOutcome(*count)),
              TMsgDlgType::mtCustom, {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK);
-}
-
-void MainWindow::BrowseOldPathClick(QObject* /*Sender*/) {
-  if (directoryDialog->Execute()) oldPathEdit->setText(directoryDialog->Directory());
 }

@@ -14,7 +14,7 @@ vellamor_test(reliability_app_tests GUI LABELS reliability
     ${reliability_dir}/reliability_bad_input_test.cpp
     ${reliability_dir}/reliability_one_run_test.cpp
     ${reliability_dir}/reliability_replaced_table_test.cpp
-  LIBRARIES main_window dbf_test_support modal_answerer Qt6::Test GTest::gtest
+  LIBRARIES window_parts dbf_test_support modal_answerer Qt6::Test GTest::gtest
   # The killed runs: 45 s on two cores.
   CASE_TIMEOUTS ReliabilityCrash.KilledRunsLeaveOldOrNewPathsAndANewRunCompletesThem 450)
 target_include_directories(reliability_app_tests PRIVATE ${reliability_dir})

@@ -2,8 +2,8 @@
 // place: the connection `connection`, the table `vellamor` and the data source `dataSource`. The
 // directory dialog `directoryDialog` keeps all of its component's defaults, so it needs no settings
 // here. The old platform's settings that have no knob here are listed once, in table_opener.cpp.
-#ifndef VELLAMOR_APP_UNIT1_COMPONENTS_H
-#define VELLAMOR_APP_UNIT1_COMPONENTS_H
+#ifndef VELLAMOR_APP_TABLE_OPENER_H
+#define VELLAMOR_APP_TABLE_OPENER_H
 
 #include <memory>
 #include <string>

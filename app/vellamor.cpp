@@ -1,7 +1,7 @@
 // vellamor - the program file. The command line is handled first, before any Qt object exists
-// (its forms need no display). Without arguments it brings up the application object, creates
-// the main window and runs the message loop until the window is closed. A failure that escapes
-// these statements is shown in the generic error box and ends the program with exit code 1.
+// (its forms need no display). Without arguments it makes the application object and the main
+// window, and runs the message loop until the window is closed. A failure that escapes these
+// statements is shown in the generic error box and ends the program with exit code 1.
 #include "application.h"
 #include "cli.h"
 #include "main_window.h"
@@ -17,9 +17,10 @@ int main(int argc, char** argv) {
   argv = arguments.argv();
 #endif
   if (const std::optional<int> exitCode = HandleCommandLine(argc, argv)) return *exitCode;
-  return TApplication::Main(argc, argv, [] {
-    Application->Initialize();
-    Application->CreateForm(mainWindow);
-    Application->Run();
+  TApplication application(argc, argv);
+  return application.StartUp([&application] {
+    application.Initialize();
+    MainWindow window;
+    application.Run(window);
   });
 }

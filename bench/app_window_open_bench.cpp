@@ -27,8 +27,8 @@
 #include "db_grid.h"
 #include "demo_table.h"
 #include "edit.h"
-#include "main_window.h"
 #include "window_bench.h"
+#include "window_parts.h"
 
 namespace {
 
@@ -53,22 +53,22 @@ int Measure(int argc, char** argv, const QString& directory, std::uint32_t recor
   return MeasureInWindow(argc, argv, directory, [records](MainWindow& form) {
     QElapsedTimer open;
     open.start();
-    QTest::mouseClick(form.checkButton, Qt::LeftButton);
+    QTest::mouseClick(CheckButton(form), Qt::LeftButton);
     form.repaint();  // the first page painted
     const double openMs = Milliseconds(open);
-    if (!form.table->Active()) {
+    if (!Table(form).Active()) {
       std::fprintf(stderr, "the table did not open\n");
       return false;
     }
 
-    form.recordGrid->setFocus();
+    RecordGrid(form)->setFocus();
     QElapsedTimer last;
     last.start();
-    QTest::keyClick(form.recordGrid, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(RecordGrid(form), Qt::Key_End, Qt::ControlModifier);
     form.repaint();
     const double lastMs = Milliseconds(last);
-    if (form.table->RecNo() != records) {
-      std::fprintf(stderr, "Ctrl+End reached record %u of %u\n", form.table->RecNo(), records);
+    if (Table(form).RecNo() != records) {
+      std::fprintf(stderr, "Ctrl+End reached record %u of %u\n", Table(form).RecNo(), records);
       return false;
     }
     std::printf("%.1f %.1f %.1f\n", openMs, lastMs, PeakMegabytes());

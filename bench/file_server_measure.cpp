@@ -62,11 +62,11 @@
 #include "ads_table.h"
 #include "adv_glow_button.h"
 #include "dbf_test_support.h"
-#include "main_window.h"
 #include "path_rule.h"
 #include "program_bench.h"
 #include "request_counts.h"
 #include "window_bench.h"
+#include "window_parts.h"
 
 namespace {
 
@@ -113,9 +113,9 @@ Layout ReadLayout(int fd) {
 
 // The run's rule on the path field's kPathWidth bytes, in place; whether they changed.
 bool ChangePath(char* field) {
-  std::string_view stored(field, kPathWidth);
-  stored = stored.substr(0, stored.find_last_not_of(' ') + 1);
-  const std::optional<std::string> changed = ChangedPath(stored, kTexts);
+  std::string_view path(field, kPathWidth);
+  path = path.substr(0, path.find_last_not_of(' ') + 1);
+  const std::optional<std::string> changed = ChangedPath(path, kTexts);
   if (!changed || changed->size() > kPathWidth) return false;
   std::memset(field, ' ', kPathWidth);
   std::memcpy(field, changed->data(), changed->size());
@@ -384,12 +384,12 @@ int MeasureWindow(int argc, char** argv, const QString& directory, const std::st
     const RequestTally before = ReadTally(*counts);
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(form.checkButton, Qt::LeftButton);
+    QTest::mouseClick(CheckButton(form), Qt::LeftButton);
     form.repaint();
     const double milliseconds = clock.nsecsElapsed() / 1e6;
     // The table stays open: no release is awaited.
     const RequestTally requests = ReadTally(*counts) - before;
-    if (!form.table->Active()) {
+    if (!Table(form).Active()) {
       std::fprintf(stderr, "the table did not open\n");
       return false;
     }

@@ -57,10 +57,10 @@
 #include "dbf_test_support.h"
 #include "demo_table.h"
 #include "edit.h"
-#include "main_window.h"
 #include "path_run.h"
 #include "table_opener.h"
 #include "window_bench.h"
+#include "window_parts.h"
 
 namespace {
 
@@ -117,8 +117,8 @@ void FreshCopy(const std::string& master, const std::string& directory) {
 
 // --- The bare loops -------------------------------------------------------------------------
 
-// The run's text change on the stored bytes: the first occurrence of kFrom replaced by kTo (of
-// the same length, so the field's padding stays as it is). Whether it changed anything.
+// The run's text change on the field's bytes in the file: the first occurrence of kFrom replaced by
+// kTo (of the same length, so the field's padding stays as it is). Whether it changed anything.
 bool ReplaceInField(char* field) {
   const std::string_view text(field, kPathWidth);
   const std::size_t at = text.find(kFrom);
@@ -237,22 +237,22 @@ int MeasureWindowRun(int argc, char** argv, const QString& directory, bool paint
   // The run's log goes beside the table, not into the user's state directory.
   qputenv("XDG_STATE_HOME", (directory + "/state").toUtf8());
   return MeasureInWindow(argc, argv, directory, [painted](MainWindow& form) {
-    QTest::mouseClick(form.checkButton, Qt::LeftButton);
-    if (!form.table->Active()) {
+    QTest::mouseClick(CheckButton(form), Qt::LeftButton);
+    if (!Table(form).Active()) {
       std::fprintf(stderr, "the table did not open\n");
       return false;
     }
-    QTest::keyClicks(form.oldPathEdit, QString::fromUtf8(kFrom.data(), kFrom.size()));
-    QTest::keyClicks(form.newPathEdit, QString::fromUtf8(kTo.data(), kTo.size()));
+    QTest::keyClicks(OldPathEdit(form), QString::fromUtf8(kFrom.data(), kFrom.size()));
+    QTest::keyClicks(NewPathEdit(form), QString::fromUtf8(kTo.data(), kTo.size()));
     FinishWatch watch;
     PaintClock paints;
     if (painted) {
-      QTest::mouseClick(form.startButton, Qt::LeftButton);
+      QTest::mouseClick(StartButton(form), Qt::LeftButton);
     } else {
       // As the busy window does at its first paint: the paint threads let go before the run.
       TBusyWindow::ReleasePaintThreads();
       RunListener unpainted;
-      RunPathRewrite(*form.table, RunTexts{std::string(kFrom), std::string(kTo)}, RunOptions{},
+      RunPathRewrite(Table(form), RunTexts{std::string(kFrom), std::string(kTo)}, RunOptions{},
                      unpainted);
       QMessageBox::information(&form, "", "fertig");
     }

@@ -9,7 +9,7 @@
 #include "adv_glow_button.h"
 #include "application.h"
 #include "edit.h"
-#include "main_window.h"
+#include "window_parts.h"
 
 double PeakMegabytes() {
   rusage usage{};
@@ -21,15 +21,16 @@ int MeasureInWindow(int argc, char** argv, const QString& directory,
                     const std::function<bool(MainWindow&)>& measure) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   int status = 1;
-  TApplication::Main(argc, argv, [&] {
-    Application->Initialize();
+  TApplication application(argc, argv);
+  application.StartUp([&] {
+    application.Initialize();
     MainWindow form;
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) {
       std::fprintf(stderr, "the window was not shown\n");
       return;
     }
-    form.tableDirectoryEdit->setText(directory);
+    TableDirectoryEdit(form)->setText(directory);
     if (measure(form)) status = 0;
   });
   return status;

@@ -20,14 +20,6 @@ void TAdsConnection::SetConnectPath(const std::string& path) {
   connectPath_ = path;
 }
 
-void TAdsConnection::SetIsConnected(bool connected) {
-  if (connected) {
-    Connect();
-  } else {
-    Disconnect();
-  }
-}
-
 void TAdsConnection::Connect() {
   if (IsConnected()) return;
   // The whole path, UTF-8 as the engine takes it: the system opens any length and any

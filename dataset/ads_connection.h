@@ -21,7 +21,6 @@ class TAdsConnection {
   void SetConnectPath(const std::string& path);
 
   bool IsConnected() const { return handle_ != 0; }
-  void SetIsConnected(bool connected);  // true: Connect, false: Disconnect
 
   // Nothing when connected. Otherwise AdsConnect with the whole path (UTF-8, whatever characters
   // it holds). The path is not cut at 254 bytes: on this platform any directory that the system

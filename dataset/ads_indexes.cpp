@@ -101,12 +101,6 @@ void TIndexChoices::Add(const TIndexChoices& more) {
 EIndexesNotKept::EIndexesNotKept(const std::string& tableName, std::vector<TIndexInfo> indexes)
     : EDatabaseError(tableName + ": " + Reasons(indexes)), indexes_(std::move(indexes)) {}
 
-bool EIndexesNotKept::OnlyTheOrderWanted() const {
-  return std::all_of(indexes_.begin(), indexes_.end(), [](const TIndexInfo& index) {
-    return index.state == TIndexState::OrderWanted;
-  });
-}
-
 bool KeyNamesField(std::string_view keyExpression, std::string_view fieldName) {
   const std::size_t length = fieldName.size();
   for (std::size_t at = 0; length > 0 && at + length <= keyExpression.size(); ++at) {
@@ -190,11 +184,6 @@ void TAdsIndexes::ReadStates() {
     }
   }
   mayLeaveBehind_ = !NotKeptFor({}, true).empty();
-}
-
-bool TAdsIndexes::AnyKept() const {
-  return std::any_of(indexes_.begin(), indexes_.end(),
-                     [](const TIndexInfo& index) { return index.state == TIndexState::Kept; });
 }
 
 void TAdsIndexes::Choose(const TIndexChoices& choices) {

@@ -72,8 +72,6 @@ class EIndexesNotKept : public EDatabaseError {
  public:
   EIndexesNotKept(const std::string& tableName, std::vector<TIndexInfo> indexes);
   const std::vector<TIndexInfo>& Indexes() const noexcept { return indexes_; }
-  // Whether each index could be kept in an order the user names.
-  bool OnlyTheOrderWanted() const;
 
  private:
   std::vector<TIndexInfo> indexes_;
@@ -96,7 +94,6 @@ class TAdsIndexes {
 
   // In the order of the file names.
   const std::vector<TIndexInfo>& Indexes() const { return indexes_; }
-  bool AnyKept() const;
   bool Checked() const { return checked_; }
   // A kept index whose order its keys do not show: each record to be written must go through
   // CheckNewRecord.

@@ -258,14 +258,6 @@ void TAdsTable::EnableControls() {
 
 // -------------------- Opening and closing
 
-void TAdsTable::SetActive(bool active) {
-  if (active) {
-    Open();
-  } else {
-    Close();
-  }
-}
-
 void TAdsTable::Open() {
   if (Active()) return;
   try {

@@ -71,7 +71,6 @@ class TAdsTable {
   bool ReadOnly = false;
 
   bool Active() const { return state_ != TDataSetState::dsInactive; }
-  void SetActive(bool active);  // Open or Close
   // Nothing when open. Opens the table through the connection (which must be connected),
   // creates the fields from the header and makes the first record current. Any failure closes
   // the table again and raises. Exclusive and ReadOnly (of the table or the connection) become
@@ -81,7 +80,6 @@ class TAdsTable {
 
   TDataSetState State() const { return state_; }
   bool Eof() const { return eof_; }
-  bool Bof() const { return bof_; }
   // True while a field was set in the pending edit or insert.
   bool Modified() const { return modified_; }
   // The FieldNos of the fields set in the pending edit or insert, in header order.
@@ -104,8 +102,8 @@ class TAdsTable {
   // The current record's number: from 1; in insert mode the row at which the grid shows the new
   // record (one past the records of the file); 0 when closed or empty.
   std::uint32_t RecNo() const { return recNo_; }
-  // Makes record recno current (1 .. RecordCount(), else an error naming both); Eof and Bof
-  // cleared.
+  // Makes record recno current (1 .. RecordCount(), else an error naming both); neither end
+  // reached.
   void SetRecNo(std::uint32_t recno);
   // The records of the file, taken fresh from the engine; 0 when closed.
   std::uint32_t RecordCount() const;

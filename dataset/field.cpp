@@ -99,22 +99,22 @@ std::string TField::DisplayText() const { return DisplayTextOf(table_.CurrentRec
 
 std::string TField::TextOf(std::string_view recordBytes) const {
   std::string text;
-  DecodeText(StoredTextOf(recordBytes), text);
+  DecodeText(AnsiTextOf(recordBytes), text);
   return text;
 }
 
-std::string_view TField::StoredTextOf(std::string_view recordBytes) const {
+std::string_view TField::AnsiTextOf(std::string_view recordBytes) const {
   return TextPartOf(FieldBytes(recordBytes));
 }
 
-std::string_view TField::StoredBytesOf(std::string_view recordBytes) const {
+std::string_view TField::AnsiBytesOf(std::string_view recordBytes) const {
   return TrimBlanks(FieldBytes(recordBytes));
 }
 
-std::string_view TField::TextPartOf(std::string_view storedBytes) const {
+std::string_view TField::TextPartOf(std::string_view ansiBytes) const {
   // Numbers stand right-aligned; only text keeps its leading blanks.
-  return DataType() == TFieldType::ftString ? TrimEnd(UpToNul(storedBytes))
-                                            : TrimStart(TrimEnd(storedBytes));
+  return DataType() == TFieldType::ftString ? TrimEnd(UpToNul(ansiBytes))
+                                            : TrimStart(TrimEnd(ansiBytes));
 }
 
 std::string_view TField::FieldBytes(std::string_view recordBytes) const {
@@ -122,9 +122,9 @@ std::string_view TField::FieldBytes(std::string_view recordBytes) const {
                                           : std::string_view{};
 }
 
-void TField::DecodeText(std::string_view storedText, std::string& out) const {
+void TField::DecodeText(std::string_view ansiText, std::string& out) const {
   out.clear();
-  ansi_text::AppendUtf8(out, storedText, table_.IsOemTable());
+  ansi_text::AppendUtf8(out, ansiText, table_.IsOemTable());
 }
 
 std::optional<std::string> TField::EncodeText(std::string_view utf8) const {
@@ -144,7 +144,7 @@ std::string TField::DisplayTextOf(std::string_view recordBytes) const {
   }
 }
 
-field_values::Stored TField::StoredFormOf(std::string_view text) const {
+field_values::AnsiValue TField::AnsiValueOf(std::string_view text) const {
   switch (DataType()) {
     case TFieldType::ftString:
       return field_values::Text(text, def_, table_.IsOemTable());
@@ -167,8 +167,8 @@ void TField::SetAsString(std::string_view text) {
   if (!table_.Editing()) {
     table_.RaiseError("Datenmenge befindet sich nicht im Bearbeitungs- oder Einfügemodus");
   }
-  field_values::Stored stored = StoredFormOf(text);
-  if (stored.refusal) throw EFieldValueError(table_.Name(), *stored.refusal);
+  field_values::AnsiValue value = AnsiValueOf(text);
+  if (value.refusal) throw EFieldValueError(table_.Name(), *value.refusal);
   // SetFieldBytes pads to the field's width itself.
-  table_.SetFieldBytes(*this, stored.bytes);
+  table_.SetFieldBytes(*this, value.bytes);
 }

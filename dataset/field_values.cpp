@@ -1,4 +1,4 @@
-// field_values.cpp - checks and stored forms of character, number, date and logical values.
+// field_values.cpp - checks and ANSI forms of character, number, date and logical values.
 #include "field_values.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ bool AllDigits(std::string_view text) {
   return true;
 }
 
-Stored Refuse(std::string sentence) { return Stored{{}, std::move(sentence)}; }
+AnsiValue Refuse(std::string sentence) { return AnsiValue{{}, std::move(sentence)}; }
 
 std::string Quoted(std::string_view text) {
   std::string quoted;
@@ -79,7 +79,7 @@ std::string ControlCharacter(char32_t ch, const TFieldDef& def) {
 
 }  // namespace
 
-Stored Text(std::string_view utf8, const TFieldDef& def, bool oemTable) {
+AnsiValue Text(std::string_view utf8, const TFieldDef& def, bool oemTable) {
   // Control characters are ASCII, and no byte of a multi-byte UTF-8 sequence is ASCII.
   const auto control = std::find_if(utf8.begin(), utf8.end(), IsControlByte);
   if (control != utf8.end()) {
@@ -88,7 +88,7 @@ Stored Text(std::string_view utf8, const TFieldDef& def, bool oemTable) {
   ansi_text::Encoded encoded = ansi_text::FromUtf8(utf8, oemTable);
   if (encoded.unstorable) return Refuse(CannotStore(*encoded.unstorable, def));
   if (encoded.bytes.size() > def.width) return Refuse(TooLong(def, encoded.bytes.size()));
-  return Stored{std::move(encoded.bytes), {}};
+  return AnsiValue{std::move(encoded.bytes), {}};
 }
 
 std::string TooLong(const TFieldDef& def, std::size_t length) {
@@ -97,7 +97,7 @@ std::string TooLong(const TFieldDef& def, std::size_t length) {
          " Zeichen lang, das Feld fasst " + std::to_string(def.width) + " Zeichen";
 }
 
-Stored Number(std::string_view text, const TFieldDef& def) {
+AnsiValue Number(std::string_view text, const TFieldDef& def) {
   const std::string_view value = TrimBlanks(text);
   if (value.empty()) return {};
   std::string_view digits = value;
@@ -120,34 +120,34 @@ Stored Number(std::string_view text, const TFieldDef& def) {
                                  def.name + "' (" + std::to_string(def.width) + " Stellen, davon " +
                                  std::to_string(def.decimals) + " Nachkommastellen)";
   if (fraction.size() > def.decimals) return Refuse(doesNotFit);
-  std::string stored = whole.empty() ? "0" : std::string(whole);
+  std::string number = whole.empty() ? "0" : std::string(whole);
   if (def.decimals > 0) {
-    stored += '.';
-    stored += fraction;
-    stored.append(def.decimals - fraction.size(), '0');
+    number += '.';
+    number += fraction;
+    number.append(def.decimals - fraction.size(), '0');
   }
-  const bool zero = stored.find_first_not_of("0.") == std::string::npos;
+  const bool zero = number.find_first_not_of("0.") == std::string::npos;
   const std::size_t sign = negative && !zero ? 1 : 0;
-  if (stored.size() + sign > def.width) return Refuse(doesNotFit);
-  std::string field(def.width - stored.size() - sign, ' ');
-  field.append(sign, '-').append(stored);
-  return Stored{std::move(field), {}};
+  if (number.size() + sign > def.width) return Refuse(doesNotFit);
+  std::string field(def.width - number.size() - sign, ' ');
+  field.append(sign, '-').append(number);
+  return AnsiValue{std::move(field), {}};
 }
 
-Stored Date(std::string_view text, const TFieldDef& def) {
+AnsiValue Date(std::string_view text, const TFieldDef& def) {
   const std::string_view value = TrimBlanks(text);
   if (value.empty()) return {};
   std::optional<std::string> compact = FromGermanDate(value);
   if (!compact && value.size() == 8 && AllDigits(value)) compact = std::string(value);
   if (compact && IsCalendarDate(std::stoi(compact->substr(0, 4)), std::stoi(compact->substr(4, 2)),
                                 std::stoi(compact->substr(6, 2)))) {
-    return Stored{*compact, {}};
+    return AnsiValue{*compact, {}};
   }
   return Refuse("Der Wert " + Quoted(value) + " ist kein gültiges Datum für das Feld '" + def.name +
                 "' (erwartet TT.MM.JJJJ oder JJJJMMTT)");
 }
 
-Stored Logical(std::string_view text, const TFieldDef& def) {
+AnsiValue Logical(std::string_view text, const TFieldDef& def) {
   const std::string_view value = TrimBlanks(text);
   if (value.empty()) return {};
   if (value.size() == 1) {
@@ -155,24 +155,24 @@ Stored Logical(std::string_view text, const TFieldDef& def) {
       case 'T':
       case 'J':
       case 'Y':
-        return Stored{"T", {}};
+        return AnsiValue{"T", {}};
       case 'F':
       case 'N':
-        return Stored{"F", {}};
+        return AnsiValue{"F", {}};
     }
   }
   return Refuse("Der Wert " + Quoted(value) + " ist kein Wahrheitswert für das Feld '" + def.name +
                 "' (erwartet T, F, J, N oder Y)");
 }
 
-std::string DateForDisplay(std::string_view stored) {
-  if (stored.size() != 8 || !AllDigits(stored)) return std::string(stored);
-  return std::string(stored.substr(6, 2)) + "." + std::string(stored.substr(4, 2)) + "." +
-         std::string(stored.substr(0, 4));
+std::string DateForDisplay(std::string_view text) {
+  if (text.size() != 8 || !AllDigits(text)) return std::string(text);
+  return std::string(text.substr(6, 2)) + "." + std::string(text.substr(4, 2)) + "." +
+         std::string(text.substr(0, 4));
 }
 
-bool MemoHoldsBlock(std::string_view stored) {
-  return stored.find_first_not_of(std::string_view(" 0\0", 3)) != std::string_view::npos;
+bool MemoHoldsBlock(std::string_view text) {
+  return text.find_first_not_of(std::string_view(" 0\0", 3)) != std::string_view::npos;
 }
 
 }  // namespace field_values

@@ -21,8 +21,8 @@
  *    bytes used. Names and error texts are NUL-terminated when room allows; field contents are not.
  *  - Record locks are those of Clipper-compatible programs (see engine/README.md for the table).
  */
-#ifndef VELLAMOR_ACE_H
-#define VELLAMOR_ACE_H
+#ifndef VELLAMOR_ENGINE_ACE_H
+#define VELLAMOR_ENGINE_ACE_H
 
 #include <stdint.h>
 
@@ -129,8 +129,8 @@ ACE_API UNSIGNED32 AdsAtEOF(ADSHANDLE table, UNSIGNED16 *atEof);
 ACE_API UNSIGNED32 AdsAtBOF(ADSHANDLE table, UNSIGNED16 *atBof);
 ACE_API UNSIGNED32 AdsGetRecordNum(ADSHANDLE table, UNSIGNED32 *recno);
 
-/* Reading the current record: the whole record as stored (deletion flag first), character fields
- * converted to ANSI. */
+/* Reading the current record: the whole record as the file holds it (deletion flag first),
+ * character fields converted to ANSI. */
 ACE_API UNSIGNED32 AdsGetRecord(ADSHANDLE table, UNSIGNED8 *buffer, UNSIGNED32 *length);
 ACE_API UNSIGNED32 AdsGetField(ADSHANDLE table, UNSIGNED16 field, UNSIGNED8 *buffer,
                                UNSIGNED32 *length);
@@ -324,4 +324,4 @@ ACE_API UNSIGNED32 AdsUnlockRun(ADSHANDLE table);
 }
 #endif
 
-#endif /* VELLAMOR_ACE_H */
+#endif /* VELLAMOR_ENGINE_ACE_H */

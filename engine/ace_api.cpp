@@ -752,8 +752,8 @@ UNSIGNED32 AdsCheckNewIndexKeys(ADSHANDLE indexes, UNSIGNED32 recno, const UNSIG
     ACE_RETURN_IF_ERROR(CheckRecord(set, newRecord, length, "newRecord"));
     std::vector<std::uint8_t> oldRoom;
     std::vector<std::uint8_t> newRoom;
-    set.CheckNewKey(recno, oldRecord != nullptr ? set.Stored(oldRecord, oldRoom) : nullptr,
-                    set.Stored(newRecord, newRoom));
+    set.CheckNewKey(recno, oldRecord != nullptr ? set.InFileForm(oldRecord, oldRoom) : nullptr,
+                    set.InFileForm(newRecord, newRoom));
     return Status::Ok();
   });
 }

@@ -3,8 +3,12 @@
 // the engine (OEM <-> ANSI for the fields of OEM tables) and the data set (ANSI <-> Unicode for
 // the user interface).
 //
-// OEM <-> ANSI is a bijection, so that every stored byte comes back unchanged through the ANSI
-// API. Characters that both pages hold map to each other. The 31 characters of 850 that 1252
+// Names say which form of character data they hold: `ansi...` the ANSI bytes in which the engine's
+// API passes it (and in which the data set and the run work), `file...` the bytes in the table's
+// file: OEM 850 in an OEM table (`oem...`), the ANSI bytes themselves in an ANSI table.
+//
+// OEM <-> ANSI is a bijection, so that every byte of an OEM file comes back unchanged through the
+// ANSI API. Characters that both pages hold map to each other. The 31 characters of 850 that 1252
 // lacks (box drawing, blocks, dotless i, double low line) travel, in code order, in the 31 bytes
 // 0x80-0x9F of 1252 other than 0x83 (f-hook, which 850 holds). Every byte of an OEM table's text
 // therefore means a CP850 character: decode and encode it with AnsiTextToUnicode and

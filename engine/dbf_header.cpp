@@ -45,7 +45,7 @@ std::string Num(std::uint64_t value) { return std::to_string(value); }
 
 // Messages are UTF-8; the header check does not ask for the code page, so a name's bytes are
 // shown as ANSI characters (field names are ASCII in the tables of Clipper programs).
-std::string NameInMessage(const FieldInfo& field) { return StoredTextToUtf8(field.name, false); }
+std::string NameInMessage(const FieldInfo& field) { return FileTextToUtf8(field.name, false); }
 
 }  // namespace
 

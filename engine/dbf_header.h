@@ -12,7 +12,7 @@
 namespace ace {
 
 struct FieldInfo {
-  std::string name;  // the stored bytes up to the first NUL
+  std::string name;  // the header's bytes up to the first NUL
   char type = 'C';   // the DBF type letter
   std::uint32_t width = 0;
   std::uint16_t decimals = 0;

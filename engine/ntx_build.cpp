@@ -49,8 +49,8 @@ Status ForEachKey(const KeyExpression& expression, Collation collation, Table& t
   std::string reason;
   for (std::uint32_t first = 1; first <= records;) {
     std::uint32_t got = 0;
-    ACE_RETURN_IF_ERROR(table.ReadStoredRecords(first, std::min(perBlock, records - first + 1),
-                                                block.data(), &got));
+    ACE_RETURN_IF_ERROR(table.ReadRecordsInFileForm(first, std::min(perBlock, records - first + 1),
+                                                    block.data(), &got));
     if (got == 0) {
       return MakeError(AE_TABLE_CHANGED,
                        "Die Tabelle " + table.FilePath() + " wurde während des Aufbaus kürzer",

@@ -138,8 +138,8 @@ Status CheckIndex(File& index, const Header& header, std::uint64_t fileSize,
   std::string reason;
   for (std::uint32_t first = 1; first <= records && (candidate[0] || candidate[1]);) {
     std::uint32_t got = 0;
-    ACE_RETURN_IF_ERROR(table.ReadStoredRecords(first, std::min(perBlock, records - first + 1),
-                                                block.data(), &got));
+    ACE_RETURN_IF_ERROR(table.ReadRecordsInFileForm(first, std::min(perBlock, records - first + 1),
+                                                    block.data(), &got));
     if (got == 0) {
       result->failure = "die Tabelle wurde während der Prüfung kürzer";
       return Status::Ok();
@@ -224,7 +224,7 @@ Status StillInFlight(File& index, const Header& header, std::uint64_t fileSize,
   }
   for (std::uint32_t recno : result->inFlight) {
     std::uint32_t got = 0;
-    ACE_RETURN_IF_ERROR(table.ReadStoredRecords(recno, 1, record.data(), &got));
+    ACE_RETURN_IF_ERROR(table.ReadRecordsInFileForm(recno, 1, record.data(), &got));
     if (got == 0) {
       result->failure = "die Tabelle wurde während der Prüfung kürzer";
       return Status::Ok();

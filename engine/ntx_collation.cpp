@@ -41,8 +41,6 @@ constexpr CollationTables MakeGerman() {
 constexpr CollationTables kByteOrderTables = MakeBytes();
 constexpr CollationTables kGermanOrderTables = MakeGerman();
 
-bool IsMovedByte(std::uint8_t byte) { return TablesOf(Collation::kBytes).moved[byte]; }
-
 bool HoldsMovedByte(const std::uint8_t* key, std::size_t length) {
   const bool* moved = TablesOf(Collation::kBytes).moved;
   for (std::size_t i = 0; i < length; ++i) {
@@ -56,10 +54,6 @@ bool HoldsHighByte(const std::uint8_t* key, std::size_t length) {
     if (key[i] >= 0x80) return true;
   }
   return false;
-}
-
-const char* CollationName(Collation collation) {
-  return collation == Collation::kGerman ? "deutsche Folge" : "Bytefolge";
 }
 
 }  // namespace ace::ntx

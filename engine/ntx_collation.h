@@ -61,16 +61,12 @@ inline int CompareKeys(Collation collation, const std::uint8_t* a, const std::ui
   return 0;
 }
 
-// Whether the byte is one the German order moves: keys holding one may stand in another order
+// Whether the key holds a byte the German order moves: such keys may stand in another order
 // under each collation.
-bool IsMovedByte(std::uint8_t byte);
 bool HoldsMovedByte(const std::uint8_t* key, std::size_t length);
 // Whether the key holds a byte from 0x80 up: orders other than these two (a French sort module,
 // say) place such bytes elsewhere, while every order keeps the ASCII bytes in their byte order.
 bool HoldsHighByte(const std::uint8_t* key, std::size_t length);
-
-// "Bytefolge" / "deutsche Folge", for messages.
-const char* CollationName(Collation collation);
 
 }  // namespace ace::ntx
 

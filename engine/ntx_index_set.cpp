@@ -219,10 +219,10 @@ void IndexSet::UnlockOne(Index& index) {
   (void)index.file->Unlock(range.offset, range.length);
 }
 
-const std::uint8_t* IndexSet::Stored(const std::uint8_t* record,
-                                     std::vector<std::uint8_t>& room) const {
+const std::uint8_t* IndexSet::InFileForm(const std::uint8_t* record,
+                                         std::vector<std::uint8_t>& room) const {
   room.assign(record, record + table_->Layout().recordLength);
-  table_->ToStored(room.data());
+  table_->ToFileForm(room.data());
   return room.data();
 }
 

@@ -122,7 +122,7 @@ class IndexSet final : public KeyKeeper {
   // every order places alike).
   void SetFallbackOrder(std::optional<Collation> order);
   Status Check();
-  // Records pass in their stored form. oldRecord null: the record will be appended.
+  // Records pass in the file's form. oldRecord null: the record will be appended.
   void CheckNewKey(std::uint32_t recno, const std::uint8_t* oldRecord,
                    const std::uint8_t* newRecord);
   void BeginBatch() { batch_ = true; }
@@ -133,8 +133,8 @@ class IndexSet final : public KeyKeeper {
   Status Close();
 
   const Table& TableOf() const { return *table_; }
-  // A record as the API gives it in its stored form (code page 850), in `room`.
-  const std::uint8_t* Stored(const std::uint8_t* record, std::vector<std::uint8_t>& room) const;
+  // A record as the API gives it (ANSI) in the file's form (code page 850), in `room`.
+  const std::uint8_t* InFileForm(const std::uint8_t* record, std::vector<std::uint8_t>& room) const;
 
   // KeyKeeper (table.h).
   Status BeforeWrite(std::uint32_t recno, const std::uint8_t* before,

@@ -38,24 +38,24 @@ void Upper(const std::uint8_t* table, const std::uint8_t* source, std::size_t le
 
 // A numeric field's text as the owner's program reads it: blanks around a sign, digits, a point
 // and digits; all blanks are 0. False for anything else.
-bool ParseNumber(const std::uint8_t* stored, std::size_t width, double* value) {
+bool ParseNumber(const std::uint8_t* field, std::size_t width, double* value) {
   std::size_t at = 0;
-  while (at < width && stored[at] == ' ') ++at;
+  while (at < width && field[at] == ' ') ++at;
   std::size_t end = width;
-  while (end > at && stored[end - 1] == ' ') --end;
+  while (end > at && field[end - 1] == ' ') --end;
   if (at == end) {
     *value = 0;
     return true;
   }
   std::string text;
-  if (stored[at] == '-' || stored[at] == '+') {
-    if (stored[at] == '-') text += '-';
+  if (field[at] == '-' || field[at] == '+') {
+    if (field[at] == '-') text += '-';
     ++at;
   }
   bool digits = false;
   bool point = false;
   for (; at < end; ++at) {
-    const std::uint8_t c = stored[at];
+    const std::uint8_t c = field[at];
     if (std::isdigit(c)) {
       digits = true;
     } else if (c == '.' && !point) {
@@ -70,11 +70,11 @@ bool ParseNumber(const std::uint8_t* stored, std::size_t width, double* value) {
   return parsed.ec == std::errc() && parsed.ptr == text.data() + text.size();
 }
 
-// Whether 8 stored bytes are a date of the calendar (YYYYMMDD, year 1 to 9999).
-bool IsValidDate(const std::uint8_t* stored) {
+// Whether a date field's 8 bytes are a date of the calendar (YYYYMMDD, year 1 to 9999).
+bool IsValidDate(const std::uint8_t* field) {
   int parts[3] = {0, 0, 0};
   const int widths[3] = {4, 2, 2};
-  const std::uint8_t* at = stored;
+  const std::uint8_t* at = field;
   for (int p = 0; p < 3; ++p) {
     for (int i = 0; i < widths[p]; ++i, ++at) {
       if (!std::isdigit(*at)) return false;
@@ -374,10 +374,10 @@ bool KeyExpression::Evaluate(const std::uint8_t* record, Collation collation, st
   return true;
 }
 
-bool FormatStr(const std::uint8_t* stored, std::size_t storedWidth, std::uint32_t width,
+bool FormatStr(const std::uint8_t* field, std::size_t fieldWidth, std::uint32_t width,
                std::uint32_t decimals, std::string* text, std::string* reason) {
   double value = 0;
-  if (!ParseNumber(stored, storedWidth, &value)) {
+  if (!ParseNumber(field, fieldWidth, &value)) {
     *reason = "hält keine Zahl";
     return false;
   }

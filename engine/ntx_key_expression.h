@@ -1,5 +1,5 @@
 // ntx_key_expression.h - the key expressions of NTX indexes that the engine evaluates, on a
-// record's stored bytes (code page 850):
+// record's bytes in the file's form (code page 850):
 //   field names (character and date fields), UPPER(c), LEFT(c, n), SUBSTR(c, start[, count]),
 //   STR(numeric field, width[, decimals]), DTOS(date field), and + between character values.
 // Names of fields and functions in any letter case. Anything else (other functions, aliases,
@@ -7,7 +7,8 @@
 //
 // Keys as Clipper-compatible programs build them: a numeric field is the binary double its
 // text gives, and STR() rounds that double (8.165 is 8.16499999..., so STR(x, 8, 2) is "8.16");
-// a date that is no valid date (stored "00000000" or "20241301") is the empty date, 8 blanks.
+// a date that is no valid date (a field holding "00000000" or "20241301") is the empty date, 8
+// blanks.
 // Where the engine cannot be sure what the owner's program writes (a value exactly halfway
 // between two of STR()'s results, which programs may round either way), the key is refused.
 //
@@ -37,7 +38,7 @@ class KeyExpression {
   // Whether UPPER() takes part, so that the key depends on the collation.
   bool UsesUpper() const { return usesUpper_; }
 
-  // Writes the key of a record (its stored bytes, deletion flag first) to key (Length() bytes).
+  // Writes the key of a record (in the file's form, deletion flag first) to key (Length() bytes).
   // False, with *reason naming the field, when a numeric field that STR() reads holds no number.
   bool Evaluate(const std::uint8_t* record, Collation collation, std::uint8_t* key,
                 std::string* reason) const;
@@ -60,10 +61,10 @@ class KeyExpression {
   bool usesUpper_ = false;
 };
 
-// STR(value, width, decimals) of a numeric field's stored text: the double the text gives,
+// STR(value, width, decimals) of a numeric field's text in the file: the double the text gives,
 // rounded to `decimals`, right-aligned, asterisks when it does not fit. False with *reason when
 // the text is no number or the value lies exactly halfway between two results.
-bool FormatStr(const std::uint8_t* stored, std::size_t storedWidth, std::uint32_t width,
+bool FormatStr(const std::uint8_t* field, std::size_t fieldWidth, std::uint32_t width,
                std::uint32_t decimals, std::string* text, std::string* reason);
 
 // Whether every name an expression uses as a field (a word not followed by "(") is a field of

@@ -57,11 +57,11 @@ Table::Table(std::unique_ptr<File> file, TableLayout layout, const OpenOptions& 
       options_(options),
       lastIdentityCheck_(Clock::now()),
       toAnsi_(options.oem ? Maps().oemToAnsi : Maps().identity),
-      toStored_(options.oem ? Maps().ansiToOem : Maps().identity) {
+      toFileForm_(options.oem ? Maps().ansiToOem : Maps().identity) {
   record_.resize(layout_.recordLength);
-  stored_.resize(layout_.recordLength);
+  inFile_.resize(layout_.recordLength);
   rewrite_.resize(layout_.recordLength);
-  rewriteStored_.resize(layout_.recordLength);
+  rewriteInFile_.resize(layout_.recordLength);
   for (const FieldInfo& f : layout_.fields) {
     if (f.IsCharacter()) characterFields_.push_back(&f);
   }
@@ -157,7 +157,7 @@ Error Table::NoSuchField(std::uint16_t field) const {
 }
 
 std::string Table::NameInMessage(const FieldInfo& info) const {
-  return StoredTextToUtf8(info.name, options_.oem);
+  return FileTextToUtf8(info.name, options_.oem);
 }
 
 std::string Table::FieldName(const FieldInfo& info) const {
@@ -254,7 +254,7 @@ Status Table::RecordNumber(std::uint32_t* recno) const {
   return Status::Ok();
 }
 
-Status Table::ReadStored(std::uint32_t recno, std::uint8_t* into) {
+Status Table::ReadInFileForm(std::uint32_t recno, std::uint8_t* into) {
   bool complete = false;
   ACE_RETURN_IF_ERROR(
       ReadExactly(*file_, layout_.RecordOffset(recno), into, layout_.recordLength, &complete));
@@ -267,8 +267,8 @@ Status Table::ReadStored(std::uint32_t recno, std::uint8_t* into) {
 }
 
 Status Table::ReadFromFile(std::uint32_t recno) {
-  ACE_RETURN_IF_ERROR(ReadStored(recno, record_.data()));
-  storedIsRecord_ = true;
+  ACE_RETURN_IF_ERROR(ReadInFileForm(recno, record_.data()));
+  recordIsInFile_ = true;
   return Status::Ok();
 }
 
@@ -298,8 +298,8 @@ Status Table::ReadRecord(std::uint8_t* buffer, std::uint32_t* length) {
   return Status::Ok();
 }
 
-Status Table::ReadStoredRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
-                                std::uint32_t* records) {
+Status Table::ReadRecordsInFileForm(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
+                                    std::uint32_t* records) {
   *records = 0;
   if (first == 0) return CheckRecordNumber(first);
   if (count == 0) return Status::Ok();
@@ -321,17 +321,17 @@ Status Table::ReadStoredRecords(std::uint32_t first, std::uint32_t count, std::u
 
 Status Table::ReadRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
                           std::uint32_t* records) {
-  ACE_RETURN_IF_ERROR(ReadStoredRecords(first, count, buffer, records));
+  ACE_RETURN_IF_ERROR(ReadRecordsInFileForm(first, count, buffer, records));
   for (std::uint32_t i = 0; i < *records; ++i) {
     ToAnsi(buffer + std::size_t{i} * layout_.recordLength, 0, layout_.recordLength);
   }
   return Status::Ok();
 }
 
-void Table::ToStored(std::uint8_t* record) const {
+void Table::ToFileForm(std::uint8_t* record) const {
   if (!options_.oem) return;
   for (const FieldInfo* f : characterFields_) {
-    code_pages::MapAboveAscii(record + f->offset, f->width, toStored_);
+    code_pages::MapAboveAscii(record + f->offset, f->width, toFileForm_);
   }
 }
 
@@ -339,8 +339,7 @@ Status Table::ReadField(std::uint16_t field, std::uint8_t* buffer, std::uint32_t
   const FieldInfo* info = nullptr;
   ACE_RETURN_IF_ERROR(Field(field, &info));
   ACE_RETURN_IF_ERROR(LoadCurrent());
-  const std::uint8_t* stored = record_.data() + info->offset;
-  std::memcpy(buffer, stored, info->width);
+  std::memcpy(buffer, record_.data() + info->offset, info->width);
   if (info->IsCharacter()) code_pages::MapAboveAscii(buffer, info->width, toAnsi_);
   *length = info->width;
   return Status::Ok();
@@ -475,16 +474,16 @@ void Table::PutField(std::uint8_t* record, const FieldInfo& info, const std::uin
   std::uint8_t* valueAt = rightAligned ? target + pad : target;
   std::fill_n(rightAligned ? target : target + length, pad, ' ');
   if (length > 0) std::memcpy(valueAt, bytes, length);
-  if (info.IsCharacter()) code_pages::MapAboveAscii(valueAt, length, toStored_);
+  if (info.IsCharacter()) code_pages::MapAboveAscii(valueAt, length, toFileForm_);
 }
 
 Status Table::SetField(std::uint16_t field, const std::uint8_t* bytes, std::uint32_t length) {
   const FieldInfo* info = nullptr;
   ACE_RETURN_IF_ERROR(FieldTaking(field, length, &info));
   ACE_RETURN_IF_ERROR(LoadCurrent());
-  if (storedIsRecord_) {
-    stored_ = record_;
-    storedIsRecord_ = false;
+  if (recordIsInFile_) {
+    inFile_ = record_;
+    recordIsInFile_ = false;
   }
   PutField(record_.data(), *info, bytes, length);
   return Status::Ok();
@@ -505,9 +504,9 @@ Status Table::WriteRecord() {
   ACE_RETURN_IF_ERROR(NeedSameFile(false));
   // Under the lock the file still holds what was read: equal bytes need no write, and a handle
   // that wrote nothing leaves the header's update date alone.
-  if (storedIsRecord_ || record_ == stored_) return Status::Ok();
-  ACE_RETURN_IF_ERROR(WriteRecordBytes(recno_, stored_.data(), record_.data()));
-  storedIsRecord_ = true;
+  if (recordIsInFile_ || record_ == inFile_) return Status::Ok();
+  ACE_RETURN_IF_ERROR(WriteRecordBytes(recno_, inFile_.data(), record_.data()));
+  recordIsInFile_ = true;
   return Status::Ok();
 }
 
@@ -537,13 +536,13 @@ Status Table::LockForRewrite(std::uint32_t recno, std::uint8_t* buffer, std::uin
   Status locked = file_->Lock(range.offset, range.length);
   if (locked.code() == AE_LOCK_FAILED) return LockRefused(LockKind::kRecord, recno);
   ACE_RETURN_IF_ERROR(locked);
-  Status read = ReadStored(recno, rewriteStored_.data());
+  Status read = ReadInFileForm(recno, rewriteInFile_.data());
   if (!read.ok()) {
     (void)file_->Unlock(range.offset, range.length);
     return read;
   }
   rewriting_ = recno;
-  std::copy(rewriteStored_.begin(), rewriteStored_.end(), buffer);
+  std::copy(rewriteInFile_.begin(), rewriteInFile_.end(), buffer);
   ToAnsi(buffer, 0, layout_.recordLength);
   *length = layout_.recordLength;
   return Status::Ok();
@@ -559,11 +558,11 @@ Status Table::RewriteField(std::uint16_t field, const std::uint8_t* bytes, std::
   Status written = FieldTaking(field, length, &info);
   if (written.ok()) written = NeedSameFile(false);
   if (written.ok()) {
-    rewrite_ = rewriteStored_;
+    rewrite_ = rewriteInFile_;
     PutField(rewrite_.data(), *info, bytes, length);
     // Equal bytes need no write, as in WriteRecord.
-    if (rewrite_ != rewriteStored_) {
-      written = WriteRecordBytes(recno, rewriteStored_.data(), rewrite_.data());
+    if (rewrite_ != rewriteInFile_) {
+      written = WriteRecordBytes(recno, rewriteInFile_.data(), rewrite_.data());
       // The cursor's copy of this record is what it was.
       if (written.ok() && recno == recno_) loaded_ = false;
     }
@@ -594,7 +593,7 @@ Status Table::SetDeleted(bool deleted) {
   const std::uint8_t flag = deleted ? '*' : ' ';
   ACE_RETURN_IF_ERROR(file_->WriteAt(layout_.RecordOffset(recno_), &flag, 1));
   record_[0] = flag;
-  stored_[0] = flag;
+  inFile_[0] = flag;
   wrote_ = true;
   return Status::Ok();
 }
@@ -665,7 +664,7 @@ Status Table::AppendUnderHeaderLock() {
   recno_ = recno;
   bof_ = false;
   std::copy(blank.begin(), blank.end() - 1, record_.begin());
-  storedIsRecord_ = true;
+  recordIsInFile_ = true;
   loaded_ = true;
   return Status::Ok();
 }

@@ -1,5 +1,5 @@
-// table.h - one open DBF table: its checked layout, the cursor with the current record's
-// stored bytes, the record locks this handle holds, and the writes.
+// table.h - one open DBF table: its checked layout, the cursor with the current record's bytes
+// in the file's form, the record locks this handle holds, and the writes.
 //
 // Contract (what the C API promises, in one place):
 //  - Moves only set the position; the reached record is read from the file (one positioned
@@ -9,8 +9,8 @@
 //  - The record count is the header's count capped at the whole records the file holds; it is
 //    taken fresh on AdsGetRecordCount, on refresh, on GotoTop/GotoBottom, before an append, and
 //    when a move or record number goes beyond the count last seen.
-//  - Character fields are converted at ReadRecord/ReadField (stored -> ANSI) and SetField
-//    (ANSI -> stored) only; the buffer holds the bytes as stored.
+//  - Character fields are converted at ReadRecord/ReadField (file form -> ANSI) and SetField
+//    (ANSI -> file form) only; the buffer holds the bytes in the file's form (code_pages.h).
 //  - A write needs this handle's lock on the current record; each write of a record is one
 //    positioned write. A record whose bytes equal those read under the lock is not written
 //    (the file already holds them). A handle that wrote sets the header's last-update date when
@@ -47,10 +47,10 @@ namespace ace {
 // What keeps the keys of the indexes beside a table while one handle writes its records
 // (ntx_index_set.h attaches itself), in the order of Clipper programs: the record's lock (the
 // caller's), then the indexes' lock, the record and its keys, then the locks let go.
-//  - BeforeWrite: record recno is about to go to the file as `after` over `before` (the stored
-//    forms, as read under the record's lock): takes the indexes' locks and changes the keys in
-//    memory, or refuses, and then nothing is written and nothing changed. AfterWrite follows
-//    it: when the record was not written after all, the keys' changes are taken back.
+//  - BeforeWrite: record recno is about to go to the file as `after` over `before` (both in the
+//    file's form, `before` as read under the record's lock): takes the indexes' locks and changes
+//    the keys in memory, or refuses, and then nothing is written and nothing changed. AfterWrite
+//    follows it: when the record was not written after all, the keys' changes are taken back.
 //  - BeforeAppend takes the locks before an append; Appended puts the new record's key in.
 // A failure of the keys past BeforeWrite (an index that turns out to be behind its table, a
 // failed page write) is the keeper's to report: the record's write stands.
@@ -67,7 +67,7 @@ class KeyKeeper {
 };
 
 struct OpenOptions {
-  bool oem = true;         // character fields stored in OEM 850
+  bool oem = true;         // the file holds character fields in OEM 850 (else in ANSI 1252)
   bool exclusive = false;  // flock(LOCK_EX) instead of LOCK_SH
   bool readOnly = false;
   bool checkRights = true;  // false: a file without write rights opens read-only
@@ -111,11 +111,11 @@ class Table {
   // many were read (0 when first lies past the last record).
   Status ReadRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
                      std::uint32_t* records);
-  // The same records as the file stores them (character fields not converted).
-  Status ReadStoredRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
-                           std::uint32_t* records);
-  // Turns a whole record as ReadRecord gives it back into the bytes the file stores, in place.
-  void ToStored(std::uint8_t* record) const;
+  // The same records in the file's form (character fields not converted).
+  Status ReadRecordsInFileForm(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
+                               std::uint32_t* records);
+  // Turns a whole record as ReadRecord gives it (ANSI) back into the file's form, in place.
+  void ToFileForm(std::uint8_t* record) const;
   const std::string& FilePath() const { return file_->Path(); }
   Status FileIdentityOf(FileIdentity* identity) const { return file_->Identity(identity); }
 
@@ -182,8 +182,8 @@ class Table {
   Error WriteWithoutLock() const;
   // A record or run lock that another holder has, named for what holds it (lock_table.h).
   Error LockRefused(LockKind kind, std::uint32_t recno = 0) const;
-  // Reads record recno into `into` (a record's length).
-  Status ReadStored(std::uint32_t recno, std::uint8_t* into);
+  // Reads record recno into `into` (a record's length), in the file's form.
+  Status ReadInFileForm(std::uint32_t recno, std::uint8_t* into);
   // Reads record recno into record_ and notes its bytes as the file holds them.
   Status ReadFromFile(std::uint32_t recno);
   Status LoadCurrent() { return loaded_ && recno_ != 0 ? Status::Ok() : LoadFromFile(); }
@@ -194,7 +194,7 @@ class Table {
   }
   // A field that takes a value of `length` bytes.
   Status FieldTaking(std::uint16_t field, std::uint32_t length, const FieldInfo** info) const;
-  // The value into the field's bytes of `record`, padded, in the stored code page.
+  // The value into the field's bytes of `record`, padded, in the file's form.
   void PutField(std::uint8_t* record, const FieldInfo& info, const std::uint8_t* bytes,
                 std::uint32_t length) const;
   // Record recno from `before` (as read under its lock) to `after`: its keys through the keeper,
@@ -247,17 +247,17 @@ class Table {
   std::vector<std::uint8_t> record_;
   // The current record's bytes as the file holds them (last read or written); while record_ is
   // loaded and locked, a write of equal bytes would change nothing. Most records are read and
-  // then written or left as they are, so record_ itself stands for them (storedIsRecord_) until
+  // then written or left as they are, so record_ itself stands for them (recordIsInFile_) until
   // a field is set; only then are they copied here.
-  std::vector<std::uint8_t> stored_;
-  bool storedIsRecord_ = false;
+  std::vector<std::uint8_t> inFile_;
+  bool recordIsInFile_ = false;
   std::vector<std::uint32_t> locks_;         // records this handle has locked
   std::uint32_t rewriting_ = 0;              // the record locked for rewriting, 0 for none
   std::vector<std::uint8_t> rewrite_;        // that record, as it is to be written
-  std::vector<std::uint8_t> rewriteStored_;  // that record as read under its lock
+  std::vector<std::uint8_t> rewriteInFile_;  // that record as read under its lock
   // Byte maps of the character fields: OEM <-> ANSI for an OEM table, identity for ANSI.
   const std::uint8_t* toAnsi_;
-  const std::uint8_t* toStored_;
+  const std::uint8_t* toFileForm_;
   std::vector<const FieldInfo*> characterFields_;
 };
 

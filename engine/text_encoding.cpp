@@ -7,10 +7,10 @@
 
 namespace ace {
 
-std::string StoredTextToUtf8(std::string_view stored, bool oemTable) {
+std::string FileTextToUtf8(std::string_view fileText, bool oemTable) {
   std::string out;
-  out.reserve(stored.size());
-  for (char c : stored) {
+  out.reserve(fileText.size());
+  for (char c : fileText) {
     const auto byte = static_cast<std::uint8_t>(c);
     utf8::Append(out,
                  oemTable ? code_pages::Cp850ToUnicode(byte) : code_pages::Cp1252ToUnicode(byte));

@@ -8,9 +8,9 @@
 
 namespace ace {
 
-// The UTF-8 text of bytes as a table stores them: OEM 850 when oemTable, else ANSI 1252. Every
+// The UTF-8 text of bytes in a table file's form: OEM 850 when oemTable, else ANSI 1252. Every
 // byte has a character in both, so this never fails.
-std::string StoredTextToUtf8(std::string_view stored, bool oemTable);
+std::string FileTextToUtf8(std::string_view fileText, bool oemTable);
 
 }  // namespace ace
 

@@ -96,7 +96,7 @@ bool EndsWithNtx(const std::string& name) {
 
 struct Index {
   std::string name;
-  std::string key;  // as stored
+  std::string key;  // as the index's header holds it
 };
 
 // What the list must hold, worked out from the files themselves.

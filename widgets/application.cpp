@@ -8,14 +8,11 @@
 #include <QStringList>
 #include <cstdlib>
 #include <memory>
-#include <string>
 #include <typeinfo>
 
 #include "exceptions.h"
 #include "message_box.h"
 #include "qt_german.h"
-
-TApplication* Application = nullptr;
 
 namespace {
 
@@ -65,20 +62,8 @@ void ShowGenericError(const std::exception_ptr& error) {
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
-  Application = this;
   setQuitOnLastWindowClosed(false);
   qt_german::Install(*this);
-}
-
-TApplication::~TApplication() {
-  while (!forms_.empty()) forms_.pop_back();
-  mainForm_ = nullptr;
-  Application = nullptr;
-}
-
-int TApplication::Main(int argc, char** argv, const std::function<void()>& startUp) {
-  TApplication application(argc, argv);
-  return application.StartUp(startUp);
 }
 
 int TApplication::StartUp(const std::function<void()>& startUp) {
@@ -103,20 +88,13 @@ void TApplication::Initialize() {
   }
 }
 
-void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
-  if (mainForm_ == nullptr) mainForm_ = form.get();
-  forms_.push_back(std::move(form));
-}
-
-void TApplication::Run() {
-  if (terminated_) return;
-  if (mainForm_ != nullptr) mainForm_->show();
+void TApplication::Run(TForm& mainForm) {
+  // exit, not quit: quit would first try to close every other window.
+  const QMetaObject::Connection ending =
+      connect(&mainForm, &TForm::Closed, this, [] { QCoreApplication::exit(0); });
+  mainForm.show();
   exec();
-}
-
-void TApplication::Terminate() {
-  terminated_ = true;
-  exit(0);
+  disconnect(ending);
 }
 
 void TApplication::HandleException(const std::exception_ptr& error) {
@@ -135,7 +113,7 @@ void TApplication::ShowException(const Exception& error) {
              TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK);
 }
 
-QString TApplication::Title() const { return TitleOf(applicationFilePath()); }
+QString TApplication::Title() { return TitleOf(applicationFilePath()); }
 
 QString TApplication::TitleOf(const QString& programFile) {
   QString name = QFileInfo(programFile).fileName();

@@ -1,4 +1,4 @@
-// application.h - the application object: start-up, the main form, the message loop and the
+// application.h - the application object: start-up, the message loop of the main form and the
 // default failure handling that shows every uncaught exception in an error box.
 #ifndef VELLAMOR_WIDGETS_APPLICATION_H
 #define VELLAMOR_WIDGETS_APPLICATION_H
@@ -7,8 +7,6 @@
 #include <QString>
 #include <exception>
 #include <functional>
-#include <memory>
-#include <vector>
 
 #include "form.h"
 
@@ -18,53 +16,40 @@ class TApplication : public QApplication {
   Q_OBJECT
 
  public:
-  // Sets the global `Application`; only one may exist. Closing the last window does not end
-  // the loop by itself: only the main form's closing does (see TForm::Close). Qt's own texts
-  // are German (qt_german.h).
+  // Closing a window does not end the loop by itself: only the closing of the form that Run
+  // shows does. Qt's own texts are German (qt_german.h).
   TApplication(int& argc, char** argv);
-  // Destroys the forms made by CreateForm (newest first) before the application goes away.
-  ~TApplication() override;
 
-  // Runs the program's start-up statements in a fresh application object and maps their end
-  // to the exit code: 0 on a normal end, 1 after a failure that escaped them, which is first
-  // shown in the generic error box. The program file's main is just
-  //   return TApplication::Main(argc, argv, [] { Application->Initialize(); ... });
-  static int Main(int argc, char** argv, const std::function<void()>& startUp);
-  // The part of Main that needs the application object already made.
+  // Runs the program's start-up statements and maps their end to the exit code: 0 on a normal
+  // end, 1 after a failure that escaped them, which is first shown in the generic error box.
+  // The program's main owns the application, and its statements own the window:
+  //   TApplication application(argc, argv);
+  //   return application.StartUp([&] {
+  //     application.Initialize();
+  //     MainWindow window;
+  //     application.Run(window);
+  //   });
   int StartUp(const std::function<void()>& startUp);
 
   // Makes the platform's fonts available: registers Debian's metric-compatible Tahoma
   // (fonts-wine; on Windows from the folder "fonts" beside the program) when the font database
-  // does not already know a Tahoma.
+  // does not already know a Tahoma. Call it before the first form is made.
   void Initialize();
 
-  // Creates a T (a TForm) without a parent, invisible, owned by the application, and stores it
-  // in `reference` before anything else can see it. The first form created becomes MainForm().
-  template <class T>
-  void CreateForm(T*& reference) {
-    auto form = std::make_unique<T>();
-    reference = form.get();
-    AdoptForm(std::move(form));
-  }
-  TForm* MainForm() const { return mainForm_; }
-
-  // Shows the main form (where it places itself, see TForm::Position) and runs the message loop
-  // until Terminate; returns at once when Terminate came first.
-  void Run();
-  // Ends the message loop that Run runs.
-  void Terminate();
-  bool Terminated() const { return terminated_; }
+  // Shows `mainForm` (where it places itself, see TForm::SetPosition) and runs the message loop
+  // until that form closes.
+  void Run(TForm& mainForm);
 
   // The default failure handling: EAbort shows nothing; an object that is no Exception gets the
   // generic box (caption "Anwendungsfehler", naming its type and what() when it has one);
   // any other exception goes to ShowException. Returns when the box is answered.
-  void HandleException(const std::exception_ptr& error);
+  static void HandleException(const std::exception_ptr& error);
   // The error box: ErrorBoxText(error) (the innermost nested message, "." appended where due),
   // stop icon, one OK button, caption Title(), owned by the active window.
-  void ShowException(const Exception& error);
+  static void ShowException(const Exception& error);
 
   // The title of the program, from the program file's name (see TitleOf).
-  QString Title() const;
+  static QString Title();
   // The name of `programFile` without its directory, cut before its first ".", its first
   // character unchanged and every further one in lower case: "C:/x/PATHTOOL.EXE" -> "Pathtool".
   static QString TitleOf(const QString& programFile);
@@ -72,16 +57,6 @@ class TApplication : public QApplication {
   // Guards every event: an exception that escapes its handling ends that handling and goes to
   // HandleException; the event then counts as not handled. Nothing crosses the event loop.
   bool notify(QObject* receiver, QEvent* event) override;
-
- private:
-  void AdoptForm(std::unique_ptr<TForm> form);
-
-  std::vector<std::unique_ptr<TForm>> forms_;
-  TForm* mainForm_ = nullptr;
-  bool terminated_ = false;
 };
-
-// The one application object, set while it exists.
-extern TApplication* Application;
 
 #endif

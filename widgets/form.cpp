@@ -6,8 +6,6 @@
 #include <QScreen>
 #include <QShowEvent>
 
-#include "application.h"
-
 namespace {
 
 QFont WindowFont() {
@@ -57,5 +55,5 @@ void TForm::showEvent(QShowEvent* event) {
 
 void TForm::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
-  if (Application != nullptr && Application->MainForm() == this) Application->Terminate();
+  emit Closed();
 }

@@ -4,7 +4,6 @@
 #define VELLAMOR_WIDGETS_FORM_H
 
 #include <QColor>
-#include <QString>
 #include <QWidget>
 
 // bsSizeable: the user can resize and maximise the window. bsSingle: fixed at the size it has
@@ -15,7 +14,6 @@ enum class TPosition { poDesigned, poScreenCenter };
 
 class TForm : public QWidget {
   Q_OBJECT
-  Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
   Q_PROPERTY(QColor Color READ Color WRITE SetColor)
 
  public:
@@ -24,22 +22,17 @@ class TForm : public QWidget {
   // controls inherit. Its size (resize) is the size of its client area.
   explicit TForm(QWidget* parent = nullptr);
 
-  QString Caption() const { return windowTitle(); }
-  void SetCaption(const QString& caption) { setWindowTitle(caption); }
-
   QColor Color() const;
   void SetColor(const QColor& color);
 
-  TFormBorderStyle BorderStyle() const { return borderStyle_; }
   // Set it before the window is first shown: the size is fixed then.
   void SetBorderStyle(TFormBorderStyle style);
 
-  TPosition Position() const { return position_; }
   void SetPosition(TPosition position) { position_ = position; }
 
-  // Closes the window; nothing refuses. Closing the application's main form terminates the
-  // application (TApplication::Terminate).
-  void Close() { close(); }
+ signals:
+  // The window has closed; when it is the form that TApplication::Run shows, the loop ends.
+  void Closed();
 
  protected:
   // On the first show: fixes the size (bsSingle), centres (poScreenCenter) and, with no focus

@@ -27,26 +27,21 @@ class TJvSelectDirectory : public QObject {
   // True: the classic dialog (name field, directory, drive and file lists; it shows its own
   // caption "Verzeichnis auswählen"). False: Qt's own directory browser, captioned Title, which
   // takes existing directories only and ignores Options.
-  bool ClassicDialog() const { return classicDialog_; }
   void SetClassicDialog(bool classic) { classicDialog_ = classic; }
 
-  TSelectDirOpts Options() const { return options_; }
   void SetOptions(TSelectDirOpts options) { options_ = options; }
 
   // Where an opening starts: empty (or no directory) means the process's current directory.
-  QString InitialDir() const { return initialDir_; }
   void SetInitialDir(const QString& directory) { initialDir_ = directory; }
 
-  QString Title() const { return title_; }
   void SetTitle(const QString& title) { title_ = title; }
 
-  // Non-zero: the classic dialog shows a "&Hilfe" button that emits HelpRequested(HelpContext()).
-  int HelpContext() const { return helpContext_; }
+  // Non-zero: the classic dialog shows a "&Hilfe" button that emits HelpRequested(context).
   void SetHelpContext(int context) { helpContext_ = context; }
 
-  // Set to InitialDir() at the start of every Execute; after a true result, the chosen directory.
+  // Set to the initial directory at the start of every Execute; after a true result, the chosen
+  // directory.
   QString Directory() const { return directory_; }
-  void SetDirectory(const QString& directory) { directory_ = directory; }
 
   // Shows the dialog modally over the active window and returns when it has closed: true when the
   // user confirmed a directory, false when cancelled. Each opening builds the dialog anew.
@@ -61,7 +56,7 @@ class TJvSelectDirectory : public QObject {
   //
   // Throws Exception when the chosen directory has to be created (sdPerformCreate) and cannot be:
   // "Verzeichnis kann nicht erstellt werden" for an empty name, else the same text followed by the
-  // name and the system's reason. Directory() then keeps InitialDir().
+  // name and the system's reason. Directory() then keeps the initial directory.
   bool Execute();
 
  signals:

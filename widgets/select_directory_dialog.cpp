@@ -2,7 +2,6 @@
 #include "select_directory_dialog.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -25,10 +24,6 @@
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
-
-QString ApplicationTitle() {
-  return Application ? Application->Title() : QCoreApplication::applicationName();
-}
 
 QString ChildPath(const QString& directory, const QString& name) {
   return directory.endsWith('/') ? directory + name : directory + '/' + name;
@@ -118,7 +113,7 @@ bool SelectDirectoryDialog::OpenDirectory(const QString& directory) {
     ShowDirectory(QDir::currentPath(), contents.subdirectories, contents.files);
     return true;
   } catch (const Exception& error) {
-    MessageDlg(this, ApplicationTitle(), QString::fromStdString(error.Message()),
+    MessageDlg(this, TApplication::Title(), QString::fromStdString(error.Message()),
                TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK);
     return false;
   }

@@ -201,11 +201,11 @@ class Walk {
   void SavePendingRecord() {
     const std::uint32_t planned = table_.RecNo();
     const std::string_view record = table_.CurrentRecordBytes();
-    const bool changes = rule_.Apply(field_.StoredTextOf(record), result_);
+    const bool changes = rule_.Apply(field_.AnsiTextOf(record), result_);
     std::string fieldBefore;  // to put back into the user's edit when the save fails
     if (changes) {
       if (result_.refusal) RaiseRefusal(planned, *result_.refusal);
-      before_.assign(field_.StoredBytesOf(record));
+      before_.assign(field_.AnsiBytesOf(record));
       fieldBefore = record.substr(field_.Def().offset, field_.Size());
       LogOne(planned, before_, result_.bytes, false);
       table_.SetFieldBytes(field_, result_.bytes);
@@ -235,17 +235,17 @@ class Walk {
     const std::string_view record = writer_.Lock(planned.recno);
     std::string_view oldStored = planned.oldStored;
     std::string_view newStored = planned.newStored;
-    if (field_.StoredBytesOf(record) != planned.oldStored) {
+    if (field_.AnsiBytesOf(record) != planned.oldStored) {
       // Another program changed the record since the plan: the rule applies to what it holds
       // now, and the log must say so before the record is written.
-      if (!rule_.Apply(field_.StoredTextOf(record), result_)) {
+      if (!rule_.Apply(field_.AnsiTextOf(record), result_)) {
         writer_.Unlock();
         Done(planned.recno, false);
         listener_.BetweenRecords(planned.recno);
         return;
       }
       if (result_.refusal) RaiseRefusal(planned.recno, *result_.refusal);
-      oldStored = field_.StoredBytesOf(record);
+      oldStored = field_.AnsiBytesOf(record);
       newStored = result_.bytes;
       LogOne(planned.recno, oldStored, newStored, true);
     }

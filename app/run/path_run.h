@@ -20,7 +20,7 @@ struct RunOptions {
 };
 
 // A record whose path the run changed and saved, as the path field's stored bytes before
-// (TField::StoredBytesOf) and after:
+// (TField::AnsiBytesOf) and after:
 // a run saves up to millions of records, and only a listener that shows them pays for their
 // decoding.
 class SavedChange {
@@ -95,8 +95,8 @@ class ERunStopped : public EDatabaseError {
   RunSummary soFar_;
 };
 
-// The run, by the rules of README.md (R1 to R13): a control's pending text goes into its field
-// (UpdateRecord); the log's place is checked (a place that is refused raises, nothing written),
+// The run, by the rules of README.md (R1 to R14): a control's pending text goes into its field
+// (UpdateRecord); the log's place is checked (R14: a place that is refused raises),
 // the indexes beside the table with options.indexChoices (kept_indexes.h; a lock another program
 // keeps past the wait, or a failed read, raises), then the forecast (ERunRefused, R2) and the
 // indexes it would leave behind (EIndexesNotKept, R3). Then the pending record (R8), the walk

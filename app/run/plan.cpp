@@ -37,7 +37,7 @@ ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
   const bool inserting = table.State() == TDataSetState::dsInsert;
   const auto visit = [&](std::uint32_t recno, std::string_view recordBytes) {
     ++forecast.visited;
-    const std::string_view stored = field.StoredTextOf(recordBytes);
+    const std::string_view stored = field.AnsiTextOf(recordBytes);
     if (!rule.Apply(stored, result)) return true;
     ++forecast.changing;
     if (result.refusal) {
@@ -58,7 +58,7 @@ ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
       eachChange(change);
     }
     if (planning && forecast.planFrom == 0) {
-      const std::string_view before = field.StoredBytesOf(recordBytes);
+      const std::string_view before = field.AnsiBytesOf(recordBytes);
       if (firstStretch->HasRoomFor(before, result.bytes)) {
         firstStretch->Add(recno, before, result.bytes);
       } else {
@@ -95,13 +95,13 @@ StretchPlan PlanStretch(const TAdsTable& table, const TField& field, const PathR
   PathRule::Result result;
   StretchPlan plan;
   table.ScanRecords(first, [&](std::uint32_t recno, std::string_view recordBytes) {
-    if (!records.Written(recno) && rule.Apply(field.StoredTextOf(recordBytes), result)) {
+    if (!records.Written(recno) && rule.Apply(field.AnsiTextOf(recordBytes), result)) {
       if (result.refusal) {
         plan.refusedAt = recno;
         plan.refusal = std::move(*result.refusal);
         return false;
       }
-      const std::string_view before = field.StoredBytesOf(recordBytes);
+      const std::string_view before = field.AnsiBytesOf(recordBytes);
       if (!changes.HasRoomFor(before, result.bytes)) {
         plan.next = recno;
         return false;

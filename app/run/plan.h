@@ -42,7 +42,7 @@ struct ForecastResult {
 // order, for every record that would change and whose result the field can store. A run passes
 // `firstStretch`: the forecast, which reads every record anyway, plans the first stretch of
 // changes into it as PlanStretch would (a pending record left out), so that a table with few
-// changes is read once; it plans each path's stored bytes (TField::StoredBytesOf) before. Given
+// changes is read once; it plans each path's ANSI bytes (TField::AnsiBytesOf) before. Given
 // the table's checked `indexes`, each record that would change is
 // shown to them as it would be written (KeptIndexes::CheckNewRecord), and the forecast reports
 // them.
@@ -64,7 +64,7 @@ struct StretchPlan {
 
 // Plans the records from `first` on (none pending an edit) into `changes` (cleared first): each
 // record that `records` does not show written and whose path `rule` changes, with its stored
-// bytes before (TField::StoredBytesOf) and after, marked as a correction where `records` shows
+// bytes before (TField::AnsiBytesOf) and after, marked as a correction where `records` shows
 // it logged, until the changes' room is full, the last record is read, or a result the field
 // cannot store (a record another program changed since the forecast) ends it. `*lastRead` is the
 // last record it planned from (left as it is when it read none).

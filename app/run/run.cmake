@@ -89,7 +89,7 @@ if(BUILD_TESTING)
   vellamor_test(run_window_test GUI
     SOURCES ${run_test_dir}/run_window_test.cpp ${run_test_dir}/run_fixture.cpp
     LIBRARIES
-      main_window dbf_test_support application_test_main modal_answerer Qt6::Test GTest::gmock
+      window_parts dbf_test_support application_test_main modal_answerer Qt6::Test GTest::gmock
       GTest::gtest)
   target_include_directories(run_window_test PRIVATE ${run_test_dir})
 endif()

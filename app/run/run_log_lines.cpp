@@ -27,9 +27,9 @@ void RunLogLines::AppendStart(std::string_view kindWord, std::string& text) cons
   text += kSeparator;
 }
 
-void RunLogLines::AppendPath(std::string_view stored, std::string& text) {
+void RunLogLines::AppendPath(std::string_view ansiBytes, std::string& text) {
   path_.clear();
-  ansi_text::AppendUtf8(path_, stored, oemTable_);
+  ansi_text::AppendUtf8(path_, ansiBytes, oemTable_);
   if (!run_log_format::HoldsControlCharacter(path_)) {
     AppendField(text, path_);
     return;

@@ -1,4 +1,4 @@
-// run_log_lines.h - the lines of one run's log (their format: run_log_format.h), from the stored
+// run_log_lines.h - the lines of one run's log (their format: run_log_format.h), from the ANSI
 // bytes of the records' paths and from the indexes the run keeps.
 #ifndef VELLAMOR_APP_RUN_RUN_LOG_LINES_H
 #define VELLAMOR_APP_RUN_RUN_LOG_LINES_H
@@ -8,8 +8,8 @@
 
 #include "planned_changes.h"
 
-// The lines of one run over one table, its paths decoded from the stored bytes of the table's
-// code page as TField::DecodeText decodes them.
+// The lines of one run over one table, its paths decoded from their ANSI bytes as
+// TField::DecodeText decodes them.
 class RunLogLines {
  public:
   // tableFile: absolute, UTF-8; runMark: as run_log_format::IsRunMark takes it.
@@ -23,7 +23,7 @@ class RunLogLines {
 
  private:
   void AppendStart(std::string_view kindWord, std::string& text) const;
-  void AppendPath(std::string_view stored, std::string& text);
+  void AppendPath(std::string_view ansiBytes, std::string& text);
 
   std::string start_;       // the mark and the separator after it, for every line
   std::string tableField_;  // the table file as the third field of every line

@@ -195,12 +195,12 @@ class UndoTables {
 // The bytes that put `path` back into `field`, or why it cannot: the text's own bytes when they
 // fit (a path that another program stored with a control character goes back as it was), else
 // the field's refusal, which names the character or the length.
-field_values::Stored PutBackForm(const TField& field, std::string_view path) {
+field_values::AnsiValue PutBackForm(const TField& field, std::string_view path) {
   if (field.DataType() == TFieldType::ftString) {
     std::optional<std::string> bytes = field.EncodeText(path);
     if (bytes && bytes->size() <= field.Size()) return {std::move(*bytes), std::nullopt};
   }
-  return field.StoredFormOf(path);
+  return field.AnsiValueOf(path);
 }
 
 // The lines of one record that found it in neither of their states, waiting for an earlier
@@ -278,7 +278,7 @@ class Undo {
                             std::to_string(table.recordCount) + " Datensätze");
       return;
     }
-    const field_values::Stored putBack = PutBackForm(table.field, change.oldPath);
+    const field_values::AnsiValue putBack = PutBackForm(table.field, change.oldPath);
     if (putBack.refusal) {
       table.table->RaiseError("Datensatz " + std::to_string(change.recno) + " aus Zeile " +
                               std::to_string(change.line) + " des Protokolls: " + *putBack.refusal);
@@ -311,7 +311,7 @@ class Undo {
   // The record's path as the log's version compares it: its exact bytes, or the text up to its
   // NUL.
   std::string_view Form(const UndoTable& table, std::string_view record) const {
-    return exactBytes_ ? table.field.StoredBytesOf(record) : table.field.StoredTextOf(record);
+    return exactBytes_ ? table.field.AnsiBytesOf(record) : table.field.AnsiTextOf(record);
   }
 
   bool Holds(const UndoTable& table, std::string_view record, const std::string& path) const {

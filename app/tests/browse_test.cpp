@@ -38,7 +38,7 @@ class BrowseTest : public WindowTest, public testing::WithParamInterface<BrowseR
     previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(start.path()));
     WindowTest::SetUp();
-    for (TEdit* edit : {form.tableDirectoryEdit, form.oldPathEdit, form.newPathEdit})
+    for (TEdit* edit : {TableDirectoryEdit(form), OldPathEdit(form), NewPathEdit(form)})
       edit->setText("vorher");
   }
   void TearDown() override { QDir::setCurrent(previous); }
@@ -141,22 +141,22 @@ TEST_F(BrowseThenRunTest, AFolderPickedForTheOldPathIsTheOneTheRecordsHold) {
                                           folder + sep + "Unterordner" + sep + "c.pdf"};
   const std::string table = (root + "/tabelle/vellamor.dbf").toStdString();
   dbf_test::WriteFileBytes(table, dbf_test::BuildDbf(dbf_test::PathTable(paths, 200)));
-  form.tableDirectoryEdit->setText("tabelle");  // relative to the current directory
+  TableDirectoryEdit(form)->setText("tabelle");  // relative to the current directory
   {
     ModalAnswerer noBox;
-    Click(form.checkButton);
+    Click(CheckButton(form));
     ASSERT_TRUE(noBox.Seen().empty());
   }
 
   QTimer::singleShot(0, [this] { PickFolder(kFolder); });
-  Click(form.browseOldPathButton);
-  EXPECT_EQ(form.oldPathEdit->text().toStdString(), folder);
+  Click(BrowseOldPathButton(form));
+  EXPECT_EQ(OldPathEdit(form)->text().toStdString(), folder);
   EXPECT_EQ(QDir::currentPath(), root + "/" + kFolder) << "the dialog moved the current directory";
 
-  form.newPathEdit->setText(R"(D:\Neu)");
+  NewPathEdit(form)->setText(R"(D:\Neu)");
   const LogPlace logPlace;
   ModalAnswerer answerer;
-  Click(form.startButton);
+  Click(StartButton(form));
   ASSERT_EQ(answerer.Seen().size(), 1u);
   EXPECT_TRUE(answerer.Seen()[0].text.startsWith("fertig\n\n2 von 3 Datensätzen geändert."))
       << answerer.Seen()[0].text.toStdString();

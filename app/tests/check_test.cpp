@@ -32,23 +32,23 @@ class CheckTest : public WindowTest {
 
   // Clicks "Prüfung" with `directory` in tableDirectoryEdit; returns the error boxes it showed.
   std::vector<SeenModal> Check(const QString& directory) {
-    form.tableDirectoryEdit->setText(directory);
+    TableDirectoryEdit(form)->setText(directory);
     ModalAnswerer answerer;
-    Click(form.checkButton);
+    Click(CheckButton(form));
     return answerer.Seen();
   }
 
   void ExpectOpenWithFirstRecordCurrent() {
-    ASSERT_TRUE(form.table->Active());
-    EXPECT_TRUE(form.connection->IsConnected());
-    const DbGridModel* model = form.recordGrid->GridModel();
+    ASSERT_TRUE(Table(form).Active());
+    EXPECT_TRUE(Table(form).AdsConnection->IsConnected());
+    const DbGridModel* model = RecordGrid(form)->GridModel();
     const QStringList titles = {"DATEI", "NR", "DATUM", "GEPRUEFT"};
     ASSERT_EQ(model->columnCount(), titles.size());
     for (int column = 0; column < titles.size(); ++column) {
       EXPECT_EQ(model->headerData(column, Qt::Horizontal).toString(), titles[column]);
     }
     EXPECT_EQ(model->RowsTotal(), kRecords);
-    EXPECT_EQ(form.table->RecNo(), 1u);
+    EXPECT_EQ(Table(form).RecNo(), 1u);
     EXPECT_EQ(model->CurrentRow(), 0);
     EXPECT_EQ(model->headerData(0, Qt::Vertical, DbGridModel::IndicatorRole).toInt(),
               static_cast<int>(DbGridIndicator::Current));
@@ -61,14 +61,14 @@ class CheckTest : public WindowTest {
 
 TEST_F(CheckTest, EmptyEdit1DoesNothingClosedOrOpen) {
   EXPECT_TRUE(Check("").empty());
-  EXPECT_FALSE(form.connection->IsConnected());
-  EXPECT_FALSE(form.table->Active());
+  EXPECT_FALSE(Table(form).AdsConnection->IsConnected());
+  EXPECT_FALSE(Table(form).Active());
 
   ASSERT_TRUE(Check(tableDir.path()).empty());
-  form.table->MoveBy(2);
+  Table(form).MoveBy(2);
   EXPECT_TRUE(Check("").empty());
-  EXPECT_TRUE(form.table->Active());
-  EXPECT_EQ(form.table->RecNo(), 3u);
+  EXPECT_TRUE(Table(form).Active());
+  EXPECT_EQ(Table(form).RecNo(), 3u);
 }
 
 class CheckOpensTest : public CheckTest, public testing::WithParamInterface<const char*> {};
@@ -77,7 +77,7 @@ TEST_P(CheckOpensTest, ListsTheRecordsWithTheFirstCurrent) {
   const std::vector<SeenModal> boxes = Check(tableDir.path() + GetParam());
   EXPECT_TRUE(boxes.empty());
   ExpectOpenWithFirstRecordCurrent();
-  EXPECT_EQ(form.connection->ConnectPath(), (tableDir.path() + GetParam()).toStdString());
+  EXPECT_EQ(Table(form).AdsConnection->ConnectPath(), (tableDir.path() + GetParam()).toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(DirectoryTexts, CheckOpensTest, testing::Values("", "/"),
@@ -93,7 +93,7 @@ TEST_F(CheckTest, RelativeDirectoryIsPassedOnAsTyped) {
   QDir::setCurrent(previous);
   EXPECT_TRUE(boxes.empty());
   ExpectOpenWithFirstRecordCurrent();
-  EXPECT_EQ(form.connection->ConnectPath(), table.fileName().toStdString());
+  EXPECT_EQ(Table(form).AdsConnection->ConnectPath(), table.fileName().toStdString());
 }
 
 struct FailedCheck {
@@ -116,13 +116,13 @@ TEST_P(FailedCheckTest, ShowsTheErrorAndASecondCheckWithTheRightDirectorySucceed
   const QString wrong = c.directoryExists ? emptyDir.path() : emptyDir.filePath("fehlt");
   const std::vector<SeenModal> boxes = Check(wrong);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].caption, Application->Title());
+  EXPECT_EQ(boxes[0].caption, TApplication::Title());
   EXPECT_TRUE(boxes[0].text.startsWith(c.messageStart)) << boxes[0].text.toStdString();
   EXPECT_GT(boxes[0].text.size(), qsizetype(std::strlen(c.messageStart)) + 1);
   EXPECT_TRUE(boxes[0].text.endsWith('.'));
-  EXPECT_FALSE(form.table->Active());
-  EXPECT_FALSE(form.connection->IsConnected());
-  EXPECT_EQ(form.recordGrid->model()->columnCount(), 0);
+  EXPECT_FALSE(Table(form).Active());
+  EXPECT_FALSE(Table(form).AdsConnection->IsConnected());
+  EXPECT_EQ(RecordGrid(form)->model()->columnCount(), 0);
 
   EXPECT_TRUE(Check(tableDir.path()).empty());
   ExpectOpenWithFirstRecordCurrent();
@@ -136,18 +136,18 @@ class SecondCheckTest : public CheckTest, public testing::WithParamInterface<boo
 // Once open, the directory cannot change: the connect-path error, and the grid stays as it was.
 TEST_P(SecondCheckTest, GivesTheConnectPathErrorAndChangesNothing) {
   ASSERT_TRUE(Check(tableDir.path()).empty());
-  form.table->MoveBy(4);
+  Table(form).MoveBy(4);
   const QString again = GetParam() ? tableDir.path() : emptyDir.path();
   const std::vector<SeenModal> boxes = Check(again);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, kConnectPathError);
-  EXPECT_TRUE(form.table->Active());
-  EXPECT_EQ(form.table->RecNo(), 5u);
-  EXPECT_EQ(form.recordGrid->GridModel()->RowsTotal(), kRecords);
-  EXPECT_EQ(form.recordGrid->GridModel()->CurrentRow(),
-            form.recordGrid->GridModel()->RowOfRecord(5));
-  EXPECT_EQ(form.connection->ConnectPath(), tableDir.path().toStdString());
-  EXPECT_EQ(form.tableDirectoryEdit->text(), again);  // the handler changes no control
+  EXPECT_TRUE(Table(form).Active());
+  EXPECT_EQ(Table(form).RecNo(), 5u);
+  EXPECT_EQ(RecordGrid(form)->GridModel()->RowsTotal(), kRecords);
+  EXPECT_EQ(RecordGrid(form)->GridModel()->CurrentRow(),
+            RecordGrid(form)->GridModel()->RowOfRecord(5));
+  EXPECT_EQ(Table(form).AdsConnection->ConnectPath(), tableDir.path().toStdString());
+  EXPECT_EQ(TableDirectoryEdit(form)->text(), again);  // the handler changes no control
 }
 
 INSTANTIATE_TEST_SUITE_P(SameOrOtherDirectory, SecondCheckTest, testing::Bool(),

@@ -16,10 +16,10 @@
 #include "adv_glow_button.h"
 #include "dbf_test_support.h"
 #include "edit.h"
-#include "main_window.h"
 #include "modal_answerer.h"
 #include "program_process.h"
 #include "run_fixture.h"
+#include "window_parts.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ class TableInNamedDirectory {
     for (std::size_t r = 0; r < paths.size(); ++r) {
       SCOPED_TRACE("record " + std::to_string(r + 1));
       std::vector<std::string> expected = before_.records[r].fields;
-      expected[kPathField] = dbf_test::StoredOem850(paths[r], kPathWidth);
+      expected[kPathField] = dbf_test::PaddedOem850(paths[r], kPathWidth);
       EXPECT_EQ(after.records[r].flag, before_.records[r].flag);
       EXPECT_EQ(after.records[r].fields, expected);
     }
@@ -114,20 +114,20 @@ TEST_P(PathCharactersTest, TheWindowRunsTheTableAndTheCommandLineUndoesIt) {
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     QGuiApplication::clipboard()->setText(QString::fromStdString(table.Directory()));
-    QTest::keySequence(form.tableDirectoryEdit, QKeySequence::Paste);
-    ASSERT_EQ(form.tableDirectoryEdit->text().toStdString(), table.Directory());
+    QTest::keySequence(TableDirectoryEdit(form), QKeySequence::Paste);
+    ASSERT_EQ(TableDirectoryEdit(form)->text().toStdString(), table.Directory());
     {
       ModalAnswerer answerer;
-      QTest::mouseClick(form.checkButton, Qt::LeftButton);
+      QTest::mouseClick(CheckButton(form), Qt::LeftButton);
       ASSERT_TRUE(answerer.Seen().empty()) << answerer.Seen().front().text.toStdString();
     }
-    ASSERT_TRUE(form.table->Active());
-    EXPECT_EQ(form.table->TableFileName(), table.File());
+    ASSERT_TRUE(Table(form).Active());
+    EXPECT_EQ(Table(form).TableFileName(), table.File());
 
-    QTest::keyClicks(form.oldPathEdit, QString::fromStdString(kOld));
-    QTest::keyClicks(form.newPathEdit, QString::fromStdString(kNew));
+    QTest::keyClicks(OldPathEdit(form), QString::fromStdString(kOld));
+    QTest::keyClicks(NewPathEdit(form), QString::fromStdString(kNew));
     ModalAnswerer answerer;
-    QTest::mouseClick(form.startButton, Qt::LeftButton);
+    QTest::mouseClick(StartButton(form), Qt::LeftButton);
     ASSERT_EQ(answerer.Seen().size(), 1u);
     const std::vector<std::string> logs = home.Logs();
     ASSERT_EQ(logs.size(), 1u);

@@ -66,7 +66,7 @@ TEST_P(ReliabilityReadOnlyTest, CheckSaysTheTableCannotBeWrittenAndNothingIsWrit
   const QString shown = OnlyBoxText(window.Check(file.Directory()));
   EXPECT_TRUE(shown.startsWith("vellamor: ")) << shown.toStdString();
   EXPECT_TRUE(shown.contains("Schreib")) << shown.toStdString();
-  EXPECT_FALSE(window.Form().table->Active());
+  EXPECT_FALSE(Table(window.Form()).Active());
   EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
 }
 
@@ -79,11 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The run's result for a record, replacing in UTF-8 (byte-wise equal to replacing in UTF-16 code
 // units for these texts); empty when the old text does not occur.
-std::optional<std::string> Replaced(const std::string& stored, const std::string& oldText,
+std::optional<std::string> Replaced(const std::string& path, const std::string& oldText,
                                     const std::string& newText) {
-  const auto at = oldText.empty() ? std::string::npos : stored.find(oldText);
+  const auto at = oldText.empty() ? std::string::npos : path.find(oldText);
   if (at == std::string::npos) return std::nullopt;
-  std::string result = stored;
+  std::string result = path;
   return result.replace(at, oldText.size(), newText);
 }
 

@@ -28,6 +28,7 @@
 #include <string>
 
 #include "ads_table.h"
+#include "adv_glow_button.h"
 #include "edit.h"
 #include "exceptions.h"
 #include "field.h"
@@ -40,19 +41,28 @@ namespace {
 
 void Say(const std::string& line) { std::cout << line << std::endl; }
 
+// Clicks `button` of the window, which is not shown; a box that comes up is answered and, unless
+// it is the run's "fertig", raised.
+void Click(TAdvGlowButton& button) {
+  ModalAnswerer answerer;
+  button.click();
+  for (const SeenModal& box : answerer.Seen()) {
+    if (!box.text.startsWith("fertig")) throw Exception(box.text.toStdString());
+  }
+}
+
 void CheckTable(MainWindow& form, const std::string& directory) {
-  form.tableDirectoryEdit->setText(QString::fromStdString(directory));
-  form.CheckClick(nullptr);
+  TableDirectoryEdit(form)->setText(QString::fromStdString(directory));
+  Click(*CheckButton(form));
 }
 
 int Rewrite(const std::string& directory) {
   MainWindow form;
   CheckTable(form, directory);
-  form.oldPathEdit->setText(kOldText);
-  form.newPathEdit->setText(kNewText);
-  ModalAnswerer answerer;  // "fertig"
+  OldPathEdit(form)->setText(kOldText);
+  NewPathEdit(form)->setText(kNewText);
   Say("running");
-  form.StartClick(nullptr);
+  Click(*StartButton(form));
   Say("done");
   return 0;
 }
@@ -60,13 +70,13 @@ int Rewrite(const std::string& directory) {
 int EditRecord(const std::string& directory, std::uint32_t recno, const std::string& nr) {
   MainWindow form;
   CheckTable(form, directory);
-  form.table->SetRecNo(recno);
-  form.table->Edit();
-  form.table->FieldByName("NR")->SetAsString(nr);
+  Table(form).SetRecNo(recno);
+  Table(form).Edit();
+  Table(form).FieldByName("NR")->SetAsString(nr);
   Say("editing");
   std::string line;
   std::getline(std::cin, line);
-  form.table->Post();
+  Table(form).Post();
   Say("posted");
   return 0;
 }
@@ -74,11 +84,11 @@ int EditRecord(const std::string& directory, std::uint32_t recno, const std::str
 int HoldRun(const std::string& directory) {
   MainWindow form;
   CheckTable(form, directory);
-  form.table->BeginRun();
+  Table(form).BeginRun();
   Say("running");
   std::string line;
   std::getline(std::cin, line);
-  form.table->EndRun();
+  Table(form).EndRun();
   Say("ended");
   return 0;
 }

@@ -82,7 +82,7 @@ TEST(ReliabilityInsertFault, DroppedNewRowWhoseSaveFailedLeavesNoBlankRecord) {
   const PathTableFile file(3);
   Window window;
   ASSERT_TRUE(window.Check(file.Directory()).empty());
-  TAdsTable& table = *window.Form().table;
+  TAdsTable& table = Table(window.Form());
   table.Append();
   table.FieldByName("DATEI")->SetAsString(R"(X:\Neu.pdf)");
   // The append writes the blank record and the count; the record's content is the third write.

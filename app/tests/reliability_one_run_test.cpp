@@ -29,7 +29,7 @@ TEST(ReliabilityOneRun, ASecondRunRefusesToStartWhileTheFirstGoesOn) {
   EXPECT_EQ(FirstLockedRecord(file), 0u) << "a refused run holds no record";
 
   // Saving a record is no run: it goes on as usual.
-  TAdsTable& table = *window.Form().table;
+  TAdsTable& table = Table(window.Form());
   table.SetRecNo(2);
   table.Edit();
   table.FieldByName("NR")->SetAsString("42");

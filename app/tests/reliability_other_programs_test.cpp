@@ -27,7 +27,7 @@ TEST(ReliabilityOtherPrograms, RunStopsAtTheRecordASecondInstanceEditsAndLosesNo
   const QString shown = OnlyBoxText(window.Start());
   EXPECT_TRUE(shown.startsWith("vellamor: ")) << shown.toStdString();
   EXPECT_EQ(CheckPaths(file).rewritten, kHeld - 1);
-  EXPECT_EQ(window.Form().table->RecNo(), kHeld);
+  EXPECT_EQ(Table(window.Form()).RecNo(), kHeld);
   EXPECT_EQ(FirstLockedRecord(file), kHeld) << "only the second instance's lock stays";
 
   second.WriteLine("save");
@@ -88,12 +88,12 @@ TEST(ReliabilityOtherPrograms, CheckSaysATableIsOpenExclusivelyElsewhere) {
   const QString shown = OnlyBoxText(window.Check(file.Directory()));
   EXPECT_TRUE(shown.startsWith("vellamor: ")) << shown.toStdString();
   EXPECT_TRUE(shown.contains("exklusiv")) << shown.toStdString();
-  EXPECT_FALSE(window.Form().table->Active());
+  EXPECT_FALSE(Table(window.Form()).Active());
 
   holder.WriteLine("release");
   EXPECT_EQ(holder.Wait(), 0);
   EXPECT_TRUE(window.Check(file.Directory()).empty());
-  EXPECT_TRUE(window.Form().table->Active());
+  EXPECT_TRUE(Table(window.Form()).Active());
   EXPECT_EQ(dbf_test::ReadFileBytes(file.Path()), file.BytesBefore());
 }
 
@@ -133,7 +133,7 @@ TEST_P(ReliabilityFileChangeTest, RunStopsWithAClearErrorAndWritesNothingThere) 
   const PathTableFile file(kRecords);
   Window window;
   ASSERT_TRUE(window.Check(file.Directory()).empty());
-  window.Form().table->SetRecNo(5);
+  Table(window.Form()).SetRecNo(5);
   GetParam().apply(file);
   const std::string changed = BytesIfAny(file.Path());
 

@@ -101,7 +101,7 @@ class ReliabilityReplacedTableTest : public testing::TestWithParam<Replacement> 
   // Types `text` into the grid's cell of `record` in column NAME, then presses Down, which saves
   // the record; the texts of the boxes that came up.
   std::vector<SeenModal> EditNameAndPressDown(std::uint32_t record, const QString& text) {
-    TDBGrid* grid = window_.Form().recordGrid;
+    TDBGrid* grid = RecordGrid(window_.Form());
     DbGridModel* model = grid->GridModel();
     int column = 0;
     while (model->FieldOfColumn(column)->FieldName() != "NAME") ++column;
@@ -137,12 +137,12 @@ TEST_P(ReliabilityReplacedTableTest, GridSaveShowsTheErrorAndFurtherSavesAreRefu
   const QString shown = OnlyBoxText(EditNameAndPressDown(2, "neu"));
   EXPECT_TRUE(SaysReplaced(shown)) << shown.toStdString();
   // Until the next start: another save, and a run, meet the same refusal.
-  window_.Form().table->Cancel();
+  Table(window_.Form()).Cancel();
   // The record's lock is refused now, so each key that would begin the edit says so.
   const std::vector<SeenModal> again = EditNameAndPressDown(3, "neu");
   EXPECT_FALSE(again.empty());
   for (const SeenModal& box : again) EXPECT_TRUE(SaysReplaced(box.text)) << box.text.toStdString();
-  window_.Form().table->Cancel();
+  Table(window_.Form()).Cancel();
   const QString run = OnlyBoxText(window_.Start());
   EXPECT_TRUE(SaysReplaced(run)) << run.toStdString();
   ExpectNothingWritten();

@@ -74,17 +74,17 @@ PathCheck CheckPaths(const PathTableFile& file, bool expectOriginalNr) {
     }
     EXPECT_EQ(record.flag, ' ') << "record " << i;
     EXPECT_EQ(record.fields[0],
-              dbf_test::StoredOem850(std::string("R").append(std::to_string(i)), 8))
+              dbf_test::PaddedOem850(std::string("R").append(std::to_string(i)), 8))
         << "record " << i;
     if (expectOriginalNr) {
       EXPECT_EQ(record.fields[2],
-                dbf_test::StoredOem850(std::to_string(i), kNrWidth, dbf_test::Align::kRight))
+                dbf_test::PaddedOem850(std::to_string(i), kNrWidth, dbf_test::Align::kRight))
           << "record " << i;
     }
     check.nrValues.push_back(static_cast<std::uint32_t>(std::atol(record.fields[2].c_str())));
     const std::string& path = record.fields[1];
-    const bool isNew = path == dbf_test::StoredOem850(NewPath(i), kPathWidth);
-    if (!isNew && path != dbf_test::StoredOem850(OldPath(i), kPathWidth)) {
+    const bool isNew = path == dbf_test::PaddedOem850(NewPath(i), kPathWidth);
+    if (!isNew && path != dbf_test::PaddedOem850(OldPath(i), kPathWidth)) {
       ADD_FAILURE() << "record " << i << " holds neither its old nor its new path: \"" << path
                     << "\"";
       return check;
@@ -128,14 +128,14 @@ std::vector<SeenModal> Window::Click(TAdvGlowButton* button) {
 }
 
 std::vector<SeenModal> Window::Check(const std::string& directory) {
-  form_.tableDirectoryEdit->setText(QString::fromStdString(directory));
-  return Click(form_.checkButton);
+  TableDirectoryEdit(form_)->setText(QString::fromStdString(directory));
+  return Click(CheckButton(form_));
 }
 
 std::vector<SeenModal> Window::Start(const QString& oldText, const QString& newText) {
-  form_.oldPathEdit->setText(oldText);
-  form_.newPathEdit->setText(newText);
-  return Click(form_.startButton);
+  OldPathEdit(form_)->setText(oldText);
+  NewPathEdit(form_)->setText(newText);
+  return Click(StartButton(form_));
 }
 
 QString OnlyBoxText(const std::vector<SeenModal>& boxes) {

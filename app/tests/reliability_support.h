@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "dbf_test_support.h"
-#include "main_window.h"
 #include "modal_answerer.h"
+#include "window_parts.h"
 
 namespace reliability {
 

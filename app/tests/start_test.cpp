@@ -12,7 +12,7 @@
 
 #include "adv_glow_button.h"
 #include "application.h"
-#include "main_window.h"
+#include "window_parts.h"
 
 namespace {
 
@@ -59,25 +59,30 @@ TEST(ProgramStartTest, DoesNotStartWithoutLibace32) {
       << "loader's message";
 }
 
-// The program file's three statements, with "Beenden" clicked once the loop runs; the exit code
-// of the start-up, or 3 when the click did not end the loop or the window is not the main one.
+// The program file's statements, with "Beenden" clicked once the loop runs; the exit code of the
+// start-up, or 3 when the click did not close the window or did not end the loop.
 int StartUpAndClickBeenden() {
-  bool clicked = false;
-  QObject guard;  // ends a loop that the click failed to end
-  QTimer::singleShot(30000, &guard, [] { Application->Terminate(); });
-  const int exitCode = Application->StartUp([&clicked] {
-    Application->Initialize();
-    Application->CreateForm(mainWindow);
-    QTimer::singleShot(0, [&clicked] {
-      QTest::mouseClick(mainWindow->quitButton, Qt::LeftButton);
-      clicked = !mainWindow->isVisible();
+  auto& application = *qobject_cast<TApplication*>(QCoreApplication::instance());
+  bool closed = false;
+  bool timedOut = false;
+  const int exitCode = application.StartUp([&] {
+    application.Initialize();
+    MainWindow window;
+    QTimer::singleShot(0, &window, [&] {
+      QTest::mouseClick(QuitButton(window), Qt::LeftButton);
+      closed = !window.isVisible();
     });
-    Application->Run();
+    // Ends a loop that the click failed to end.
+    QTimer::singleShot(30000, &window, [&timedOut] {
+      timedOut = true;
+      QCoreApplication::exit(1);
+    });
+    application.Run(window);
   });
-  return clicked && Application->MainForm() == mainWindow ? exitCode : 3;
+  return closed && !timedOut ? exitCode : 3;
 }
 
-// In a fresh process of this test program: the application object serves one start-up only.
+// In a fresh process of this test program, as the program's start-up runs once.
 TEST(ProgramStartDeathTest, BeendenEndsTheProgramWithExitCode0) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(StartUpAndClickBeenden()), testing::ExitedWithCode(0), "");

@@ -27,20 +27,20 @@ TEST_F(StartenButtonTest, RewritesWithTheTextsOfTheirBoxesAndSaysFertig) {
   QTemporaryDir directory;
   ASSERT_TRUE(directory.isValid());
   WriteDemoTable(directory.path().toStdString(), 3);
-  form.tableDirectoryEdit->setText(directory.path());
+  TableDirectoryEdit(form)->setText(directory.path());
   {
     ModalAnswerer noBox;
-    Click(form.checkButton);
+    Click(CheckButton(form));
     ASSERT_TRUE(noBox.Seen().empty());
   }
-  form.oldPathEdit->setText(R"(C:\Daten\Büro)");
-  form.newPathEdit->setText(R"(D:\Ablage\Büro)");
+  OldPathEdit(form)->setText(R"(C:\Daten\Büro)");
+  NewPathEdit(form)->setText(R"(D:\Ablage\Büro)");
 
   const LogPlace logPlace;
   ModalAnswerer answerer;
-  Click(form.startButton);
+  Click(StartButton(form));
   ASSERT_EQ(answerer.Seen().size(), 1u);
-  EXPECT_EQ(answerer.Seen()[0].caption, Application->Title());
+  EXPECT_EQ(answerer.Seen()[0].caption, TApplication::Title());
   const QStringList logs = logPlace.Logs();
   ASSERT_EQ(logs.size(), 1);
   EXPECT_EQ(answerer.Seen()[0].text,
@@ -96,11 +96,11 @@ TEST_F(StartenButtonTest, StaysPaintedAndTakesNoInputWhileItWorks) {
   QTemporaryDir directory;
   ASSERT_TRUE(directory.isValid());
   WriteDemoTable(directory.path().toStdString(), kRecords);
-  form.tableDirectoryEdit->setText(directory.path());
-  Click(form.checkButton);
-  ASSERT_TRUE(form.table->Active());
-  form.oldPathEdit->setText(R"(C:\Daten)");
-  form.newPathEdit->setText(R"(D:\Akten)");
+  TableDirectoryEdit(form)->setText(directory.path());
+  Click(CheckButton(form));
+  ASSERT_TRUE(Table(form).Active());
+  OldPathEdit(form)->setText(R"(C:\Daten)");
+  NewPathEdit(form)->setText(R"(D:\Akten)");
 
   // Events pending when the run starts go through at its first stop between two records: the
   // user's input there, given while the run works, must do nothing.
@@ -108,17 +108,17 @@ TEST_F(StartenButtonTest, StaysPaintedAndTakesNoInputWhileItWorks) {
   std::string pathAtInput;
   bool closed = true;
   QTimer::singleShot(0, [&] {
-    inputAt = form.table->RecNo();
-    pathAtInput = form.table->FieldByName("datei")->AsString();
-    Click(form.quitButton);   // "Beenden"
-    Click(form.startButton);  // "Starten" again
-    QTest::keyClick(form.oldPathEdit, Qt::Key_X);
+    inputAt = Table(form).RecNo();
+    pathAtInput = Table(form).FieldByName("datei")->AsString();
+    Click(QuitButton(form));   // "Beenden"
+    Click(StartButton(form));  // "Starten" again
+    QTest::keyClick(OldPathEdit(form), Qt::Key_X);
     closed = form.close();
   });
-  PaintWatcher grid(*form.recordGrid, *form.table);
+  PaintWatcher grid(*RecordGrid(form), Table(form));
   const LogPlace logPlace;
   ModalAnswerer answerer;
-  Click(form.startButton);
+  Click(StartButton(form));
 
   ASSERT_EQ(answerer.Seen().size(), 1u) << "a second run or another box";
   EXPECT_TRUE(answerer.Seen()[0].text.startsWith("fertig\n\n"))
@@ -128,7 +128,7 @@ TEST_F(StartenButtonTest, StaysPaintedAndTakesNoInputWhileItWorks) {
   EXPECT_LT(inputAt, kRecords);
   EXPECT_FALSE(closed);
   EXPECT_TRUE(form.isVisible());
-  EXPECT_EQ(form.oldPathEdit->text(), R"(C:\Daten)");
+  EXPECT_EQ(OldPathEdit(form)->text(), R"(C:\Daten)");
   // Records far beyond the first screen: the grid followed the run, it did not only repaint.
   EXPECT_TRUE(std::any_of(grid.shownAt.begin(), grid.shownAt.end(),
                           [](std::uint32_t recno) { return recno > 100 && recno < kRecords; }))

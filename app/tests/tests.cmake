@@ -12,7 +12,7 @@ vellamor_test(app_tests GUI TEST_PREFIX "app."
     $<$<NOT:$<BOOL:${WIN32}>>:${app_test_dir}/start_test.cpp>
     ${app_test_dir}/resources_test.cpp
   LIBRARIES
-    main_window main_icon demo_table dbf_test_support application_test_main modal_answerer Qt6::Test
+    window_parts main_icon demo_table dbf_test_support application_test_main modal_answerer Qt6::Test
     GTest::gtest)
 target_compile_definitions(app_tests PRIVATE MAIN_ICON_FILE="${main_icon_file}")
 # The start-up tests copy the program; it has to be built with them.
@@ -26,7 +26,7 @@ vellamor_test(path_characters_test GUI
     $<IF:$<BOOL:${WIN32}>,${app_test_dir}/../cli/tests/program_process_windows.cpp,${app_test_dir}/../cli/tests/program_process.cpp>
     ${app_test_dir}/../run/tests/run_fixture.cpp
   LIBRARIES
-    main_window dbf_test_support application_test_main modal_answerer Qt6::Test GTest::gtest)
+    window_parts dbf_test_support application_test_main modal_answerer Qt6::Test GTest::gtest)
 target_include_directories(path_characters_test PRIVATE
   ${app_test_dir}/../cli/tests ${app_test_dir}/../run/tests)
 add_dependencies(path_characters_test vellamor)

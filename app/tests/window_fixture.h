@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "adv_glow_button.h"
-#include "main_window.h"
+#include "window_parts.h"
 
 // A folder of its own where the run puts its log while this lives (the system's place for it:
 // XDG_STATE_HOME on Linux, LOCALAPPDATA on Windows, each put back afterwards); the log lies in

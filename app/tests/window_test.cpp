@@ -103,51 +103,31 @@ TEST_F(WindowTest, WindowHasCaptionSizeColourAndFont) {
   EXPECT_EQ(QFontInfo(form.font()).family(), "Tahoma")
       << "the face drawn, not only the one asked for";
   EXPECT_EQ(form.font().pixelSize(), 11);
-  EXPECT_EQ(form.tableDirectoryEdit->font(), form.font());
-  EXPECT_EQ(form.recordGrid->font(), form.font());
+  EXPECT_EQ(TableDirectoryEdit(form)->font(), form.font());
+  EXPECT_EQ(RecordGrid(form)->font(), form.font());
   const QPoint offCentre =
       form.frameGeometry().center() - form.screen()->availableGeometry().center();
   EXPECT_LE(offCentre.manhattanLength(), 2) << "centred on the screen when first shown";
 }
 
-TEST_F(WindowTest, FieldsPointAtTheControlsOfTheFormDescription) {
-  const std::pair<QWidget*, const char*> fields[] = {
-      {form.quitButton, "AdvGlowButton5"},
-      {form.tableDirectoryLabel, "Label1"},
-      {form.oldPathLabel, "Label2"},
-      {form.checkLabel, "Label3"},
-      {form.logbookLabel, "Label4"},
-      {form.tableDirectoryEdit, "Edit1"},
-      {form.browseTableDirectoryButton, "AdvGlowButton1"},
-      {form.newPathEdit, "eneuerpfad"},
-      {form.browseNewPathButton, "AdvGlowButton2"},
-      {form.checkButton, "AdvGlowButton3"},
-      {form.startButton, "prok"},
-      {form.recordGrid, "DBGrid1"},
-      {form.oldPathEdit, "ealterpfad"},
-      {form.browseOldPathButton, "AdvGlowButton4"},
-      {form.newPathLabel, "Label5"},
-  };
-  for (const auto& [field, name] : fields) {
-    EXPECT_EQ(field, form.findChild<QWidget*>(name)) << name;
-  }
-  EXPECT_EQ(form.directoryDialog->parent(), &form);
-  EXPECT_EQ(form.table->AdsConnection, form.connection);
-  EXPECT_EQ(form.dataSource->DataSet(), form.table);
-  EXPECT_EQ(form.recordGrid->DataSource(), form.dataSource);
+TEST_F(WindowTest, OwnsItsComponentsAndBindsThemToEachOther) {
+  EXPECT_EQ(DirectoryDialog(form)->parent(), &form);
+  const TAdsTable& table = Table(form);
+  ASSERT_NE(table.AdsConnection, nullptr);
+  EXPECT_EQ(table.TableName, "vellamor");
 }
 
 TEST_F(WindowTest, StartsEmptyClosedWithTheFocusInTheDirectoryBox) {
-  EXPECT_EQ(Focused(), form.tableDirectoryEdit);
-  EXPECT_FALSE(form.connection->IsConnected());
-  EXPECT_FALSE(form.table->Active());
-  EXPECT_EQ(form.recordGrid->model()->columnCount(), 0);
-  EXPECT_EQ(form.recordGrid->model()->rowCount(), 0);
-  for (const TEdit* edit : {form.tableDirectoryEdit, form.newPathEdit, form.oldPathEdit}) {
+  EXPECT_EQ(Focused(), TableDirectoryEdit(form));
+  EXPECT_FALSE(Table(form).AdsConnection->IsConnected());
+  EXPECT_FALSE(Table(form).Active());
+  EXPECT_EQ(RecordGrid(form)->model()->columnCount(), 0);
+  EXPECT_EQ(RecordGrid(form)->model()->rowCount(), 0);
+  for (const TEdit* edit : {TableDirectoryEdit(form), NewPathEdit(form), OldPathEdit(form)}) {
     EXPECT_TRUE(edit->text().isEmpty());
   }
   QTest::keyClicks(QApplication::focusWidget(), "abc");
-  EXPECT_EQ(form.tableDirectoryEdit->text(), "abc");
+  EXPECT_EQ(TableDirectoryEdit(form)->text(), "abc");
 }
 
 struct TabCase {
@@ -192,7 +172,7 @@ TEST_F(WindowTest, EnterAndEscapePressNoButtonAndKeepTheWindowOpen) {
     spies.push_back(std::make_unique<QSignalSpy>(button, &QAbstractButton::clicked));
   }
   for (QWidget* from :
-       {static_cast<QWidget*>(form.tableDirectoryEdit), static_cast<QWidget*>(form.recordGrid)}) {
+       {static_cast<QWidget*>(TableDirectoryEdit(form)), static_cast<QWidget*>(RecordGrid(form))}) {
     from->setFocus();
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
       QTest::keyClick(from, key);
@@ -203,9 +183,9 @@ TEST_F(WindowTest, EnterAndEscapePressNoButtonAndKeepTheWindowOpen) {
 }
 
 TEST_F(WindowTest, ClickingAGlowButtonLeavesTheFocusWhereItWas) {
-  form.newPathEdit->setFocus();
-  Click(form.checkButton);  // "Prüfung" with an empty tableDirectoryEdit: does nothing
-  EXPECT_EQ(Focused(), form.newPathEdit);
+  NewPathEdit(form)->setFocus();
+  Click(CheckButton(form));  // "Prüfung" with an empty tableDirectoryEdit: does nothing
+  EXPECT_EQ(Focused(), NewPathEdit(form));
 }
 
 TEST_F(WindowTest, ClientAreaStaysFixedAndOnlyMinimiseIsOffered) {
@@ -227,7 +207,7 @@ TEST_F(WindowTest, TitleBarShowsTheMainIcon) {
 }
 
 TEST_F(WindowTest, BeendenClosesTheWindow) {
-  Click(form.quitButton);
+  Click(QuitButton(form));
   EXPECT_FALSE(form.isVisible());
 }
 

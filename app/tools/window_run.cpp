@@ -32,8 +32,8 @@
 #include "adv_glow_button.h"
 #include "application.h"
 #include "edit.h"
-#include "main_window.h"
 #include "select_directory_dialog.h"
+#include "window_parts.h"
 
 namespace {
 
@@ -75,40 +75,41 @@ int main(int argc, char** argv) {
   QString runBox;
   QString undoBox;
   bool shotsSaved = true;
-  TApplication::Main(argc, argv, [&] {
+  TApplication application(argc, argv);
+  application.StartUp([&] {
     // Qt's arguments, which it reads as the system holds them (UTF-16 on Windows).
     const QStringList arguments = QCoreApplication::arguments();
     const QString directory = arguments[1];
     const QString oldText = arguments[2];
     const QString newText = arguments[3];
     const QString shots = arguments[4] + "/";
-    Application->Initialize();
-    Application->CreateForm(mainWindow);
-    QTimer::singleShot(0, [&, directory, oldText, newText, shots] {
-      shotsSaved = QTest::qWaitForWindowExposed(mainWindow);
-      Print("Schrift: " + QFontInfo(mainWindow->font()).family());
-      Paste(mainWindow->tableDirectoryEdit, directory);
+    application.Initialize();
+    MainWindow window;
+    QTimer::singleShot(0, &window, [&, directory, oldText, newText, shots] {
+      shotsSaved = QTest::qWaitForWindowExposed(&window);
+      Print("Schrift: " + QFontInfo(window.font()).family());
+      Paste(TableDirectoryEdit(window), directory);
       // A box here is the check failing: answered at once, it ends the drive, so that the
       // program fails instead of waiting for a hand.
       QString checkBox;
-      QTimer* checkWatch = WatchModals(mainWindow, [&checkBox](QWidget& modal) {
+      QTimer* checkWatch = WatchModals(&window, [&checkBox](QWidget& modal) {
         auto* dialog = qobject_cast<QDialog*>(&modal);
         if (dialog == nullptr) return;
         const auto* box = qobject_cast<QMessageBox*>(dialog);
         checkBox = box != nullptr ? box->text() : dialog->windowTitle();
         dialog->accept();
       });
-      QTest::mouseClick(mainWindow->checkButton, Qt::LeftButton);
+      QTest::mouseClick(CheckButton(window), Qt::LeftButton);
       delete checkWatch;
       if (!checkBox.isEmpty()) {
         Print("vor \"Starten\": " + checkBox);
-        mainWindow->Close();
+        window.close();
         return;
       }
       QTest::qWait(300);  // let the grid and the buttons paint
-      shotsSaved = shotsSaved && mainWindow->grab().save(shots + "checked.png", "PNG");
+      shotsSaved = shotsSaved && window.grab().save(shots + "checked.png", "PNG");
 
-      QTimer* dialogWatch = WatchModals(mainWindow, [&, shots](QWidget& modal) {
+      QTimer* dialogWatch = WatchModals(&window, [&, shots](QWidget& modal) {
         auto* dialog = qobject_cast<SelectDirectoryDialog*>(&modal);
         if (dialog == nullptr) return;
         shotsSaved = shotsSaved && SaveScreen(shots + "dialog.png");
@@ -120,13 +121,13 @@ int main(int argc, char** argv) {
         Print("Baum: " + dialog->DirectoryList()->topLevelItem(0)->text(0));
         dialog->reject();
       });
-      QTest::mouseClick(mainWindow->browseOldPathButton, Qt::LeftButton);
+      QTest::mouseClick(BrowseOldPathButton(window), Qt::LeftButton);
       delete dialogWatch;
 
-      Paste(mainWindow->oldPathEdit, oldText);
-      Paste(mainWindow->newPathEdit, newText);
+      Paste(OldPathEdit(window), oldText);
+      Paste(NewPathEdit(window), newText);
       // The boxes are modal: they are looked at from their own event loops.
-      QTimer* boxWatch = WatchModals(mainWindow, [&, shots](QWidget& modal) {
+      QTimer* boxWatch = WatchModals(&window, [&, shots](QWidget& modal) {
         auto* box = qobject_cast<QMessageBox*>(&modal);
         if (box == nullptr) return;
         const bool first = runBox.isEmpty();
@@ -142,11 +143,11 @@ int main(int argc, char** argv) {
         }
         if (box->isVisible()) box->reject();
       });
-      QTest::mouseClick(mainWindow->startButton, Qt::LeftButton);
+      QTest::mouseClick(StartButton(window), Qt::LeftButton);
       delete boxWatch;
-      mainWindow->Close();
+      window.close();
     });
-    Application->Run();
+    application.Run(window);
   });
   if (!shotsSaved) std::fprintf(stderr, "window_run: the screenshots were not saved\n");
   return shotsSaved && runBox.startsWith(QStringLiteral("fertig")) &&

@@ -14,7 +14,7 @@
 #include "adv_glow_button.h"
 #include "application.h"
 #include "edit.h"
-#include "main_window.h"
+#include "window_parts.h"
 
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 4) {
@@ -25,19 +25,20 @@ int main(int argc, char** argv) {
   const QString output = QString::fromLocal8Bit(argv[2]);
   const QString shown = argc == 4 ? QString::fromLocal8Bit(argv[3]) : directory;
   bool saved = false;
-  TApplication::Main(argc, argv, [&] {
-    Application->Initialize();
-    Application->CreateForm(mainWindow);
-    QTimer::singleShot(0, [&] {
-      const bool exposed = QTest::qWaitForWindowExposed(mainWindow);
-      QTest::keyClicks(mainWindow->tableDirectoryEdit, directory);
-      QTest::mouseClick(mainWindow->checkButton, Qt::LeftButton);
-      mainWindow->tableDirectoryEdit->setText(shown);
+  TApplication application(argc, argv);
+  application.StartUp([&] {
+    application.Initialize();
+    MainWindow window;
+    QTimer::singleShot(0, &window, [&] {
+      const bool exposed = QTest::qWaitForWindowExposed(&window);
+      QTest::keyClicks(TableDirectoryEdit(window), directory);
+      QTest::mouseClick(CheckButton(window), Qt::LeftButton);
+      TableDirectoryEdit(window)->setText(shown);
       QTest::qWait(200);  // let the grid and the buttons paint
-      saved = exposed && mainWindow->grab().save(output, "PNG");
-      mainWindow->Close();
+      saved = exposed && window.grab().save(output, "PNG");
+      window.close();
     });
-    Application->Run();
+    application.Run(window);
   });
   if (!saved) std::fprintf(stderr, "window_screenshot: cannot write %s\n", argv[2]);
   return saved ? 0 : 1;

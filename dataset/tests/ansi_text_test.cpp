@@ -16,9 +16,9 @@ TEST(OemFileBytes, EveryCharacterOfCodePage850IsItsByte) {
   for (int byte = 0; byte <= 0xFF; ++byte) {
     std::string text;
     utf8::Append(text, code_pages::Cp850ToUnicode(static_cast<std::uint8_t>(byte)));
-    const std::optional<std::string> stored = ansi_text::ToOemFileBytes("a" + text + "b");
-    ASSERT_TRUE(stored) << "byte " << byte;
-    EXPECT_EQ(*stored, std::string("a") + static_cast<char>(byte) + "b") << "byte " << byte;
+    const std::optional<std::string> oemBytes = ansi_text::ToOemFileBytes("a" + text + "b");
+    ASSERT_TRUE(oemBytes) << "byte " << byte;
+    EXPECT_EQ(*oemBytes, std::string("a") + static_cast<char>(byte) + "b") << "byte " << byte;
   }
 }
 

@@ -42,7 +42,7 @@ TEST(BatchWriter, WritesBesideTheCursorUntilTheTableFollows) {
     BatchWriter writer(table);
     for (std::uint32_t recno : {2u, 3u}) {
       const std::string_view record = writer.Lock(recno);
-      EXPECT_EQ(datei.StoredTextOf(record), R"(C:\Daten\)" + std::to_string(recno) + ".PDF");
+      EXPECT_EQ(datei.AnsiTextOf(record), R"(C:\Daten\)" + std::to_string(recno) + ".PDF");
       writer.Write(datei, R"(D:\)" + std::to_string(recno));
     }
     writer.Lock(4);

@@ -29,7 +29,7 @@ struct TextCase {
   TAdsCharType charType;
   std::string text;
   std::string refusal;  // "" when the text is stored
-  std::string stored;   // the bytes in the file (before padding) when it is
+  std::string inFile;   // the bytes in the file (before padding) when it is
 };
 
 const TextCase kTextCases[] = {
@@ -97,13 +97,13 @@ TEST_P(StoreText, FitsOrIsRefusedWithNothingStored) {
   EXPECT_EQ(file.table().Modified(), c.refusal.empty());
   file.table().Post();
 
-  const std::string stored = file.FieldAsStored(0, 0);
+  const std::string inFile = file.FieldInFile(0, 0);
   if (c.refusal.empty()) {
-    EXPECT_EQ(stored, dbf_test::Padded(c.stored, 120));
+    EXPECT_EQ(inFile, dbf_test::Padded(c.inFile, 120));
     const std::string back = dbf_test::Trimmed(c.text);
     EXPECT_EQ(datei.AsString(), back);
   } else {
-    EXPECT_EQ(stored, dbf_test::Padded("C:\\Daten\\1.PDF", 120));
+    EXPECT_EQ(inFile, dbf_test::Padded("C:\\Daten\\1.PDF", 120));
     EXPECT_EQ(datei.AsString(), "C:\\Daten\\1.PDF");
   }
 }
@@ -111,16 +111,16 @@ TEST_P(StoreText, FitsOrIsRefusedWithNothingStored) {
 INSTANTIATE_TEST_SUITE_P(Table, StoreText, testing::ValuesIn(kTextCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// StoredFormOf is the check SetAsString makes, usable before any edit (the run's forecast).
-TEST(StoredFormOf, GivesTheBytesOrTheRefusalWithoutStoringInAnyState) {
+// AnsiValueOf is the check SetAsString makes, usable before any edit (the run's forecast).
+TEST(AnsiValueOf, GivesTheBytesOrTheRefusalWithoutStoringInAnyState) {
   TableFile file(PathTable(1));
   const TField& datei = *file.table().FieldByName("datei");
-  const field_values::Stored fits = datei.StoredFormOf("C:\\Müller");
+  const field_values::AnsiValue fits = datei.AnsiValueOf("C:\\Müller");
   EXPECT_EQ(fits.bytes, "C:\\M\xFCller");  // ANSI at the engine API, OEM in the file
   EXPECT_FALSE(fits.refusal);
-  const field_values::Stored refused = datei.StoredFormOf("C:\\a\n");
+  const field_values::AnsiValue refused = datei.AnsiValueOf("C:\\a\n");
   EXPECT_EQ(refused.refusal, "Das Steuerzeichen U+000A wird nicht in das Feld 'DATEI' geschrieben");
-  EXPECT_EQ(file.table().FieldByName("datum")->StoredFormOf("1.2.2024").bytes, "20240201");
+  EXPECT_EQ(file.table().FieldByName("datum")->AnsiValueOf("1.2.2024").bytes, "20240201");
   EXPECT_EQ(file.table().State(), TDataSetState::dsBrowse);
   EXPECT_FALSE(file.table().Modified());
 }
@@ -157,13 +157,13 @@ TEST(NulTerminatedText, EndsAtTheNulAndLosesTheLeftoversWhenRewritten) {
   EXPECT_EQ(datei.AsString(), "C:\\Daten\\b.pdf");  // as read again under the lock
   datei.SetAsString("D:\\b.pdf");
   table.Post();
-  EXPECT_EQ(file.FieldAsStored(0, 0), dbf_test::Padded("D:\\b.pdf", 120));
-  EXPECT_EQ(file.FieldAsStored(1, 0), dbf_test::Padded(std::string("\0leftover", 9), 120));
+  EXPECT_EQ(file.FieldInFile(0, 0), dbf_test::Padded("D:\\b.pdf", 120));
+  EXPECT_EQ(file.FieldInFile(1, 0), dbf_test::Padded(std::string("\0leftover", 9), 120));
 }
 
-// The stored text of a field, as the plain definition says it: a text field up to its first
+// The ANSI text of a field, as the plain definition says it: a text field up to its first
 // NUL without its blanks at the end, a number without blanks and NULs at either end.
-std::string PlainStoredText(std::string bytes, bool isText) {
+std::string PlainAnsiText(std::string bytes, bool isText) {
   if (isText) bytes = bytes.substr(0, bytes.find('\0'));
   while (!bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\0')) bytes.pop_back();
   if (!isText) bytes.erase(0, std::min(bytes.find_first_not_of(' '), bytes.size()));
@@ -173,7 +173,7 @@ std::string PlainStoredText(std::string bytes, bool isText) {
 // Every length of text in the 120 bytes of DATEI and the 8 of BETRAG, padded with blanks, with
 // NULs, with blanks then NULs, and cut by a NUL with leftovers behind it: the fast scans agree
 // with the plain definition at every place of their blocks.
-TEST(StoredTextOf, AgreesWithThePlainDefinitionForEveryLengthAndPadding) {
+TEST(AnsiTextOf, AgreesWithThePlainDefinitionForEveryLengthAndPadding) {
   TableFile file(PathTable(1));
   TAdsTable& table = file.table();
   const std::string record(table.CurrentRecordBytes());
@@ -192,7 +192,7 @@ TEST(StoredTextOf, AgreesWithThePlainDefinitionForEveryLengthAndPadding) {
       for (const std::string& padding : paddings) {
         std::string bytes = record;
         bytes.replace(field.Def().offset, width, text + padding);
-        EXPECT_EQ(std::string(field.StoredTextOf(bytes)), PlainStoredText(text + padding, isText))
+        EXPECT_EQ(std::string(field.AnsiTextOf(bytes)), PlainAnsiText(text + padding, isText))
             << name << ", length " << length;
       }
     }
@@ -203,8 +203,8 @@ struct ValueCase {
   const char* name;
   const char* field;
   std::string input;
-  std::string stored;   // the field's bytes in the edit buffer
-  std::string refusal;  // "" when accepted
+  std::string ansiBytes;  // the field's bytes in the edit buffer
+  std::string refusal;    // "" when accepted
 };
 
 const std::string kNumberTooWide =
@@ -234,7 +234,7 @@ const ValueCase kValueCases[] = {
      "vellamor: Der Wert '1e3' ist keine Zahl und passt nicht in das Feld 'BETRAG'"},
     {"DateGerman", "DATUM", "31.12.2024", "20241231", ""},
     {"DateGermanWithoutZeros", "DATUM", "1.2.2024", "20240201", ""},
-    {"DateStoredFormOfALeapDay", "DATUM", "20240229", "20240229", ""},
+    {"CompactDateOfALeapDay", "DATUM", "20240229", "20240229", ""},
     {"DateEmpty", "DATUM", "", "        ", ""},
     {"DateNotALeapYear", "DATUM", "29.02.2023", "",
      "vellamor: Der Wert '29.02.2023' ist kein gültiges Datum für das Feld 'DATUM' (erwartet "
@@ -254,7 +254,7 @@ const ValueCase kValueCases[] = {
 
 class CheckedValues : public testing::TestWithParam<ValueCase> {};
 
-TEST_P(CheckedValues, AreStoredInTheFieldsFormOrRefused) {
+TEST_P(CheckedValues, AreStoredInTheFieldsAnsiFormOrRefused) {
   const ValueCase& c = GetParam();
   TableFile file(PathTable(1));
   TField& field = *file.table().FieldByName(c.field);
@@ -264,13 +264,13 @@ TEST_P(CheckedValues, AreStoredInTheFieldsFormOrRefused) {
   EXPECT_EQ(FailureOf([&] { field.SetAsString(c.input); }), c.refusal);
   const std::string_view now =
       file.table().CurrentRecordBytes().substr(field.Def().offset, field.Size());
-  EXPECT_EQ(now, c.refusal.empty() ? c.stored : before);
+  EXPECT_EQ(now, c.refusal.empty() ? c.ansiBytes : before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CheckedValues, testing::ValuesIn(kValueCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CheckedValues, ReachTheFileAsStored) {
+TEST(CheckedValues, ReachTheFileAsSet) {
   TableFile file(PathTable(1));
   file.table().Edit();
   file.table().FieldByName("betrag")->SetAsString("-12,5");

@@ -68,7 +68,6 @@ TEST(IndexesTest, ReportsEachIndexWithItsKeyStateOwnerOrderAndReason) {
   EXPECT_EQ(d.owner, TIndexOwner::OtherTable) << "its key names a field this table lacks";
   EXPECT_EQ(e.state, TIndexState::SameFile);
   EXPECT_EQ(e.sameAs, "a.ntx");
-  EXPECT_TRUE(indexes.AnyKept());
   // The new keys of DATEI concern a.ntx and c.ntx, not d.ntx nor the second name of a.ntx.
   const auto concerned = indexes.NotKeptFor({1}, false);
   ASSERT_EQ(concerned.size(), 1u);
@@ -79,7 +78,6 @@ TEST(IndexesTest, ReportsEachIndexWithItsKeyStateOwnerOrderAndReason) {
   record.replace(1, 5, "\xC4rzte");  // "Ärzte" in ANSI
   indexes.CheckNewRecord(3, before, record);
   EXPECT_EQ(indexes.Indexes()[0].state, TIndexState::OrderWanted);
-  EXPECT_FALSE(indexes.AnyKept());
   // Named with its order, it is kept again.
   indexes.Choose({{}, {}, {{"A.NTX", TIndexOrder::German}}});
   indexes.Check();

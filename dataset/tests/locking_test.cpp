@@ -26,7 +26,7 @@ TEST(Locking, EditOfARecordLockedElsewhereFailsWithTheEngineTextAndStaysBrowsing
   EXPECT_EQ(file.table().State(), TDataSetState::dsBrowse);
   EXPECT_EQ(file.table().RecNo(), 1u);
   EXPECT_EQ(file.table().FieldByName("datei")->AsString(), "C:\\Daten\\1.PDF");
-  EXPECT_EQ(dbf_test::Trimmed(file.FieldAsStored(0, 0)), "C:\\Daten\\1.PDF");
+  EXPECT_EQ(dbf_test::Trimmed(file.FieldInFile(0, 0)), "C:\\Daten\\1.PDF");
 
   other.table.Cancel();  // once released, the lock is ours
   file.table().Edit();
@@ -111,8 +111,8 @@ TEST(Locking, PostKeepsFieldsThatAnotherProgramChangedBeforeOurLock) {
   file.table().FieldByName("datei")->SetAsString("D:\\Neu\\1.PDF");
   file.table().Post();
 
-  EXPECT_EQ(dbf_test::Trimmed(file.FieldAsStored(0, 0)), "D:\\Neu\\1.PDF");
-  EXPECT_EQ(dbf_test::Trimmed(file.FieldAsStored(0, 1)), "vom anderen");
+  EXPECT_EQ(dbf_test::Trimmed(file.FieldInFile(0, 0)), "D:\\Neu\\1.PDF");
+  EXPECT_EQ(dbf_test::Trimmed(file.FieldInFile(0, 1)), "vom anderen");
   // The lock is released: the other program may edit the record again.
   other.table.Edit();
   EXPECT_EQ(other.table.FieldByName("datei")->AsString(), "D:\\Neu\\1.PDF");

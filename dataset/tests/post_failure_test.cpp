@@ -35,7 +35,7 @@ TEST_P(PostFailure, OfAnEditKeepsTheEditAndItsLock) {
     table.Post();
   }
   EXPECT_EQ(table.State(), TDataSetState::dsBrowse);
-  EXPECT_EQ(dbf_test::Trimmed(file.FieldAsStored(0, 0)), "D:\\Neu\\1.PDF");
+  EXPECT_EQ(dbf_test::Trimmed(file.FieldInFile(0, 0)), "D:\\Neu\\1.PDF");
 }
 
 TEST_P(PostFailure, OfAnInsertAddsExactlyOneRecordAtTheNextPost) {

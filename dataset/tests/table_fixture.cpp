@@ -33,7 +33,7 @@ TableFile::TableFile(const dbf_test::TableDef& def, bool open)
     : path(dbf_test::WriteDbf(dir, "vellamor.dbf", def)),
       session(std::make_unique<TableSession>(dir.Path(), open)) {}
 
-std::string TableFile::FieldAsStored(std::size_t record, std::size_t field) const {
+std::string TableFile::FieldInFile(std::size_t record, std::size_t field) const {
   return Read().records.at(record).fields.at(field);
 }
 

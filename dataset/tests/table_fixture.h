@@ -33,7 +33,7 @@ struct TableSession {
 // A table file vellamor.dbf in its own directory, and the session that has it open.
 struct TableFile {
   explicit TableFile(const dbf_test::TableDef& def, bool open = true);
-  std::string FieldAsStored(std::size_t record, std::size_t field) const;  // from 0, raw bytes
+  std::string FieldInFile(std::size_t record, std::size_t field) const;  // from 0, raw bytes
   dbf_test::ReadTable Read() const { return dbf_test::ReadWithIndependentReader(path); }
   dbf_test::TempDir dir;
   std::string path;

@@ -16,8 +16,8 @@
  * process) were made since the last AceTestingClearFaults, failed ones included, so that a test
  * can count what a walk costs the system (0 for an unknown operation).
  */
-#ifndef VELLAMOR_ACE_TESTING_H
-#define VELLAMOR_ACE_TESTING_H
+#ifndef VELLAMOR_ENGINE_TESTING_ACE_TESTING_H
+#define VELLAMOR_ENGINE_TESTING_ACE_TESTING_H
 
 #include "ace.h"
 
@@ -42,4 +42,4 @@ ACE_API UNSIGNED32 AceTestingCallsMade(UNSIGNED32 operation);
 }
 #endif
 
-#endif /* VELLAMOR_ACE_TESTING_H */
+#endif /* VELLAMOR_ENGINE_TESTING_ACE_TESTING_H */

@@ -5,8 +5,8 @@
 // library file_system_faults), so that the table's faults and the log's stay apart.
 // Unarmed, each operation costs a relaxed atomic count and load; an append and a sync also take
 // the plan's lock, to keep what a power cut would leave.
-#ifndef VELLAMOR_ENGINE_FAULT_INJECTION_H
-#define VELLAMOR_ENGINE_FAULT_INJECTION_H
+#ifndef VELLAMOR_ENGINE_TESTING_FAULT_INJECTION_H
+#define VELLAMOR_ENGINE_TESTING_FAULT_INJECTION_H
 
 #include <array>
 #include <atomic>

@@ -16,6 +16,11 @@
 
 namespace {
 
+// The application object that application_test_main made.
+TApplication& TestApplication() {
+  return *qobject_cast<TApplication*>(QCoreApplication::instance());
+}
+
 struct TitleCase {
   const char* name;
   const char* programFile;
@@ -41,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(ProgramFiles, TitleRule,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Title, IsThatOfThisProgramFile) {
-  EXPECT_EQ(Application->Title(), QStringLiteral("widgets_core_tests"));
+  EXPECT_EQ(TApplication::Title(), QStringLiteral("widgets_core_tests"));
 }
 
 // Shows `message` through the error box and returns what the box said.
@@ -50,7 +55,7 @@ SeenModal ErrorBoxFor(const std::function<void()>& raise) {
   try {
     raise();
   } catch (...) {
-    Application->HandleException(std::current_exception());
+    TApplication::HandleException(std::current_exception());
   }
   EXPECT_EQ(answerer.Seen().size(), 1u);
   return answerer.Seen().empty() ? SeenModal{} : answerer.Seen().front();
@@ -68,7 +73,7 @@ class ErrorBoxText : public ::testing::TestWithParam<DotCase> {};
 TEST_P(ErrorBoxText, EndsInADotWhenTheMessageEndsAboveTheDot) {
   const SeenModal box = ErrorBoxFor([] { throw Exception(GetParam().message); });
   EXPECT_EQ(box.text, QString::fromUtf8(GetParam().shown));
-  EXPECT_EQ(box.caption, Application->Title());
+  EXPECT_EQ(box.caption, TApplication::Title());
   EXPECT_EQ(box.icon, QMessageBox::Critical);
   EXPECT_EQ(box.buttons, QStringList{"OK"});
 }
@@ -135,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HandleException, AbortShowsNothing) {
   ModalAnswerer answerer;
-  Application->HandleException(std::make_exception_ptr(EAbort("still")));
+  TApplication::HandleException(std::make_exception_ptr(EAbort("still")));
   EXPECT_TRUE(answerer.Seen().empty());
 }
 
@@ -186,7 +191,7 @@ TEST_P(FailingHandler, ReachesTheErrorBoxAndTheLoopGoesOn) {
   ASSERT_EQ(answerer.Seen().size(), 2u);
   for (const SeenModal& box : answerer.Seen()) {
     EXPECT_EQ(box.text, QStringLiteral("Fehler im Handler."));
-    EXPECT_EQ(box.caption, Application->Title());
+    EXPECT_EQ(box.caption, TApplication::Title());
   }
 }
 
@@ -245,7 +250,7 @@ class StartUp : public ::testing::TestWithParam<StartUpCase> {};
 
 TEST_P(StartUp, MapsItsEndToTheExitCode) {
   ModalAnswerer answerer;
-  EXPECT_EQ(Application->StartUp(GetParam().statements), GetParam().exitCode);
+  EXPECT_EQ(TestApplication().StartUp(GetParam().statements), GetParam().exitCode);
   ASSERT_EQ(answerer.Seen().size(), GetParam().textParts.isEmpty() ? 0u : 1u);
   if (answerer.Seen().empty()) return;
   EXPECT_EQ(answerer.Seen().front().caption, QStringLiteral("Anwendungsfehler"));
@@ -264,28 +269,32 @@ INSTANTIATE_TEST_SUITE_P(
                       StartUpCase{"ForeignObject", [] { throw 3.5; }, 1, {"double"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Application, FirstCreatedFormIsMainAndRunEndsWhenItCloses) {
-  TForm* first = nullptr;
-  TForm* second = nullptr;
-  Application->CreateForm(first);
-  Application->CreateForm(second);
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(Application->MainForm(), first);
-  EXPECT_FALSE(first->isVisible());
-
+TEST(Application, RunShowsItsFormAndEndsWhenThatFormCloses) {
+  TForm mainForm;
+  TForm other;
   bool mainShown = false;
-  bool terminatedByOtherForm = true;
-  QTimer::singleShot(0, [&] {
-    mainShown = first->isVisible();
-    second->show();
-    second->Close();
-    terminatedByOtherForm = Application->Terminated();
-    first->Close();
+  bool loopOutlivedOther = false;
+  // With the main form as their context, the timers die with it whatever happens.
+  QTimer::singleShot(0, &mainForm, [&] {
+    mainShown = mainForm.isVisible();
+    other.show();
+    other.close();
+    // Posted after the other form's closing: it runs only while the loop still goes on.
+    QTimer::singleShot(0, &mainForm, [&] {
+      loopOutlivedOther = true;
+      mainForm.close();
+    });
   });
-  Application->Run();
+  bool timedOut = false;
+  QTimer::singleShot(30000, &mainForm, [&timedOut] {
+    timedOut = true;
+    QCoreApplication::exit(1);
+  });
+  TestApplication().Run(mainForm);
   EXPECT_TRUE(mainShown);
-  EXPECT_FALSE(terminatedByOtherForm);
-  EXPECT_TRUE(Application->Terminated());
+  EXPECT_TRUE(loopOutlivedOther);
+  EXPECT_FALSE(mainForm.isVisible());
+  EXPECT_FALSE(timedOut);
 }
 
 }  // namespace

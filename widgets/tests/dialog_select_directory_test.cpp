@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <optional>
 
+#include "application.h"
 #include "dbf_test_support.h"
 #include "dialog_driver.h"
 #include "dialog_test_printers.h"
@@ -180,7 +181,6 @@ struct CancelCase {
 class CancelTest : public SelectDirectoryTest, public ::testing::WithParamInterface<CancelCase> {};
 
 TEST_P(CancelTest, ReturnsNothingButTheNextOpeningStartsWhereThisOneWas) {
-  pfad_.SetDirectory("vorher");
   const bool confirmed = ExecuteWith(pfad_, [&](SelectDirectoryDialog& dialog) {
     ClickInList(dialog, Path("sub"), true);
     ClickInList(dialog, Path("sub/deep"), true);
@@ -357,7 +357,7 @@ TEST_P(UnopenableTest, IsReportedAndNeitherEnteredNorClosesTheDialog) {
     const auto error = AnswerNextBox(dialog, "OK");
     ClickInList(dialog, Path("weg"), true);
     EXPECT_TRUE(error->shown);
-    EXPECT_EQ(error->caption, QCoreApplication::applicationName());
+    EXPECT_EQ(error->caption, TApplication::Title());
     EXPECT_TRUE(error->text.startsWith("Verzeichnis kann nicht geöffnet werden: " + Path("weg")))
         << error->text.toStdString();
     EXPECT_TRUE(dialog.isVisible());

@@ -177,7 +177,7 @@ struct EditorCase {
   int maxLength;
   const char* typed;
   const char* kept;    // what the editor holds of the typed text
-  const char* stored;  // what reaches the file
+  const char* inFile;  // what reaches the file
 };
 
 void PrintTo(const EditorCase& c, std::ostream* out) { *out << c.name; }
@@ -200,7 +200,7 @@ TEST_P(GridEditorTest, EditorShowsTheCellAndTakesNoMoreThanTheFieldHolds) {
   Type(c.typed);
   EXPECT_EQ(editor->text(), c.kept);
   Press(Qt::Key_Down);
-  EXPECT_EQ(ReadBack().records[0].fields[c.column], c.stored);
+  EXPECT_EQ(ReadBack().records[0].fields[c.column], c.inFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, GridEditorTest,

@@ -19,7 +19,7 @@
 
 // DATEI C(40), NR N(5), KURZ C(6); records "C:\Daten\A<n>.PDF", n, "k<n>" for n = 1..count.
 dbf_test::TableDef NumberedTable(int count);
-// The stored text of a character field without its padding, as the grid tests compare it.
+// A character field's bytes in the file without their padding, as the grid tests compare them.
 using dbf_test::Trimmed;
 
 class GridTest : public ::testing::Test {

@@ -27,11 +27,11 @@ void WritePathAsAnotherProgram(const RunTableFile& file, std::uint32_t recno,
   const std::streamoff headerLength = 32 + 32 * static_cast<std::streamoff>(widths.size()) + 1;
   const std::streamoff at =
       headerLength + static_cast<std::streamoff>((recno - 1) * recordLength) + 1 + widths[0];
-  const std::string stored = dbf_test::StoredOem850(path, widths[1]);
+  const std::string oemField = dbf_test::PaddedOem850(path, widths[1]);
   std::fstream table(dbf_test::FsPath(file.Path()),
                      std::ios::in | std::ios::out | std::ios::binary);
   table.seekp(at);
-  table.write(stored.data(), static_cast<std::streamsize>(stored.size()));
+  table.write(oemField.data(), static_cast<std::streamsize>(oemField.size()));
   table.close();
   const bool written = !table.fail();
   if (!written) throw std::runtime_error("cannot write record " + std::to_string(recno));
@@ -56,11 +56,11 @@ void ExpectOnlyPathsChanged(const RunTableFile& file,
     for (std::size_t f = 0; f < before.fieldNames.size(); ++f) {
       std::string expected = before.records[r].fields[f];
       if (f == pathIndex && r < expectedPaths.size() && expectedPaths[r]) {
-        expected = dbf_test::StoredOem850(*expectedPaths[r], before.fieldWidths[f]);
+        expected = dbf_test::PaddedOem850(*expectedPaths[r], before.fieldWidths[f]);
       }
       for (const FieldChange& change : otherChanges) {
         if (change.record == r + 1 && change.field == before.fieldNames[f]) {
-          expected = dbf_test::StoredOem850(change.value, before.fieldWidths[f]);
+          expected = dbf_test::PaddedOem850(change.value, before.fieldWidths[f]);
         }
       }
       EXPECT_EQ(after.records[r].fields[f], expected) << "field " << before.fieldNames[f];
@@ -72,7 +72,7 @@ void ExpectOnlyPathsChanged(const RunTableFile& file,
     EXPECT_FALSE(record.Deleted());
     for (std::size_t f = 0; f < before.fieldNames.size(); ++f) {
       EXPECT_EQ(record.fields[f],
-                dbf_test::StoredOem850(appended[a].values[f], before.fieldWidths[f]))
+                dbf_test::PaddedOem850(appended[a].values[f], before.fieldWidths[f]))
           << "field " << before.fieldNames[f];
     }
   }

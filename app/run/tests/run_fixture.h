@@ -2,8 +2,8 @@
 // written as vellamor.dbf, the check by an independent reader that a run changed only the bytes
 // of `datei` it should, a second process that holds a record lock, and log files on a disk that
 // fills (power_cut_log.h).
-#ifndef VELLAMOR_APP_TESTS_RUN_FIXTURE_H
-#define VELLAMOR_APP_TESTS_RUN_FIXTURE_H
+#ifndef VELLAMOR_APP_RUN_TESTS_RUN_FIXTURE_H
+#define VELLAMOR_APP_RUN_TESTS_RUN_FIXTURE_H
 
 #include <cstdint>
 #include <memory>

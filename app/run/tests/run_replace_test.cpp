@@ -18,14 +18,14 @@ namespace {
 
 struct ReplaceCase {
   const char* name;
-  std::string stored, oldText, newText, expected;
+  std::string path, oldText, newText, expected;
 };
 
 class ReplaceFirstOccurrenceTest : public testing::TestWithParam<ReplaceCase> {};
 
 TEST_P(ReplaceFirstOccurrenceTest, GivesTheExpectedPath) {
   const ReplaceCase& c = GetParam();
-  EXPECT_EQ(ChangedPath(c.stored, RunTexts{c.oldText, c.newText}).value_or(c.stored), c.expected);
+  EXPECT_EQ(ChangedPath(c.path, RunTexts{c.oldText, c.newText}).value_or(c.path), c.expected);
 }
 
 const ReplaceCase kCases[] = {
@@ -38,8 +38,8 @@ const ReplaceCase kCases[] = {
     {"CaseDiffers", R"(C:\DATEN\A.PDF)", R"(C:\Daten)", R"(D:)", R"(C:\DATEN\A.PDF)"},
     {"EmptyOldText", R"(C:\Daten\A.PDF)", "", R"(D:)", R"(C:\Daten\A.PDF)"},
     {"EmptyNewTextRemoves", R"(C:\Alt\X.PDF)", R"(C:\Alt)", "", R"(\X.PDF)"},
-    {"OldLongerThanStored", R"(C:\A)", R"(C:\A\B)", R"(D:)", R"(C:\A)"},
-    {"EmptyStored", "", R"(C:\Daten)", R"(D:)", ""},
+    {"OldLongerThanThePath", R"(C:\A)", R"(C:\A\B)", R"(D:)", R"(C:\A)"},
+    {"EmptyPath", "", R"(C:\Daten)", R"(D:)", ""},
     {"WholeText", R"(C:\Daten)", R"(C:\Daten)", R"(D:\)", R"(D:\)"},
     {"NothingNormalised", R"(C:/Daten/A.PDF)", R"(C:\Daten)", R"(D:)", R"(C:/Daten/A.PDF)"},
     {"BlanksAreCharacters", R"(C:\Alte Daten\A)", R"(Alte )", "", R"(C:\Daten\A)"},
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplaceFirstOccurrenceTest, testing::ValuesIn(kC
 // Whether a record's path changes: as the field reads it back, trailing blanks being padding.
 struct ChangeCase {
   const char* name;
-  std::string stored, oldText, newText;
+  std::string path, oldText, newText;
   std::optional<std::string> expected;
 };
 
@@ -62,7 +62,7 @@ class ChangedPathTest : public testing::TestWithParam<ChangeCase> {};
 
 TEST_P(ChangedPathTest, GivesThePathAsReadBackOrNothing) {
   const ChangeCase& c = GetParam();
-  EXPECT_EQ(ChangedPath(c.stored, RunTexts{c.oldText, c.newText}), c.expected);
+  EXPECT_EQ(ChangedPath(c.path, RunTexts{c.oldText, c.newText}), c.expected);
 }
 
 const ChangeCase kChangeCases[] = {
@@ -78,23 +78,23 @@ const ChangeCase kChangeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ChangedPathTest, testing::ValuesIn(kChangeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The rule on the field's stored bytes gives what the rule on its UTF-8 text and the field's own
+// The rule on the field's ANSI bytes gives what the rule on its UTF-8 text and the field's own
 // check give, in both code pages: the same change or none, the same bytes, the same refusal.
-struct StoredRuleCase {
+struct AnsiRuleCase {
   const char* name;
-  std::string stored;  // the path as the field reads it (UTF-8)
+  std::string path;  // as the field reads it (UTF-8)
   std::string oldText, newText;
   std::string behindNul;  // bytes a C program left behind a NUL ending the path
 };
 
-class PathRuleTest : public testing::TestWithParam<std::tuple<StoredRuleCase, TAdsCharType>> {};
+class PathRuleTest : public testing::TestWithParam<std::tuple<AnsiRuleCase, TAdsCharType>> {};
 
 TEST_P(PathRuleTest, AgreesWithTheRuleOnTheText) {
   const auto& [c, charType] = GetParam();
   TAdsTable table("vellamor");
   table.AdsTableOptions.AdsCharType = charType;
   const TField field(table, TFieldDef{"DATEI", 'C', 1, 24, 0, 1});
-  std::string record = " " + field.EncodeText(c.stored).value();
+  std::string record = " " + field.EncodeText(c.path).value();
   if (!c.behindNul.empty()) record += '\0' + c.behindNul;
   record.resize(1 + field.Size(), ' ');
 
@@ -102,16 +102,16 @@ TEST_P(PathRuleTest, AgreesWithTheRuleOnTheText) {
   const std::optional<std::string> changed = ChangedPath(field.TextOf(record), texts);
   const PathRule rule(field, texts);
   PathRule::Result result;
-  ASSERT_EQ(rule.Apply(field.StoredTextOf(record), result), changed.has_value());
+  ASSERT_EQ(rule.Apply(field.AnsiTextOf(record), result), changed.has_value());
   if (!changed) return;
-  const field_values::Stored form = field.StoredFormOf(*changed);
-  EXPECT_EQ(result.refusal, form.refusal);
-  if (!form.refusal) {
-    EXPECT_EQ(result.bytes, form.bytes);
+  const field_values::AnsiValue value = field.AnsiValueOf(*changed);
+  EXPECT_EQ(result.refusal, value.refusal);
+  if (!value.refusal) {
+    EXPECT_EQ(result.bytes, value.bytes);
   }
 }
 
-const StoredRuleCase kStoredRuleCases[] = {
+const AnsiRuleCase kAnsiRuleCases[] = {
     {"Replaced", R"(C:\Daten\a.pdf)", R"(C:\Daten)", R"(D:\Akten)", ""},
     {"NoOccurrence", R"(E:\Daten\a.pdf)", R"(C:\Daten)", R"(D:)", ""},
     {"EmptyOldText", R"(C:\Daten)", "", R"(D:)", ""},
@@ -122,7 +122,7 @@ const StoredRuleCase kStoredRuleCases[] = {
     {"NewTextOutsideBothCodePages", R"(C:\Daten\a)", "Daten", "Dat\u4e00n", ""},
     {"ControlCharacterInTheNewText", R"(C:\Daten\a)", R"(C:\Daten)", "D:\\Ak\ten", ""},
     {"LineBreakInTheNewText", R"(C:\Daten\a)", R"(C:\Daten)", "D:\n", ""},
-    {"DeleteCharacterKeptFromTheStoredText", "C:\\Da\x7Ften\\a", "a", "b", ""},
+    {"DeleteCharacterKeptFromTheField", "C:\\Da\x7Ften\\a", "a", "b", ""},
     {"TooLongForTheField", R"(C:\Daten\abcdefghijk)", R"(C:\Daten)", R"(D:\Akten\Archiv)", ""},
     {"ExactlyTheWidth", R"(C:\Daten\abcdefghijk)", R"(C:\Daten)", R"(D:\Akten\1)", ""},
     {"TrailingBlanksOfTheNewText", R"(C:\Daten)", R"(C:\Daten)", "D:  ", ""},
@@ -134,7 +134,7 @@ const StoredRuleCase kStoredRuleCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PathRuleTest,
-                         testing::Combine(testing::ValuesIn(kStoredRuleCases),
+                         testing::Combine(testing::ValuesIn(kAnsiRuleCases),
                                           testing::Values(TAdsCharType::OEM, TAdsCharType::ANSI)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) +

@@ -29,9 +29,9 @@
 #include "db_grid_model.h"
 #include "edit.h"
 #include "field.h"
-#include "main_window.h"
 #include "modal_answerer.h"
 #include "run_fixture.h"
+#include "window_parts.h"
 
 namespace {
 
@@ -104,17 +104,17 @@ class RunWindow {
   const RunTableFile& File() const { return file_; }
   const StateHome& Home() const { return home_; }
   MainWindow& Form() { return form_; }
-  TAdsTable& Table() { return *form_.table; }
+  TAdsTable& Table() { return ::Table(form_); }
 
   void Check() {
-    QTest::keyClicks(form_.tableDirectoryEdit, QString::fromStdString(file_.Directory()));
-    QTest::mouseClick(form_.checkButton, Qt::LeftButton);
+    QTest::keyClicks(TableDirectoryEdit(form_), QString::fromStdString(file_.Directory()));
+    QTest::mouseClick(CheckButton(form_), Qt::LeftButton);
   }
   void TypePaths(const QString& oldText, const QString& newText) {
-    form_.oldPathEdit->clear();
-    QTest::keyClicks(form_.oldPathEdit, oldText);
-    form_.newPathEdit->clear();
-    QTest::keyClicks(form_.newPathEdit, newText);
+    OldPathEdit(form_)->clear();
+    QTest::keyClicks(OldPathEdit(form_), oldText);
+    NewPathEdit(form_)->clear();
+    QTest::keyClicks(NewPathEdit(form_), newText);
   }
   // Puts `text` into the box as the user pastes it: through the clipboard with Ctrl+V.
   static void PasteInto(TEdit* box, const QString& text) {
@@ -128,9 +128,9 @@ class RunWindow {
   // it); the boxes as seen.
   std::vector<SeenModal> StartAnswering(const QStringList& answers) {
     ModalAnswerer answerer(answers);
-    QTest::mouseClick(form_.startButton, Qt::LeftButton);
+    QTest::mouseClick(StartButton(form_), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "busy cursor left on";
-    for (const SeenModal& box : answerer.Seen()) EXPECT_EQ(box.caption, Application->Title());
+    for (const SeenModal& box : answerer.Seen()) EXPECT_EQ(box.caption, TApplication::Title());
     return answerer.Seen();
   }
   static std::vector<std::string> TextsOf(const std::vector<SeenModal>& boxes) {
@@ -164,8 +164,8 @@ class RunWindow {
   }
   // Clicks the grid's cell of `record` in the column of `fieldName`.
   void ClickCell(std::uint32_t record, const char* fieldName) {
-    const QRect cell = form_.recordGrid->visualRect(Cell(record, fieldName));
-    QTest::mouseClick(form_.recordGrid->viewport(), Qt::LeftButton, {}, cell.center());
+    const QRect cell = RecordGrid(form_)->visualRect(Cell(record, fieldName));
+    QTest::mouseClick(RecordGrid(form_)->viewport(), Qt::LeftButton, {}, cell.center());
   }
   std::string CellText(std::uint32_t record, const char* fieldName) {
     return Cell(record, fieldName).data().toString().toStdString();
@@ -173,7 +173,7 @@ class RunWindow {
 
  private:
   QModelIndex Cell(std::uint32_t record, const char* fieldName) {
-    DbGridModel* model = form_.recordGrid->GridModel();
+    DbGridModel* model = RecordGrid(form_)->GridModel();
     int column = 0;
     while (model->FieldOfColumn(column)->FieldName() != fieldName) ++column;
     return model->index(model->RowOfRecord(record), column);
@@ -253,7 +253,7 @@ const WindowCase kWindowCases[] = {
     {"NothingAfterCtrlEnd",
      true,
      kNew,
-     [](RunWindow& w) { QTest::keyClick(w.Form().recordGrid, Qt::Key_End, Qt::ControlModifier); },
+     [](RunWindow& w) { QTest::keyClick(RecordGrid(w.Form()), Qt::Key_End, Qt::ControlModifier); },
      {FinishedBehindTheLast()},
      {}},
     {"PendingGridEditSavedWithThePath",
@@ -303,7 +303,7 @@ const WindowCase kWindowCases[] = {
      kNew,
      [](RunWindow& w) {
        w.ClickCell(7, "NAME");
-       QTest::keyClick(w.Form().recordGrid, Qt::Key_Down);
+       QTest::keyClick(RecordGrid(w.Form()), Qt::Key_Down);
        ASSERT_EQ(w.Table().State(), TDataSetState::dsInsert);
      },
      {Finished(0, 1)},
@@ -333,19 +333,19 @@ const WindowCase kWindowCases[] = {
     {"NewPathPastedWithItsLineEnd",
      true,
      kNew,
-     [](RunWindow& w) { w.PasteInto(w.Form().newPathEdit, "C:\\Daten\\Neu\r\n"); },
+     [](RunWindow& w) { w.PasteInto(NewPathEdit(w.Form()), "C:\\Daten\\Neu\r\n"); },
      {Finished(7, 7)},
      Rewritten(1, 7)},
     {"OldPathPastedWithItsLineEnd",
      true,
      kNew,
-     [](RunWindow& w) { w.PasteInto(w.Form().oldPathEdit, "C:\\Daten\n"); },
+     [](RunWindow& w) { w.PasteInto(OldPathEdit(w.Form()), "C:\\Daten\n"); },
      {Finished(7, 7)},
      Rewritten(1, 7)},
     {"TabInThePastedNewPathRefused",
      true,
      kNew,
-     [](RunWindow& w) { w.PasteInto(w.Form().newPathEdit, "C:\\Daten\\Neu\t\r\n"); },
+     [](RunWindow& w) { w.PasteInto(NewPathEdit(w.Form()), "C:\\Daten\\Neu\t\r\n"); },
      {Eq(RefusedForAll(7, "Das Steuerzeichen U+0009 wird nicht in das Feld 'datei' geschrieben"))},
      {}},
 };
@@ -439,14 +439,14 @@ TEST(RunWindowUndoTest, OnlyABoxAfterChangesOffersTheUndo) {
   window.TypePaths(R"(C:\Anders)", kNew);
   {
     ModalAnswerer answerer;
-    QTest::mouseClick(window.Form().startButton, Qt::LeftButton);
+    QTest::mouseClick(StartButton(window.Form()), Qt::LeftButton);
     ASSERT_EQ(answerer.Seen().size(), 1u);
     EXPECT_EQ(answerer.Seen()[0].buttons, QStringList{"OK"});
   }
   window.Table().First();
   window.TypePaths(R"(C:\Daten)", kNew);
   ModalAnswerer answerer;
-  QTest::mouseClick(window.Form().startButton, Qt::LeftButton);
+  QTest::mouseClick(StartButton(window.Form()), Qt::LeftButton);
   ASSERT_EQ(answerer.Seen().size(), 1u);
   EXPECT_EQ(answerer.Seen()[0].buttons, kOkAndUndo);
   EXPECT_EQ(answerer.Seen()[0].defaultButton, "OK");
@@ -473,11 +473,11 @@ TEST_P(RunWindowUndoCaseTest, PutsTheRunBackAndTheGridFollows) {
   window.TypePaths(R"(C:\Daten)", kNew);
   const std::function<void()> letGo = GetParam().hold(window);
   ModalAnswerer answerer({"Rückgängig machen", "OK"}, [&letGo](const SeenModal&) { letGo(); });
-  QTest::mouseClick(window.Form().startButton, Qt::LeftButton);
+  QTest::mouseClick(StartButton(window.Form()), Qt::LeftButton);
   ASSERT_EQ(answerer.Seen().size(), 2u);
   EXPECT_THAT(answerer.Seen()[0].text.toStdString(), GetParam().runBox);
   EXPECT_EQ(answerer.Seen()[0].buttons, kOkAndUndo);
-  EXPECT_EQ(answerer.Seen()[1].caption, Application->Title());
+  EXPECT_EQ(answerer.Seen()[1].caption, TApplication::Title());
   EXPECT_THAT(answerer.Seen()[1].text.toStdString(), GetParam().undoBox);
   EXPECT_EQ(answerer.Seen()[1].buttons, QStringList{"OK"});
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "busy cursor left on";
@@ -530,7 +530,7 @@ TEST(RunWindowFollowTest, TheGridFollowsTheRunAndShowsWhatItWrote) {
   RunWindow window({R"(E:\1)", R"(C:\Daten\2)", R"(C:\Daten\3)"});
   window.Check();
   window.TypePaths(R"(C:\Daten)", kNew);
-  StandingWatch watch(*window.Form().dataSource, window.Table());
+  StandingWatch watch(GridSource(window.Form()), window.Table());
   EXPECT_THAT(window.Start(), testing::ElementsAre(testing::StartsWith("fertig")));
   ASSERT_FALSE(watch.seen.empty());
   EXPECT_EQ(watch.seen.front(), std::make_pair(2u, std::string(R"(C:\Daten\Neu\2)")));
@@ -544,7 +544,7 @@ TEST(RunWindowReportTest, FinishedBoxNamesTheLogOfTheRun) {
   RunWindow window({R"(C:\Daten\1)", R"(E:\2)", R"(C:\Daten\3)"});
   window.Check();
   window.TypePaths(R"(C:\Daten)", kNew);
-  BusyCursorWatch watch(*window.Form().dataSource);
+  BusyCursorWatch watch(GridSource(window.Form()));
   const std::vector<std::string> boxes = window.Start();
   EXPECT_GT(watch.seen, 0);
   EXPECT_TRUE(watch.busyEachTime);
@@ -607,7 +607,7 @@ TEST(RunWindowIndexTest, TheGridsEditsNewRecordsAndDeletionsKeepTheIndex) {
   QTest::keyClick(editor, Qt::Key_Down);
   EXPECT_EQ(window.Table().State(), TDataSetState::dsBrowse);
   window.ClickCell(7, "datei");
-  QTest::keyClick(window.Form().recordGrid, Qt::Key_Down);
+  QTest::keyClick(RecordGrid(window.Form()), Qt::Key_Down);
   ASSERT_EQ(window.Table().State(), TDataSetState::dsInsert);
   window.TypeIntoOpenCell(R"(A:\neu)");
   QTest::keyClick(window.Form().focusWidget(), Qt::Key_Up);
@@ -615,7 +615,7 @@ TEST(RunWindowIndexTest, TheGridsEditsNewRecordsAndDeletionsKeepTheIndex) {
   window.ClickCell(3, "datei");
   {
     ModalAnswerer confirm;
-    QTest::keyClick(window.Form().recordGrid, Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(RecordGrid(window.Form()), Qt::Key_Delete, Qt::ControlModifier);
   }
   EXPECT_TRUE(window.Table().IsDeletedAt(3));
   window.Table().Indexes().Flush();
@@ -670,7 +670,7 @@ TEST(RunWindowIndexTest, TheRunAsksBeforeItWouldLeaveAnIndexBehind) {
                                   dbf_test::NtxOrder::kGerman);
   window.Check();
   window.TypePaths(R"(C:\Daten)", "");
-  window.PasteInto(window.Form().newPathEdit, R"(C:\Büro)");
+  window.PasteInto(NewPathEdit(window.Form()), R"(C:\Büro)");
   const std::vector<SeenModal> refused = window.StartAnswering({"Nein"});
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_THAT(refused[0].text.toStdString(),
@@ -705,7 +705,7 @@ TEST(RunWindowIndexTest, TheUndoAsksBeforeItWouldLeaveAnIndexBehind) {
       changedElsewhere = true;
       WritePathAsAnotherProgram(window.File(), 3, R"(X:\anders)");
     });
-    QTest::mouseClick(window.Form().startButton, Qt::LeftButton);
+    QTest::mouseClick(StartButton(window.Form()), Qt::LeftButton);
     const std::vector<SeenModal>& boxes = answerer.Seen();
     ASSERT_EQ(boxes.size(), std::string(answer) == "Ja" ? 3u : 2u);
     EXPECT_THAT(

@@ -33,7 +33,7 @@ std::string EncodeWith(const std::string& utf8, Encode encode, const char* page)
   return out;
 }
 
-std::string StoredValue(const FieldDef& field, const std::string& value, TextEncoding encoding) {
+std::string FileBytesOf(const FieldDef& field, const std::string& value, TextEncoding encoding) {
   std::string bytes = value;
   if (field.type == 'C' && encoding == TextEncoding::kOem850) bytes = EncodeOem850(value);
   if (field.type == 'C' && encoding == TextEncoding::kAnsi1252) bytes = EncodeAnsi1252(value);
@@ -91,7 +91,7 @@ std::string Padded(const std::string& bytes, unsigned width, Align align) {
   return align == Align::kRight ? blanks + bytes : bytes + blanks;
 }
 
-std::string StoredOem850(const std::string& utf8, unsigned width, Align align) {
+std::string PaddedOem850(const std::string& utf8, unsigned width, Align align) {
   return Padded(EncodeOem850(utf8), width, align);
 }
 
@@ -137,7 +137,7 @@ std::string BuildDbf(const TableDef& table) {
     }
     out += r.deleted ? '*' : ' ';
     for (std::size_t i = 0; i < table.fields.size(); ++i) {
-      out += StoredValue(table.fields[i], r.values[i], table.encoding);
+      out += FileBytesOf(table.fields[i], r.values[i], table.encoding);
     }
   }
   out += '\x1A';
@@ -398,8 +398,8 @@ TableDef PathTable(const std::vector<std::string>& paths, unsigned width,
   return PathTable(paths, layout);
 }
 
-std::string Trimmed(const std::string& stored) {
-  return stored.substr(0, stored.find_last_not_of(' ') + 1);
+std::string Trimmed(const std::string& field) {
+  return field.substr(0, field.find_last_not_of(' ') + 1);
 }
 
 }  // namespace dbf_test

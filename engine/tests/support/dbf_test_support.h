@@ -37,7 +37,7 @@ struct RecordDef {
 enum class TextEncoding {
   kOem850,    // character values are UTF-8 and stored in code page 850 (as a Clipper table)
   kAnsi1252,  // character values are UTF-8 and stored in Windows 1252
-  kRaw,       // values are the stored bytes as they are
+  kRaw,       // values are the file's bytes as they are
 };
 
 struct TableDef {
@@ -180,22 +180,22 @@ class ClipperStandIn {
   std::string ended_;
 };
 
-// Text conversions of the fixtures: UTF-8 to the stored bytes of either code page; throws for a
+// Text conversions of the fixtures: UTF-8 to the bytes of either code page; throws for a
 // character the page cannot hold.
 std::string EncodeOem850(const std::string& utf8);
 std::string EncodeAnsi1252(const std::string& utf8);
 
-// A field's stored bytes: `bytes` filled to `width` with blanks, after them (a character field)
-// or before them (kRight, a number). Throws for bytes wider than the field.
+// A field's bytes in the file: `bytes` filled to `width` with blanks, after them (a character
+// field) or before them (kRight, a number). Throws for bytes wider than the field.
 enum class Align { kLeft, kRight };
 std::string Padded(const std::string& bytes, unsigned width, Align align = Align::kLeft);
-// What a field of `width` in a Clipper table stores for the UTF-8 text `utf8`: Padded in
+// What a field of `width` in a Clipper table holds for the UTF-8 text `utf8`: Padded in
 // code page 850.
-std::string StoredOem850(const std::string& utf8, unsigned width, Align align = Align::kLeft);
+std::string PaddedOem850(const std::string& utf8, unsigned width, Align align = Align::kLeft);
 
 // What the independent reader sees.
 struct ReadRecord {
-  std::uint8_t flag = ' ';  // the deletion-flag byte as stored
+  std::uint8_t flag = ' ';  // the deletion-flag byte as in the file
   bool Deleted() const { return flag == '*'; }
   std::vector<std::string> fields;  // raw bytes of each field
 };
@@ -234,8 +234,8 @@ class SelfProcess {
 // what it printed; throws std::runtime_error when it ends with another code than 0.
 std::string RunShellCommand(const std::string& command);
 
-// A character field's stored bytes without the blanks that pad them on the right.
-std::string Trimmed(const std::string& stored);
+// A character field's bytes in the file without the blanks that pad them on the right.
+std::string Trimmed(const std::string& field);
 
 // The byte ranges that Clipper-compatible programs lock in a shared DBF file, stated here apart
 // from the engine's own table so that the tests check the engine against them: record recno (from

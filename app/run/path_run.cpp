@@ -233,9 +233,9 @@ class Walk {
   void Apply(const PlannedChanges::Record& planned) {
     summary_.resumeAt = planned.recno;
     const std::string_view record = writer_.Lock(planned.recno);
-    std::string_view oldStored = planned.oldStored;
-    std::string_view newStored = planned.newStored;
-    if (field_.AnsiBytesOf(record) != planned.oldStored) {
+    std::string_view oldAnsi = planned.oldAnsi;
+    std::string_view newAnsi = planned.newAnsi;
+    if (field_.AnsiBytesOf(record) != planned.oldAnsi) {
       // Another program changed the record since the plan: the rule applies to what it holds
       // now, and the log must say so before the record is written.
       if (!rule_.Apply(field_.AnsiTextOf(record), result_)) {
@@ -245,15 +245,15 @@ class Walk {
         return;
       }
       if (result_.refusal) RaiseRefusal(planned.recno, *result_.refusal);
-      oldStored = field_.AnsiBytesOf(record);
-      newStored = result_.bytes;
-      LogOne(planned.recno, oldStored, newStored, true);
+      oldAnsi = field_.AnsiBytesOf(record);
+      newAnsi = result_.bytes;
+      LogOne(planned.recno, oldAnsi, newAnsi, true);
     }
     // The engine replaces the record's keys as it writes it; a record changed since the plan
     // is shown to the indexes by the writer's check.
-    writer_.Write(field_, newStored);
+    writer_.Write(field_, newAnsi);
     Done(planned.recno, true);
-    Saved(planned.recno, oldStored, newStored);
+    Saved(planned.recno, oldAnsi, newAnsi);
   }
 
   // The record is done (written: saved with its new path): a stop after this resumes behind it,
@@ -266,16 +266,16 @@ class Walk {
     summary_.resumeAt = recno + 1;
   }
 
-  void LogOne(std::uint32_t recno, std::string_view oldStored, std::string_view newStored,
+  void LogOne(std::uint32_t recno, std::string_view oldAnsi, std::string_view newAnsi,
               bool corrects) {
     one_.Clear();
-    one_.Add(recno, oldStored, newStored, corrects);
+    one_.Add(recno, oldAnsi, newAnsi, corrects);
     log_.Record(one_);
     records_.MarkLogged(recno);
   }
 
-  void Saved(std::uint32_t recno, std::string_view oldStored, std::string_view newStored) {
-    listener_.Saved(SavedChange(field_, recno, oldStored, newStored));
+  void Saved(std::uint32_t recno, std::string_view oldAnsi, std::string_view newAnsi) {
+    listener_.Saved(SavedChange(field_, recno, oldAnsi, newAnsi));
     listener_.BetweenRecords(recno);
   }
 
@@ -334,8 +334,8 @@ void StandWhereTheWalkStopped(TAdsTable& table, std::uint32_t resumeAt) {
 
 PathChange SavedChange::Decoded() const {
   PathChange change{recno_, {}, {}};
-  field_.DecodeText(field_.TextPartOf(oldStored_), change.oldPath);
-  field_.DecodeText(newStored_, change.newPath);
+  field_.DecodeText(field_.TextPartOf(oldAnsi_), change.oldPath);
+  field_.DecodeText(newAnsi_, change.newPath);
   return change;
 }
 

@@ -19,15 +19,15 @@ struct RunOptions {
   TIndexChoices indexChoices{};         // what the user decided for the indexes beside the table
 };
 
-// A record whose path the run changed and saved, as the path field's stored bytes before
+// A record whose path the run changed and saved, as the path field's ANSI bytes before
 // (TField::AnsiBytesOf) and after:
 // a run saves up to millions of records, and only a listener that shows them pays for their
 // decoding.
 class SavedChange {
  public:
-  SavedChange(const TField& field, std::uint32_t recno, std::string_view oldStored,
-              std::string_view newStored)
-      : field_(field), recno_(recno), oldStored_(oldStored), newStored_(newStored) {}
+  SavedChange(const TField& field, std::uint32_t recno, std::string_view oldAnsi,
+              std::string_view newAnsi)
+      : field_(field), recno_(recno), oldAnsi_(oldAnsi), newAnsi_(newAnsi) {}
   std::uint32_t RecNo() const { return recno_; }
   // The paths as TField::AsString reads them.
   PathChange Decoded() const;
@@ -35,8 +35,8 @@ class SavedChange {
  private:
   const TField& field_;
   std::uint32_t recno_;
-  std::string_view oldStored_;
-  std::string_view newStored_;
+  std::string_view oldAnsi_;
+  std::string_view newAnsi_;
 };
 
 class RunListener {

@@ -37,8 +37,8 @@ ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
   const bool inserting = table.State() == TDataSetState::dsInsert;
   const auto visit = [&](std::uint32_t recno, std::string_view recordBytes) {
     ++forecast.visited;
-    const std::string_view stored = field.AnsiTextOf(recordBytes);
-    if (!rule.Apply(stored, result)) return true;
+    const std::string_view ansiText = field.AnsiTextOf(recordBytes);
+    if (!rule.Apply(ansiText, result)) return true;
     ++forecast.changing;
     if (result.refusal) {
       ++forecast.refused;
@@ -53,7 +53,7 @@ ForecastResult ForecastRun(TAdsTable& table, const RunTexts& texts,
     }
     if (eachChange) {
       PathChange change{recno, {}, {}};
-      field.DecodeText(stored, change.oldPath);
+      field.DecodeText(ansiText, change.oldPath);
       field.DecodeText(result.bytes, change.newPath);
       eachChange(change);
     }

@@ -63,7 +63,7 @@ struct StretchPlan {
 };
 
 // Plans the records from `first` on (none pending an edit) into `changes` (cleared first): each
-// record that `records` does not show written and whose path `rule` changes, with its stored
+// record that `records` does not show written and whose path `rule` changes, with its ANSI
 // bytes before (TField::AnsiBytesOf) and after, marked as a correction where `records` shows
 // it logged, until the changes' room is full, the last record is read, or a result the field
 // cannot store (a record another program changed since the forecast) ends it. `*lastRead` is the

@@ -15,8 +15,8 @@ class PlannedChanges {
  public:
   struct Record {
     std::uint32_t recno;
-    std::string_view oldStored;
-    std::string_view newStored;
+    std::string_view oldAnsi;
+    std::string_view newAnsi;
     bool corrects;  // the run logged a change of this record before, which this one replaces
   };
 
@@ -25,17 +25,17 @@ class PlannedChanges {
 
   bool Empty() const { return bytes_.empty(); }
   // An empty stretch takes any record, growing when the record is larger than its room.
-  bool HasRoomFor(std::string_view oldStored, std::string_view newStored) const {
+  bool HasRoomFor(std::string_view oldAnsi, std::string_view newAnsi) const {
     return Empty() ||
-           bytes_.size() + sizeof(Sizes) + oldStored.size() + newStored.size() <= bytes_.capacity();
+           bytes_.size() + sizeof(Sizes) + oldAnsi.size() + newAnsi.size() <= bytes_.capacity();
   }
-  void Add(std::uint32_t recno, std::string_view oldStored, std::string_view newStored,
+  void Add(std::uint32_t recno, std::string_view oldAnsi, std::string_view newAnsi,
            bool corrects = false) {
-    const Sizes sizes{recno, static_cast<std::uint32_t>(oldStored.size()),
-                      static_cast<std::uint32_t>(newStored.size()), corrects ? 1u : 0u};
+    const Sizes sizes{recno, static_cast<std::uint32_t>(oldAnsi.size()),
+                      static_cast<std::uint32_t>(newAnsi.size()), corrects ? 1u : 0u};
     bytes_.append(reinterpret_cast<const char*>(&sizes), sizeof sizes);
-    bytes_.append(oldStored);
-    bytes_.append(newStored);
+    bytes_.append(oldAnsi);
+    bytes_.append(newAnsi);
   }
   void Clear() { bytes_.clear(); }
 
@@ -47,11 +47,11 @@ class PlannedChanges {
       Sizes sizes;
       std::memcpy(&sizes, bytes_.data() + at, sizeof sizes);
       at += sizeof sizes;
-      const std::string_view oldStored(bytes_.data() + at, sizes.oldSize);
+      const std::string_view oldAnsi(bytes_.data() + at, sizes.oldSize);
       at += sizes.oldSize;
-      const std::string_view newStored(bytes_.data() + at, sizes.newSize);
+      const std::string_view newAnsi(bytes_.data() + at, sizes.newSize);
       at += sizes.newSize;
-      each(Record{sizes.recno, oldStored, newStored, sizes.corrects != 0});
+      each(Record{sizes.recno, oldAnsi, newAnsi, sizes.corrects != 0});
     }
   }
 

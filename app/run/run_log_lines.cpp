@@ -47,9 +47,9 @@ void RunLogLines::AppendChanges(const PlannedChanges& changes, std::string& text
     char number[16];
     text.append(number, std::to_chars(number, number + sizeof number, record.recno).ptr);
     text += kSeparator;
-    AppendPath(record.oldStored, text);
+    AppendPath(record.oldAnsi, text);
     text += kSeparator;
-    AppendPath(record.newStored, text);
+    AppendPath(record.newAnsi, text);
     text += run_log_format::kLineEnd;
   });
 }

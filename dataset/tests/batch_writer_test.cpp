@@ -17,20 +17,6 @@
 namespace dataset_test {
 namespace {
 
-struct EventLog : TDataLink {
-  explicit EventLog(TAdsTable& table) {
-    source.AddLink(this);
-    source.SetDataSet(&table);
-    events.clear();
-  }
-  ~EventLog() override { source.RemoveLink(this); }
-  void DataEvent(TDataEvent event, const TField*) override { events.push_back(event); }
-  TDataSource source;
-  std::vector<TDataEvent> events;
-};
-
-using Events = std::vector<TDataEvent>;
-
 TEST(BatchWriter, WritesBesideTheCursorUntilTheTableFollows) {
   TableFile file(PathTable(4));
   TAdsTable& table = file.table();

@@ -13,20 +13,6 @@
 namespace dataset_test {
 namespace {
 
-struct EventLog : TDataLink {
-  explicit EventLog(TAdsTable& table) {
-    source.AddLink(this);
-    source.SetDataSet(&table);
-    events.clear();
-  }
-  ~EventLog() override { source.RemoveLink(this); }
-  void DataEvent(TDataEvent event, const TField*) override { events.push_back(event); }
-  TDataSource source;
-  std::vector<TDataEvent> events;
-};
-
-using Events = std::vector<TDataEvent>;
-
 TEST(DisabledControls, HearNothingUntilTheLastEnable) {
   TableFile file(PathTable(3));
   TAdsTable& table = file.table();

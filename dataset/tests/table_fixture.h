@@ -11,6 +11,7 @@
 
 #include "ads_connection.h"
 #include "ads_table.h"
+#include "data_source.h"
 #include "dbf_test_support.h"
 
 namespace dataset_test {
@@ -64,6 +65,21 @@ void Apply(TAdsTable& table, Op op);
 std::string FailureOf(const std::function<void()>& action);
 // Applies each operation; the message of the first failure, "" when none failed.
 std::string ApplyAll(TAdsTable& table, const std::vector<Op>& ops);
+
+// The data events a table sends its controls, in order, from the log's making on.
+struct EventLog : TDataLink {
+  explicit EventLog(TAdsTable& table) {
+    source.AddLink(this);
+    source.SetDataSet(&table);
+    events.clear();
+  }
+  ~EventLog() override { source.RemoveLink(this); }
+  void DataEvent(TDataEvent event, const TField*) override { events.push_back(event); }
+  TDataSource source;
+  std::vector<TDataEvent> events;
+};
+
+using Events = std::vector<TDataEvent>;
 
 }  // namespace dataset_test
 

@@ -35,6 +35,18 @@ std::string Beside(const RunTableFile& file, const std::string& name) {
   return file.Directory() + dbf_test::TempDir::kSeparator + name;
 }
 
+// Three paths whose keys (their first twelve characters) stand alike in German and in byte
+// order, and pfad.ntx over them in German order, written independently.
+struct GermanIndexedTable {
+  GermanIndexedTable()
+      : file(dbf_test::PathTable(
+            {R"(C:\Daten\Büro\1)", R"(C:\Daten\Akte\2)", R"(C:\Daten\Büro\3)"})) {
+    dbf_test::WriteNtxIndependently(Beside(file, "pfad.ntx"), file.Path(), "LEFT(DATEI,12)",
+                                    NtxOrder::kGerman);
+  }
+  const RunTableFile file;
+};
+
 // An index of the table that cannot be kept, its key on datei: the forecast, the run and an undo
 // are refused, nothing written; --index-lassen lets them go on and names it left.
 TEST(CliIndexRefusalTest, ARunThatWouldLeaveAnIndexBehindIsRefusedUntilTheUserLeavesIt) {
@@ -82,11 +94,8 @@ TEST(CliIndexRefusalTest, ARunThatWouldLeaveAnIndexBehindIsRefusedUntilTheUserLe
 // --index-ordnung names the order of an index whose keys show none; one that its keys
 // contradict is refused, and the index stays as it was.
 TEST(CliIndexRefusalTest, TheOrderNamedForAnIndexIsTheOneItIsKeptIn) {
-  const std::vector<std::string> plain = {R"(C:\Daten\Büro\1)", R"(C:\Daten\Akte\2)",
-                                          R"(C:\Daten\Büro\3)"};
-  const RunTableFile file(dbf_test::PathTable(plain));
-  dbf_test::WriteNtxIndependently(Beside(file, "pfad.ntx"), file.Path(), "LEFT(DATEI,12)",
-                                  NtxOrder::kGerman);
+  const GermanIndexedTable indexed;
+  const RunTableFile& file = indexed.file;
   const std::string index = dbf_test::ReadFileBytes(Beside(file, "pfad.ntx"));
   // The keys, twelve characters, show no umlaut; the new ones would.
   const std::vector<std::string> toUmlauts = {
@@ -110,11 +119,8 @@ TEST(CliIndexRefusalTest, TheOrderNamedForAnIndexIsTheOneItIsKeptIn) {
 // the keys show none before the run, nor after it (each new key stands where both orders put
 // it), yet hold umlauts, so that no key could be placed without an order.
 TEST(CliIndexRefusalTest, TheUndoKeepsAnIndexInTheOrderItsRunLogged) {
-  const std::vector<std::string> plain = {R"(C:\Daten\Büro\1)", R"(C:\Daten\Akte\2)",
-                                          R"(C:\Daten\Büro\3)"};
-  const RunTableFile file(dbf_test::PathTable(plain));
-  dbf_test::WriteNtxIndependently(Beside(file, "pfad.ntx"), file.Path(), "LEFT(DATEI,12)",
-                                  NtxOrder::kGerman);
+  const GermanIndexedTable indexed;
+  const RunTableFile& file = indexed.file;
   const std::string table = dbf_test::ReadFileBytes(file.Path());
   const dbf_test::TempDir logs;
   const std::vector<std::string> run = {"--verzeichnis",    file.Directory(),  "--alt",
@@ -146,11 +152,8 @@ TEST(CliIndexRefusalTest, TheUndoKeepsAnIndexInTheOrderItsRunLogged) {
 // its old one), the second named German; the undo, which meets the table in the first run's
 // lines, keeps the index in the order the second logged.
 TEST(CliIndexRefusalTest, TheUndoKeepsTheOrderALaterRunOfItsLogNamed) {
-  const std::vector<std::string> plain = {R"(C:\Daten\Büro\1)", R"(C:\Daten\Akte\2)",
-                                          R"(C:\Daten\Büro\3)"};
-  const RunTableFile file(dbf_test::PathTable(plain));
-  dbf_test::WriteNtxIndependently(Beside(file, "pfad.ntx"), file.Path(), "LEFT(DATEI,12)",
-                                  NtxOrder::kGerman);
+  const GermanIndexedTable indexed;
+  const RunTableFile& file = indexed.file;
   const std::string table = dbf_test::ReadFileBytes(file.Path());
   const dbf_test::TempDir logs;
   const ProgramResult first =
